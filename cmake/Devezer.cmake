@@ -1,0 +1,48 @@
+# Shared build helpers.
+
+set(DEVEZER_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+# devezer_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose include root is the source tree, so headers are included as
+# "platform/core/Scene.h" or "controller/RuzuvodPlayer.h".
+function(devezer_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${DEVEZER_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# devezer_test(name LABEL folder SOURCES ... [DEPS ...] [GPU] [E2E] [TIMEOUT seconds])
+# One GoogleTest executable; every test in it carries the folder's label, plus "gpu" when
+# it needs a real frame and "e2e" for the played morning.
+function(devezer_test name)
+  cmake_parse_arguments(ARG "GPU;E2E" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${DEVEZER_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    DEVEZER_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DEVEZER_ASSETS_DIR="${DEVEZER_ASSETS}"
+    DEVEZER_GENERATED_DIR="${DEVEZER_GENERATED_ASSETS}")
+  set(labels ${ARG_LABEL})
+  if(ARG_GPU)
+    list(APPEND labels gpu)
+  endif()
+  if(ARG_E2E)
+    list(APPEND labels e2e)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()

@@ -1,0 +1,56 @@
+#pragma once
+// The frame loop and its phases. Each frame:
+//   1. the clock advances;
+//   2. every layer's BeginFrame (window events, input polling, audio clock);
+//   3. the update phase, then the after-frame (late) update phase of the scene;
+//   4. every layer's Render;
+//   5. every layer's Gui (the GUI layer runs the scene's GUI phase once per event);
+//   6. deferred destruction;
+//   7. every layer's EndFrame (present, read-back);
+//   8. a requested scene reload.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+struct FrameHooks {
+    std::string name;
+    std::function<void()> beginFrame;
+    std::function<void(Scene&)> render;
+    std::function<void(Scene&)> gui;
+    std::function<void()> endFrame;
+};
+
+class FrameLoop {
+public:
+    // builder fills a fresh scene; it runs at Load and at every reload, and may throw.
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    explicit FrameLoop(SceneBuilder builder);
+    ~FrameLoop();
+
+    void AddHooks(FrameHooks hooks);
+    // Creates the scene and builds it. An exception from the builder leaves no scene behind
+    // and is passed on.
+    void Load();
+    void RunFrame(double realSeconds);
+    // Destroys the scene now (every OnDisable and OnDestroy runs).
+    void Unload();
+
+    bool HasScene() const { return scene != nullptr; }
+    Scene& GetScene() { return *scene; }
+    Clock& GetClock() { return clock; }
+
+private:
+    SceneBuilder builder;
+    std::vector<FrameHooks> hooks;
+    std::unique_ptr<Scene> scene;
+    Clock clock;
+};
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/engine/Engine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/io/Browser.h"
+#include "platform/io/Device.h"
+#include "platform/io/Resources.h"
+
+namespace platform {
+
+namespace {
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Engine::Engine(EngineOptions opts) : options(std::move(opts)) {
+    Application::Reset();
+    Application::SetPhone(options.phone);
+    Application::SetScenePath(options.scene);
+    Browser::SetHeadless(options.headless);
+    Device::SetScreen(options.width, options.height, 96);
+    std::vector<std::filesystem::path> roots;
+    if (!options.assets.empty()) roots.push_back(options.assets);
+    if (!options.generated.empty()) roots.push_back(options.generated);
+    Resources::SetRoots(roots);
+    preferences = std::make_unique<PreferenceStore>(
+        options.preferences.empty() ? PreferenceStore::DefaultFile() : options.preferences);
+    Preferences::Use(preferences.get());
+    Input::Use(&input);
+    input.SetKeyboardPresent(!options.phone);
+    loop = std::make_unique<FrameLoop>([this](Scene& scene) {
+        if (builder) builder(scene);
+    });
+    if (options.headless) loop->GetClock().captureDelta = 1.0f / 60.0f;
+}
+
+Engine::~Engine() {
+    Stop();
+    loop.reset();
+    layers.clear();
+    if (&Input::Current() == &input) Input::Use(nullptr);
+    if (&Preferences::Store() == preferences.get()) Preferences::Use(nullptr);
+}
+
+void Engine::AddLayer(std::unique_ptr<EngineLayer> layer) {
+    EngineLayer* raw = layer.get();
+    layers.push_back(std::move(layer));
+    FrameHooks hooks;
+    hooks.name = raw->Name();
+    hooks.beginFrame = [raw] { raw->BeginFrame(); };
+    hooks.render = [raw](Scene& s) { raw->Render(s); };
+    hooks.gui = [raw](Scene& s) { raw->Gui(s); };
+    hooks.endFrame = [raw] { raw->EndFrame(); };
+    loop->AddHooks(std::move(hooks));
+}
+
+void Engine::SetSceneBuilder(FrameLoop::SceneBuilder sceneBuilder) { builder = std::move(sceneBuilder); }
+
+void Engine::Start() {
+    if (started) return;
+    for (auto& layer : layers) layer->Start(*this);
+    started = true;
+    loop->Load();
+    lastTick = Now();
+}
+
+void Engine::RunFrame() {
+    const double now = Now();
+    const double elapsed = now - lastTick;
+    lastTick = now;
+    for (auto& layer : layers) layer->Poll();
+    input.BeginFrame();
+    loop->RunFrame(elapsed);
+}
+
+int Engine::Run() {
+    Start();
+    int frame = 0;
+    while (!Application::QuitRequested() && (options.frames < 0 || frame < options.frames)) {
+        const double frameStart = Now();
+        RunFrame();
+        ++frame;
+        const int target = loop->GetClock().targetFrameRate;
+        if (!options.headless && target > 0) {
+            const double wait = 1.0 / target - (Now() - frameStart);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+    return Application::ExitCode();
+}
+
+void Engine::Stop() {
+    if (!started) return;
+    loop->Unload();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->Stop();
+    started = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Opening a web address in the user's browser.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Browser {
+public:
+    // Only absolute http and https addresses without spaces or control characters are accepted.
+    static bool IsOpenableUrl(std::string_view url);
+    // Opens the address: the desktop opener is spawned directly with the address as its one
+    // argument, never through a shell. With no display (headless runs) the address is logged
+    // instead. Returns false when the address was refused or could not be handed over.
+    static bool Open(std::string_view url);
+    // Headless runs set this; every address is then logged, not opened.
+    static void SetHeadless(bool headless);
+    // The last address handed over or logged (for tests).
+    static const std::string& LastOpened();
+};
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// The preference store: integer, float and string values by key. Every change is saved at
+// once: the whole store is written to a temporary file, flushed, and renamed over the old
+// one, so a crash leaves either the old or the new file, never a broken one. A file that
+// cannot be read is set aside with a warning and the defaults apply.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace platform {
+
+class PreferenceStore {
+public:
+    // Opens (or starts) the store in `file`.
+    explicit PreferenceStore(std::filesystem::path file);
+
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    bool Has(std::string_view key) const;
+    void Delete(std::string_view key);
+    void DeleteAll();
+
+    const std::filesystem::path& File() const { return file; }
+    // False after a save failed (the warning was logged; the values stay in memory).
+    bool LastSaveSucceeded() const { return saved; }
+
+    // The default location: $XDG_CONFIG_HOME/devezer/preferences.json, else
+    // ~/.config/devezer/preferences.json.
+    static std::filesystem::path DefaultFile();
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    void Load();
+    void Save();
+
+    std::filesystem::path file;
+    std::map<std::string, Value, std::less<>> values;
+    bool saved = true;
+};
+
+// The store the game uses; the runner opens it at start-up.
+class Preferences {
+public:
+    static void Use(PreferenceStore* store);
+    static PreferenceStore& Store();
+
+    static int GetInt(std::string_view key, int fallback = 0) { return Store().GetInt(key, fallback); }
+    static float GetFloat(std::string_view key, float fallback = 0) { return Store().GetFloat(key, fallback); }
+    static std::string GetString(std::string_view key, std::string_view fallback = {}) {
+        return Store().GetString(key, fallback);
+    }
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static bool Has(std::string_view key) { return Store().Has(key); }
+    static void Delete(std::string_view key) { Store().Delete(key); }
+};
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Resources by path without extension ("Study/Lessons", "Interiors/BasinWalk"), searched in the
+// hand-made asset folder and then in the generated one. A resource path never leaves its root:
+// absolute paths and ".." segments are refused.
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Resources {
+public:
+    // The folders searched, in order. Set once by the runner (tests may set their own).
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    static const std::vector<std::filesystem::path>& Roots();
+
+    // The file for a resource path: the path with one of the extensions (in order), else the
+    // path as written, else any file of that stem. nullopt when nothing matches.
+    static std::optional<std::filesystem::path> Locate(std::string_view path,
+                                                       std::initializer_list<std::string_view> extensions = {});
+    static bool Exists(std::string_view path);
+    // UTF-8 text (a byte-order mark is dropped); nullopt when absent or unreadable.
+    static std::optional<std::string> LoadText(std::string_view path);
+    static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view path);
+
+    static bool IsSafePath(std::string_view path);
+    static std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file);
+};
+
+}  // namespace platform
