@@ -1,0 +1,10 @@
+#include "tools/assetgen/Generator.h"
+
+namespace assetgen {
+
+Outputs GenerateAll() {
+    Outputs out;
+    return out;
+}
+
+}  // namespace assetgen
