@@ -1,0 +1,9 @@
+#include "clothing/Linen.h"
+
+namespace devezer {
+
+void Linen::Hang(bool force) {
+    if (moved || force) moved = false;
+}
+
+}  // namespace devezer

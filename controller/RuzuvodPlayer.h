@@ -1,0 +1,370 @@
+#pragma once
+// The main controller of the morning. One instance lives on the player object beside the
+// walking component and the camera. It holds the whole state of the walkthrough, turns the
+// frame's input into one Command, runs the Stage machine with its action clock, its timed
+// cues and the bathroom passage, and finishes each step and stage.
+//
+// The class is spread over several sources by topic:
+//   RuzuvodPlayer.cpp            creation, teardown and the state properties
+//   RuzuvodPlayer_Input.cpp      the head of the frame: keys, key events, focus and pause
+//   RuzuvodPlayer_Dispatch.cpp   the chain of command handlers
+//   RuzuvodPlayer_Stages.cpp     the stage machine: the frame after dispatch, Interact,
+//                                StartAction, Finish
+//   RuzuvodPlayer_WashTake.cpp   the wash that plays by itself, and its handler
+//   RuzuvodPlayer_Cues.cpp       the timed sound cues of every stage
+//   RuzuvodPlayer_Passage.cpp    the scripted walk through the bathroom doors
+//   RuzuvodPlayer_Cloth.cpp      the garment clock and the side that acts next
+//   RuzuvodPlayer_Study.cpp      the pause applier and the predicates of the study modes
+//   RuzuvodPlayer_Content.cpp    the hand-off to the recitation and the study-book index
+// and in choreography/ the posing steps the stage machine calls (changing, rising, the
+// passage's start, the wash take's origin and resolution, the page turn).
+//
+// Fields are public: the interface, the content and the posing of the other subsystems read
+// and write the morning's state directly, as the controller's own parts do.
+#include <array>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "content/BuiltInTables.h"
+#include "controller/Enumerations.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Keys.h"
+#include "platform/math/Vector.h"
+#include "sound/RuzuvodAudio.h"
+
+namespace devezer {
+
+class BathSuite;
+class BedroomWalk;
+class Linen;
+class OutfitShelf;
+class Timepieces;
+class WashingPose;
+class WashingWater;
+struct Passage;
+class StudyPause;
+
+// A GUI key event as the overlay hands it to the controller.
+struct KeyEvent {
+    enum class Type { KeyDown, KeyUp };
+    Type type = Type::KeyDown;
+    platform::Key key = platform::Key::None;
+    bool used = false;  // set when the event produced a command
+};
+
+class RuzuvodPlayer : public platform::Component, public BuiltInTables {
+public:
+    // Runs before the walking component, the doors and the other per-frame parts, so that a
+    // step started this frame is seen by them this frame.
+    static constexpr int Rank = 50;
+
+    // --- Timing constants (seconds unless stated) -------------------------------------------
+    static constexpr float CupSeconds = 5.27f;
+    static constexpr float PourSeconds = 1.47f;
+    static constexpr float EmptySeconds = 3.89f;
+    static constexpr float StandSeconds = 10.64f;
+    static constexpr float LaySeconds = 2.81f;
+    static constexpr float OutfitSeconds = 7.62f;
+    static constexpr float ThresholdSeconds = 3.19f;
+    static constexpr float GroomSeconds = 3.96f;   // the water part of the second Freshen step
+    static constexpr float FaceFinish = 10.2f;     // the second Freshen step
+    static constexpr float WashReleased = 2.835f;  // where the wash take stops inside Rise
+    static constexpr float PassageDuration = 13.742f;
+    static constexpr float DoorTime = 0.727f;      // a bathroom door opening or closing
+    static constexpr float OuterOpen = 0.91f, OuterClose = 3.752f;
+    static constexpr float InnerOpen = 3.127f, InnerClose = 4.88f;
+    static constexpr float InsideOpen = 7.61f, InsideClose = 9.458f;
+    static constexpr float ExitOpen = 11.04f, ExitClose = 12.89f;
+    static constexpr float PassageAxis = -3.58f;   // m, x of the passage line in front of the WC
+    // Posing constants of the per-stage choreography.
+    static constexpr float TowelSeconds = 6.24f;
+    static constexpr float SetDownSeconds = 5.67f;
+    static constexpr float TurnSeconds = 4.97f;
+    static constexpr float RaiseSeconds = 0.948f;
+    static constexpr float TrailFrom = 0.881f;
+    static constexpr float ReachStart = 0.348f;
+    static constexpr float LiftFinish = 0.739f;
+    static constexpr float Stretch = 0.008f;
+
+    // The action clock's single step while a held action is advanced.
+    static constexpr float OneStepSeconds = 1.0f / 15.0f;
+    // The retry hint's countdown: refused for distance, or for the wrong hand or side.
+    static constexpr float RetryFar = 2.0f;
+    static constexpr float RetryHand = 2.4f;
+
+    // --- The wash take's origin --------------------------------------------------------------
+    struct WashOrigin {
+        Stage task = Stage::Wake;
+        float time = 0;       // timeHere
+        float breath = 0;
+        bool revealed = false;
+        WashingPose* rig = nullptr;
+        platform::Handle<WashingWater> tap;
+    };
+
+    RuzuvodPlayer();
+    ~RuzuvodPlayer() override;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // --- Scene references (set with the scene; all eight must be set) -----------------------
+    platform::Handle<platform::Transform> model;   // the rig model lying in bed
+    platform::Handle<platform::SceneObject> duvet, topThrow, bedCup, basin, shoes, sinkCup, bag;
+
+    // --- Parts made at creation and owned by the controller ----------------------------------
+    platform::Handle<BedroomWalk> walk;         // the walking component on this object
+    platform::Handle<RuzuvodAudio> sounds;      // added to this object at creation
+    platform::Handle<BathSuite> suite;
+    std::unique_ptr<Timepieces> clocks;
+    std::unique_ptr<Linen> towel;
+    std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
+    std::unique_ptr<WashingPose> bedside;       // the seated rig
+    std::unique_ptr<WashingPose> washstand;     // the standing rig, made by the posing
+    platform::Handle<WashingWater> tap;         // the tap's water ("Faucet stream")
+
+    // --- Core state ---------------------------------------------------------------------------
+    Stage stage = Stage::Wake;
+    int count = 0;          // the step within the stage
+    float elapsed = 0;      // the action clock
+    float duration = 0;     // > 0 while an action runs or waits for its approach walk
+    float timeHere = 0;     // since the last step ended
+    float breath = 0;       // breathing phase
+    float retry = 0;        // countdown of the retry hint
+    float fade = 0;         // 0..1 dark cover over the screen
+    bool changed = false;   // the mid-action switch has been made
+    bool approach = false;  // walking to the station before the action
+    bool journey = false;   // a guided walk asked for with Guide is under way
+    bool guideQueued = false;
+    bool bathroomRoute = false;
+    bool onSide = false;
+    bool sittingAfter = false;
+    float sitSeconds = 1.55f;
+    bool placing = false;
+    bool manualCloth = false;
+    bool actionHeld = false;
+    bool oneStep = false;
+    bool slowActions = false;
+    bool journal = false;
+    bool options = false;
+    const std::vector<Passage>* reading = nullptr;  // the passages being recited, or none
+    bool washAutoplay = false;
+    bool washComplete = false;
+    bool washNeedsPose = false;
+    bool washViewChosen = false;
+    WashView washView = WashView::Cinematic;
+    bool closeViews = true;
+    bool cleanView = false;
+    bool showNotes = false;
+    bool objectGlow = true;
+    int picture = 0;
+    float changedPicture = -10;
+    platform::Vector3 initialPosition{}, initialTarget{};
+    std::optional<WashOrigin> washOrigin;
+
+    // --- The bathroom passage -----------------------------------------------------------------
+    platform::Vector3 passageOrigin{};
+    float passageSpeed = 0;  // m/s of the last frame, the walking speed of the posing
+    bool exitOrbit = false;
+
+    // --- Input --------------------------------------------------------------------------------
+    Command pending = Command::None;  // dispatched by the next update; the last writer wins
+    int inputFrame = -10;             // frame of the last command from keyboard polling
+    std::set<platform::Key> windowKeys;  // keys held according to the GUI key events
+
+    // --- State of the study modes, the dialogs and the other subsystems that the controller
+    //     reads (each owned by its own feature; initial values as constructed) -------------------
+    bool choosingLanguage = false;
+    bool showingWelcome = false;
+    int sourcePreview = -1;
+    bool contents = false;
+    bool sourcePage = false;
+    bool inspecting = false;
+    bool reviewOpen = false;
+    StudyPause* still = nullptr;     // the open still picture, or none
+    bool watching = false;
+    bool watchSources = false;
+    bool restoreAfterWatch = false;
+    float samplePosition = 0;
+    bool rehearsing = false;
+    int handBeat = 0;
+    bool gripDrag = false;
+    float gripGoal = 0;
+    bool commentaryHeld = false;
+    bool revealed = false;
+    bool practice = false;
+    bool riseGuide = false;
+    int riseTarget = -1;
+    int riseSheet = 0;
+    int pressStop = 0;
+    int selected = 0;     // the study book's shown entry
+    bool foldPlaying = false;
+    bool foldSliding = false;
+    int foldLeaf = -1;
+    // Garment practice.
+    bool guideClothing = false;
+    bool clothPassed = false;
+    bool clothFree = false;
+    bool pulling = false;
+    float clothGoal = 0;
+    platform::Vector2 offsetCloth{};
+    std::array<platform::Vector2, 33> clothPath{};
+    std::array<platform::Vector2, 33> pathDots{};
+    // Posing.
+    float lastFold = -1, lastSlide = -1, lastReach = -1, lastSide = -1;
+    float noteRoom = -1, cardRoom = -1;
+    platform::Vector3 cadence = RestingContour;
+    float release = 0.091f;
+    float pageSide = 1, gaze = 0.63f, column = 1, wordX = 0.5f;
+    float rightLine = 0.73f, leftLine = 0.73f, bookPitch = 25.4f, bookYaw = 3.4f;
+    int leftStill = -1;
+    // Reading and study book.
+    bool followWords = true;
+    std::array<int, Parts.size()> firstInChapter{};
+    // Touches.
+    int padId = -1, lookId = -1, buttonId = -1, lastDraw = -1, pinchA = -1, pinchB = -1;
+
+    // --- State properties ---------------------------------------------------------------------
+    // 0 without an action, else elapsed / duration clamped to 0..1.
+    float Progress() const;
+    // The studied moment while a motion is watched closely, else Progress.
+    float PoseProgress() const;
+    // The action clock's step of this frame.
+    float ActionDelta() const;
+    // The engine's fixed capture step when one is set, else the unscaled frame time.
+    static float UnscaledStep();
+    bool Busy() const { return duration > 0; }
+    bool InBed() const { return stage < Stage::Drain; }
+    Place Destination() const;
+    const Station& Target() const;
+    // Horizontal distance from this object to the stand point of Target.
+    float Distance() const;
+    bool Nearby() const;
+    bool Anchored() const;
+    bool Sided() const;
+    bool PrivateAction() const;
+    bool WardrobeOpen() const { return wardrobeOpen; }
+    void SetWardrobeOpen(bool value) { wardrobeOpen = value; }
+    bool ChangingInBed() const { return wardrobeOpen && !bathroomRoute; }
+    bool Reviewing() const { return reviewOpen && journal && !options; }
+    bool WashInputBlocked() const;
+    int ObjectStop() const;
+    bool Reciting() const { return reading != nullptr; }
+
+    // Predicates of the study modes that the stage machine and the key map read.
+    bool RightNext() const;
+    bool CanWatch() const;
+    bool WashViewActive() const;
+    bool CanWatchWash() const;
+    bool RisePaused() const;
+    bool InFold() const;
+
+    // --- The stage machine ---------------------------------------------------------------------
+    // Asks for the current stage's action with Use, Left or Right.
+    void Interact(Command cmd);
+    // Begins the action whose duration Interact has set.
+    void StartAction();
+    // Ends one action step.
+    void Finish();
+    // Runs the wash take; every frame in place of the finishing check while washAutoplay.
+    void AdvanceWash();
+    // The second half of the frame, after the dispatch chain let cmd through.
+    void StageFrame(Command cmd);
+
+    // --- Input and dispatch ---------------------------------------------------------------------
+    // The head of the frame: takes the pending command, polls the keyboard, runs the chain.
+    void InputFrame();
+    // Maps one key event of the GUI stream; marks it used when it produced a command.
+    void HandleWindowKey(KeyEvent& event);
+    // The dispatch chain; ends the frame or hands cmd on to StageFrame.
+    void Dispatch(Command cmd);
+    // The app was paused by the system, lost focus, or got it back.
+    void OnApplicationPause(bool paused);
+    void OnApplicationFocus(bool focused);
+    // Releases every touch state (pads, drags, presses).
+    void ReleaseTouch();
+
+    // --- Timed cues and the passage -------------------------------------------------------------
+    // Plays the cues crossed by the clock's move from before to elapsed and sets the water.
+    void SoundCues(float before);
+    // The scripted walk through the bathroom doors, every frame of the Bathroom action.
+    void PassDoors(float dt);
+
+    // --- The handlers of the dispatch chain, in their order ----------------------------------------
+    // Each returns true when it consumed the command (which ends the frame). Those of features
+    // that are not built yet pass every command on.
+    virtual void LanguageInput(Command cmd);
+    virtual bool CommentaryCommand(Command cmd);
+    virtual bool VoiceCommand(Command cmd);
+    virtual bool WashCommand(Command& cmd);
+    virtual bool StudyFrame(Command cmd);
+    virtual bool RiseInput(Command cmd);
+    virtual void OpenObject();
+    virtual bool WatchCommand(Command cmd);
+    virtual bool ClothingCommand(Command cmd);
+    virtual bool SelectPicture(Command cmd);
+    virtual bool ReviewCommand(Command cmd);
+    virtual bool FoldControl(Command cmd);
+    virtual bool InspectCommand(Command cmd);
+    virtual void StudyControls(Command cmd);
+    virtual bool LearningCommand(Command cmd);
+    virtual void SelectText(Command cmd);
+    virtual void Browse(Command cmd);
+
+    // --- Garment practice -------------------------------------------------------------------------
+    void ReadyCloth();
+    void AdvanceCloth(float dt);
+    float ClothStart() const;
+    float ClothEnd() const;
+    bool Sewing() const;
+
+    // --- Pause state ---------------------------------------------------------------------------
+    // Re-applies the pause of walking and the action sounds from the hold flags.
+    void Freeze();
+
+    // --- Content hand-offs ----------------------------------------------------------------------
+    // Starts the recitation of this stage and step when the prayer tables hold passages for it.
+    bool BeginRecitation();
+    // Drives a running recitation with the frame's command.
+    void UpdateRecitation(Command cmd);
+    // Rebuilds the study book's index for the chosen route.
+    void BuildIndex();
+
+    // --- Posing steps the stage machine calls ----------------------------------------------------
+    static float Ease(float low, float high, float t);
+    static float DoorSlide(float seconds, float open, float close);
+    void SayThanks(float palms);
+    void CoverUp();
+    void EndChanging();
+    void EndStanding();
+    void EnterPassage();
+    void BeginWashTake();
+    void ResolveWash(Command choice);
+    void ClearWashCamera();
+    // The prayer book on the desk: a page turn for the current step, its state, its end.
+    bool StartTurn();
+    bool Turning() const;
+    void SettleTurn();
+
+private:
+    bool wardrobeOpen = false;
+    bool washCameraInUse = false;
+    float pouredPalms = 0;  // the thanks gesture's palms, 0 down
+
+    // Moves the player object by delta in sub-moves (the passage).
+    void MovePlayer(platform::Vector3 delta);
+    bool KeyRowHolds(int when) const;
+    bool PollKeys(Command& out) const;
+    Command MapKeyEvent(platform::Key key) const;
+    bool hadFocus = true;   // focus and pause as last seen, to notice their changes
+    bool wasPaused = false;
+    platform::Vector3 Position() const;
+    float CameraAspect() const;
+};
+
+}  // namespace devezer
