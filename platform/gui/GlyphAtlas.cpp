@@ -1,0 +1,153 @@
+#include "platform/gui/GlyphAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gui/Font.h"
+
+namespace platform {
+
+namespace {
+// Empty pixels kept around every glyph, so filtering never reads a neighbour.
+constexpr int kPadding = 1;
+// A glyph may go on a shelf up to this much taller than itself.
+constexpr float kShelfSlack = 1.3f;
+
+RectInt Union(RectInt a, RectInt b) {
+    if (a.width == 0) return b;
+    if (b.width == 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = k.face * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<std::uint64_t>(k.glyph) << 20) ^ (static_cast<std::uint64_t>(k.quarterPixels) << 4) ^
+         static_cast<std::uint64_t>(k.subpixel);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+GlyphAtlas::GlyphAtlas(int size, int budget) : pageSize(std::max(64, size)), pagesBeforeReset(std::max(1, budget)) {}
+
+GlyphAtlas::~GlyphAtlas() {
+    if (host)
+        for (AtlasPage& p : pages)
+            if (p.texture) host->DestroyTexture(p.texture);
+}
+
+void GlyphAtlas::SetHost(GuiTextureHost* newHost) {
+    if (host == newHost) return;
+    for (AtlasPage& p : pages) {
+        if (host && p.texture) host->DestroyTexture(p.texture);
+        p.texture = nullptr;
+        p.dirty = {0, 0, p.width, p.height};
+    }
+    host = newHost;
+    if (host)
+        for (AtlasPage& p : pages) p.texture = host->CreateAlphaTexture(p.width, p.height);
+}
+
+void GlyphAtlas::AddPage() {
+    AtlasPage page;
+    page.width = page.height = pageSize;
+    page.pixels.assign(static_cast<std::size_t>(pageSize) * static_cast<std::size_t>(pageSize), 0);
+    page.dirty = {0, 0, pageSize, pageSize};
+    // The texture exists from the start, so draw commands of this frame can name it.
+    if (host) page.texture = host->CreateAlphaTexture(page.width, page.height);
+    pages.push_back(std::move(page));
+    pageBottom.push_back(0);
+}
+
+void GlyphAtlas::Reset() {
+    glyphs.clear();
+    shelves.clear();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::fill(pages[i].pixels.begin(), pages[i].pixels.end(), 0);
+        pages[i].dirty = {0, 0, pages[i].width, pages[i].height};
+        pageBottom[i] = 0;
+    }
+    usedPages = 0;
+}
+
+void GlyphAtlas::BeginFrame() {
+    if (usedPages > pagesBeforeReset) Reset();
+}
+
+bool GlyphAtlas::Place(int width, int height, int& page, int& x, int& y) {
+    if (width > pageSize || height > pageSize) return false;
+    for (Shelf& s : shelves) {
+        if (s.height >= height && s.height <= static_cast<int>(std::ceil(height * kShelfSlack)) + 1 &&
+            s.x + width <= pageSize) {
+            page = s.page, x = s.x, y = s.y;
+            s.x += width;
+            return true;
+        }
+    }
+    // A new shelf on the newest page in use, else on the next page.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (usedPages > 0) {
+            const int p = usedPages - 1;
+            if (pageBottom[static_cast<std::size_t>(p)] + height <= pageSize) {
+                Shelf s{p, pageBottom[static_cast<std::size_t>(p)], height, width};
+                pageBottom[static_cast<std::size_t>(p)] += height;
+                shelves.push_back(s);
+                page = p, x = 0, y = s.y;
+                return true;
+            }
+        }
+        if (usedPages == static_cast<int>(pages.size())) AddPage();
+        ++usedPages;
+    }
+    return false;
+}
+
+const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyph, float pixelSize, int subpixel) {
+    subpixel = std::clamp(subpixel, 0, kSubpixelSteps - 1);
+    const float size = std::clamp(std::round(pixelSize * 4) / 4, 1.0f, kMaxPixelSize);
+    const Key key{font.FaceId(face), glyph, static_cast<std::int32_t>(size * 4), subpixel};
+    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+
+    AtlasGlyph out;
+    out.pixelSize = size;
+    const GlyphBitmap bitmap =
+        font.Rasterize(face, glyph, size, static_cast<float>(subpixel) / static_cast<float>(kSubpixelSteps));
+    int page = 0, x = 0, y = 0;
+    if (bitmap.width > 0 && Place(bitmap.width + 2 * kPadding, bitmap.height + 2 * kPadding, page, x, y)) {
+        AtlasPage& p = pages[static_cast<std::size_t>(page)];
+        for (int row = 0; row < bitmap.height; ++row) {
+            const std::uint8_t* src = bitmap.coverage.data() + static_cast<std::size_t>(row * bitmap.width);
+            std::uint8_t* dst = p.pixels.data() + static_cast<std::size_t>((y + kPadding + row) * p.width + x + kPadding);
+            std::copy(src, src + bitmap.width, dst);
+        }
+        p.dirty = Union(p.dirty, {x, y, bitmap.width + 2 * kPadding, bitmap.height + 2 * kPadding});
+        out.page = page;
+        out.x = x + kPadding;
+        out.y = y + kPadding;
+        out.width = bitmap.width;
+        out.height = bitmap.height;
+        out.left = bitmap.left;
+        out.top = bitmap.top;
+    }
+    return glyphs.emplace(key, out).first->second;
+}
+
+void GlyphAtlas::Upload() {
+    if (!host) return;
+    for (AtlasPage& p : pages) {
+        if (!p.texture) {
+            p.texture = host->CreateAlphaTexture(p.width, p.height);
+            p.dirty = {0, 0, p.width, p.height};
+        }
+        if (p.texture && p.dirty.width > 0) {
+            host->UpdateAlphaTexture(p.texture, p.dirty,
+                                     p.pixels.data() + static_cast<std::size_t>(p.dirty.y * p.width + p.dirty.x),
+                                     p.width);
+            p.dirty = {};
+        }
+    }
+}
+
+}  // namespace platform

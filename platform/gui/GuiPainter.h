@@ -1,0 +1,23 @@
+#pragma once
+// Inside the interface layer: appending shapes and glyphs to the context's overlay.
+#include <cstdint>
+#include <span>
+
+#include "platform/gui/Gui.h"
+
+namespace platform {
+
+struct GuiPainter {
+    // The command that the next triangles join (a new one when the texture, the kind or the
+    // clip changes), or nullptr when the current clip is empty and nothing may be drawn.
+    static OverlayCommand* CommandFor(GuiContext& c, const Texture* texture, bool alphaOnly);
+    // A convex polygon (device pixels, in order around it) with a soft edge of one pixel.
+    // uv and the colour per point; the fringe keeps each point's uv and fades to alpha 0.
+    static void ConvexPolygon(GuiContext& c, OverlayCommand& command, std::span<const Vector2> points,
+                              std::span<const Vector2> uvs, Color32 color);
+    // A quad with corners a (top left), b (top right), c (bottom right), d (bottom left).
+    static void Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&corners)[4], Rect uv, Color32 color);
+    static void Record(GuiContext& c, GuiRecord record);
+};
+
+}  // namespace platform

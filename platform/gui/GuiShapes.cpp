@@ -1,0 +1,186 @@
+// Rounded rectangles and textured quads: outlines built in the matrix's units, carried to the
+// screen by the matrix, and filled with a one-pixel soft edge so rotated and fractional
+// shapes stay smooth.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gui/GuiPainter.h"
+
+namespace platform {
+
+namespace {
+// Screen pixels per unit of the drawing matrix (the square root of its area scale).
+float PixelsPerUnit(const Matrix4x4& m) {
+    return std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
+}
+
+Vector2 Apply(const Matrix4x4& m, Vector2 p) { return m.MultiplyPoint3x4(Vector3(p, 0)).XY(); }
+
+// Segments per quarter circle for a corner of r screen pixels: dense enough that the chord
+// never strays a visible fraction of a pixel from the arc.
+int CornerSegments(float r) { return std::clamp(static_cast<int>(std::ceil(std::sqrt(r) * 2.0f)), 1, 24); }
+}  // namespace
+
+OverlayCommand* GuiPainter::CommandFor(GuiContext& c, const Texture* texture, bool alphaOnly) {
+    RectInt clip{};
+    if (!c.clips.empty()) {
+        if (c.clips.back().empty) return nullptr;
+        clip = c.clips.back().pixels;
+    }
+    auto& commands = c.batch.commands;
+    const auto indexEnd = static_cast<std::uint32_t>(c.batch.indices.size());
+    if (!commands.empty()) {
+        OverlayCommand& last = commands.back();
+        if (last.texture == texture && last.alphaOnly == alphaOnly && last.clip == clip &&
+            last.firstIndex + last.indexCount == indexEnd)
+            return &last;
+    }
+    OverlayCommand command;
+    command.texture = texture;
+    command.alphaOnly = alphaOnly;
+    command.clip = clip;
+    command.firstIndex = indexEnd;
+    commands.push_back(command);
+    return &commands.back();
+}
+
+void GuiPainter::ConvexPolygon(GuiContext& c, OverlayCommand& command, std::span<const Vector2> input,
+                               std::span<const Vector2> inputUv, Color32 color) {
+    std::vector<Vector2> p;
+    std::vector<Vector2> uv;
+    p.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (!std::isfinite(input[i].x) || !std::isfinite(input[i].y)) return;
+        if (!p.empty() && (input[i] - p.back()).SqrMagnitude() < 1e-8f) continue;
+        p.push_back(input[i]);
+        uv.push_back(inputUv[i]);
+    }
+    while (p.size() > 1 && (p.front() - p.back()).SqrMagnitude() < 1e-8f) p.pop_back(), uv.pop_back();
+    const std::size_t n = p.size();
+    if (n < 3) return;
+
+    float area2 = 0, perimeter = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 a = p[i], b = p[(i + 1) % n];
+        area2 += a.x * b.y - b.x * a.y;
+        perimeter += (b - a).Magnitude();
+    }
+    if (std::fabs(area2) < 1e-6f) return;
+    // Shapes thinner than about a pixel get hard edges: a fringe would eat them.
+    const bool soft = std::fabs(area2) / perimeter >= 1.0f;
+
+    auto& vertices = c.batch.vertices;
+    auto& indices = c.batch.indices;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    if (!soft) {
+        for (std::size_t i = 0; i < n; ++i) vertices.push_back({p[i], uv[i], color});
+    } else {
+        const float side = area2 > 0 ? 1.0f : -1.0f;
+        std::vector<Vector2> normal(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector2 d = (p[(i + 1) % n] - p[i]).Normalized();
+            normal[i] = Vector2{d.y, -d.x} * side;
+        }
+        Color32 clear = color;
+        clear.a = 0;
+        std::vector<OverlayVertex> outer;
+        outer.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector2 a = normal[(i + n - 1) % n], b = normal[i];
+            Vector2 v = (a + b).Normalized();
+            if (v == Vector2{}) v = b;
+            const float miter = 0.5f / std::max(Vector2::Dot(v, b), 0.3f);
+            vertices.push_back({p[i] - v * miter, uv[i], color});
+            outer.push_back({p[i] + v * miter, uv[i], clear});
+        }
+        vertices.insert(vertices.end(), outer.begin(), outer.end());
+        const auto m = static_cast<std::uint32_t>(n);
+        for (std::uint32_t i = 0; i < m; ++i) {
+            const std::uint32_t j = (i + 1) % m;
+            indices.insert(indices.end(), {base + i, base + m + i, base + m + j, base + i, base + m + j, base + j});
+        }
+        command.indexCount += 6 * m;
+    }
+    for (std::uint32_t i = 1; i + 1 < n; ++i) indices.insert(indices.end(), {base, base + i, base + i + 1});
+    command.indexCount += 3 * static_cast<std::uint32_t>(n - 2);
+}
+
+void GuiPainter::Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&corners)[4], Rect uv, Color32 color) {
+    auto& vertices = c.batch.vertices;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.push_back({corners[0], {uv.x, uv.y}, color});
+    vertices.push_back({corners[1], {uv.XMax(), uv.y}, color});
+    vertices.push_back({corners[2], {uv.XMax(), uv.YMax()}, color});
+    vertices.push_back({corners[3], {uv.x, uv.YMax()}, color});
+    c.batch.indices.insert(c.batch.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    command.indexCount += 6;
+}
+
+void GuiPainter::Record(GuiContext& c, GuiRecord record) {
+    if (c.recorder) c.recorder->records.push_back(std::move(record));
+}
+
+namespace {
+
+// The outline of a rounded rect in the matrix's units, clockwise on screen from the top-left
+// corner's arc, with the uv of every point (v up: the rect's top gets uv.y + uv.height).
+void RoundedOutline(Rect r, float radius, float pixelsPerUnit, Rect uv, std::vector<Vector2>& points,
+                    std::vector<Vector2>& uvs) {
+    radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
+    const int segments = radius * pixelsPerUnit < 0.5f ? 0 : CornerSegments(radius * pixelsPerUnit);
+    const Vector2 centres[4] = {{r.x + radius, r.y + radius},
+                                {r.XMax() - radius, r.y + radius},
+                                {r.XMax() - radius, r.YMax() - radius},
+                                {r.x + radius, r.YMax() - radius}};
+    const float startDeg[4] = {180, 270, 0, 90};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int k = 0; k <= segments; ++k) {
+            const float a = (startDeg[corner] + 90.0f * (segments ? static_cast<float>(k) / segments : 0.5f)) * Deg2Rad;
+            const Vector2 q = segments ? centres[corner] + Vector2{std::cos(a), std::sin(a)} * radius
+                                       : Vector2{corner == 0 || corner == 3 ? r.x : r.XMax(),
+                                                 corner < 2 ? r.y : r.YMax()};
+            points.push_back(q);
+            const float u = (q.x - r.x) / r.width, down = (q.y - r.y) / r.height;
+            uvs.push_back({uv.x + u * uv.width, uv.y + (1.0f - down) * uv.height});
+            if (!segments) break;
+        }
+    }
+}
+
+void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color color, GuiRecord::Kind kind) {
+    GuiContext* c = GuiContext::Current();
+    if (!c || !Gui::IsRepaint()) return;
+    const Color tinted = color * Gui::GetColor();
+    GuiRecord record;
+    record.kind = kind;
+    record.rect = rect;
+    record.matrix = Gui::Matrix();
+    record.color = tinted;
+    record.radius = radius;
+    record.texture = texture;
+    record.uv = uv;
+    GuiPainter::Record(*c, record);
+    if (!(rect.width > 0) || !(rect.height > 0) || tinted.a <= 0) return;
+    if (kind == GuiRecord::Kind::Texture && !texture) return;
+
+    OverlayCommand* command = GuiPainter::CommandFor(*c, texture, false);
+    if (!command) return;
+    const Matrix4x4& m = Gui::Matrix();
+    std::vector<Vector2> points, uvs;
+    RoundedOutline(rect, radius, PixelsPerUnit(m), uv, points, uvs);
+    for (Vector2& q : points) q = Apply(m, q);
+    GuiPainter::ConvexPolygon(*c, *command, points, uvs, Color32::From(tinted));
+}
+
+}  // namespace
+
+void Gui::DrawRect(Rect rect, Color color, float radius) {
+    FillRounded(rect, radius, nullptr, {0, 0, 1, 1}, color, GuiRecord::Kind::Fill);
+}
+
+void Gui::DrawTexture(Rect rect, const Texture* texture, Rect uv, Color tint, float radius) {
+    FillRounded(rect, radius, texture, uv, tint, GuiRecord::Kind::Texture);
+}
+
+}  // namespace platform

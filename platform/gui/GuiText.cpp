@@ -1,0 +1,227 @@
+// Labels and measurement: lines, alignment, and glyph quads from the atlas. On an unturned
+// matrix glyphs land on whole pixels vertically and on quarter pixels horizontally, rendered
+// at the exact pixel size the matrix gives them, so scaled interface text stays crisp; under a
+// rotation the glyph quads turn with the matrix.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gui/Font.h"
+#include "platform/gui/GlyphAtlas.h"
+#include "platform/gui/GuiPainter.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string_view> Paragraphs(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view p = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
+        out.push_back(p);
+        if (end == std::string_view::npos) return out;
+        start = end + 1;
+    }
+}
+
+void WrapParagraph(const Font& font, float size, std::string_view paragraph, float width,
+                   std::vector<std::string>& out) {
+    std::string line;
+    bool started = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = paragraph.find(' ', start);
+        const std::string_view word =
+            paragraph.substr(start, end == std::string_view::npos ? paragraph.npos : end - start);
+        if (!started) {
+            line.assign(word);
+            started = true;
+        } else {
+            std::string candidate = line;
+            candidate += ' ';
+            candidate += word;
+            if (font.Width(candidate, size) > width) {
+                out.push_back(std::move(line));
+                line.assign(word);
+            } else {
+                line = std::move(candidate);
+            }
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    out.push_back(std::move(line));
+}
+
+bool Valid(const TextStyle& style) { return style.font && style.fontSize > 0 && std::isfinite(style.fontSize); }
+
+int Column(TextAlign a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int Row(TextAlign a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+
+// One line of glyphs with its pen start at (x, baseline) in the matrix's units.
+void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line, float x, float baseline,
+              Color32 color) {
+    const Matrix4x4& m = Gui::Matrix();
+    const ShapedLine& shaped = font.Shape(line);
+    if (shaped.glyphs.empty()) return;
+    const bool upright = std::fabs(m(0, 1)) < 1e-6f && std::fabs(m(1, 0)) < 1e-6f && m(0, 0) > 0 && m(1, 1) > 0;
+    GlyphAtlas& atlas = c.Atlas();
+
+    if (upright) {
+        const float sx = m(0, 0), sy = m(1, 1);
+        const float pixels = size * sy;  // pixels per em on screen
+        const Vector2 pen = m.MultiplyPoint3x4({x, baseline, 0}).XY();
+        const float stretch = sx / sy;
+        for (const ShapedGlyph& g : shaped.glyphs) {
+            const float gx = pen.x + g.x * size * sx;
+            const float gy = std::round(pen.y + g.y * size * sy);
+            const bool large = pixels > GlyphAtlas::kMaxPixelSize;
+            const float steps = static_cast<float>(GlyphAtlas::kSubpixelSteps);
+            const float snapped = large ? gx : std::floor(gx * steps) / steps;
+            const float whole = std::floor(snapped);
+            const int subpixel = large ? 0 : static_cast<int>((snapped - whole) * steps + 0.5f);
+            const AtlasGlyph& a = atlas.Get(font, g.face, g.glyph, pixels, subpixel);
+            if (a.page < 0) continue;
+            const AtlasPage& page = atlas.Page(a.page);
+            OverlayCommand* command = GuiPainter::CommandFor(c, page.texture, true);
+            if (!command) return;
+            const float k = pixels / a.pixelSize;  // 1 unless the glyph was too large to keep
+            const float originX = large ? gx : whole;
+            const float x0 = originX + static_cast<float>(a.left) * k * stretch;
+            const float y0 = gy + static_cast<float>(a.top) * k;
+            const float x1 = x0 + static_cast<float>(a.width) * k * stretch;
+            const float y1 = y0 + static_cast<float>(a.height) * k;
+            const Vector2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            const float w = static_cast<float>(page.width), h = static_cast<float>(page.height);
+            const Rect uv{a.x / w, a.y / h, a.width / w, a.height / h};
+            GuiPainter::Quad(c, *command, corners, uv, color);
+        }
+        return;
+    }
+
+    const float perUnit = std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
+    const float pixels = size * perUnit;
+    if (!(pixels > 0.25f)) return;
+    for (const ShapedGlyph& g : shaped.glyphs) {
+        const AtlasGlyph& a = atlas.Get(font, g.face, g.glyph, pixels, 0);
+        if (a.page < 0) continue;
+        const AtlasPage& page = atlas.Page(a.page);
+        OverlayCommand* command = GuiPainter::CommandFor(c, page.texture, true);
+        if (!command) return;
+        const float unitsPerPixel = size / a.pixelSize;
+        const float ox = x + g.x * size, oy = baseline + g.y * size;
+        const float x0 = ox + static_cast<float>(a.left) * unitsPerPixel;
+        const float y0 = oy + static_cast<float>(a.top) * unitsPerPixel;
+        const float x1 = x0 + static_cast<float>(a.width) * unitsPerPixel;
+        const float y1 = y0 + static_cast<float>(a.height) * unitsPerPixel;
+        Vector2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (Vector2& q : corners) q = m.MultiplyPoint3x4(Vector3(q, 0)).XY();
+        const float w = static_cast<float>(page.width), h = static_cast<float>(page.height);
+        const Rect uv{a.x / w, a.y / h, a.width / w, a.height / h};
+        GuiPainter::Quad(c, *command, corners, uv, color);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Gui::Lines(std::string_view text, float width, const TextStyle& style) {
+    std::vector<std::string> out;
+    for (std::string_view p : Paragraphs(text)) {
+        if (style.wordWrap && Valid(style) && width > 0)
+            WrapParagraph(*style.font, style.fontSize, p, width, out);
+        else
+            out.emplace_back(p);
+    }
+    return out;
+}
+
+Vector2 Gui::CalcSize(std::string_view text, const TextStyle& style) {
+    Vector2 size{};
+    if (Valid(style)) size = style.font->Measure(text, style.fontSize);
+    if (GuiContext* c = GuiContext::Current(); c && c->Recorder()) {
+        GuiRecord r;
+        r.kind = GuiRecord::Kind::Measure;
+        r.matrix = Matrix();
+        r.text.assign(text);
+        r.font = style.font;
+        r.fontSize = style.fontSize;
+        r.alignment = style.alignment;
+        r.size = size;
+        GuiPainter::Record(*c, std::move(r));
+    }
+    return size;
+}
+
+float Gui::CalcHeight(std::string_view text, float width, const TextStyle& style) {
+    float height = 0;
+    if (Valid(style))
+        height = static_cast<float>(Lines(text, width, style).size()) * style.font->LineHeight(style.fontSize);
+    if (GuiContext* c = GuiContext::Current(); c && c->Recorder()) {
+        GuiRecord r;
+        r.kind = GuiRecord::Kind::Measure;
+        r.rect = {0, 0, width, 0};
+        r.matrix = Matrix();
+        r.text.assign(text);
+        r.font = style.font;
+        r.fontSize = style.fontSize;
+        r.alignment = style.alignment;
+        r.wordWrap = style.wordWrap;
+        r.size = {width, height};
+        GuiPainter::Record(*c, std::move(r));
+    }
+    return height;
+}
+
+void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
+    GuiContext* c = GuiContext::Current();
+    if (!c || !IsRepaint() || !Valid(style)) return;
+    const Font& font = *style.font;
+    const float size = style.fontSize;
+    const Color color = style.textColor * GetColor();
+    const std::vector<std::string> lines = Lines(text, rect.width, style);
+
+    const float lineHeight = font.LineHeight(size);
+    const float ascent = font.Ascent(size), descent = font.Descent(size);
+    const float block = static_cast<float>(lines.size()) * lineHeight;
+    float widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, font.Width(l, size));
+
+    GuiRecord record;
+    record.kind = GuiRecord::Kind::Text;
+    record.rect = rect;
+    record.matrix = Matrix();
+    record.color = color;
+    record.text.assign(text);
+    record.font = style.font;
+    record.fontSize = size;
+    record.alignment = style.alignment;
+    record.wordWrap = style.wordWrap;
+    record.clipping = style.clipping;
+    record.size = {widest, block};
+    GuiPainter::Record(*c, std::move(record));
+    if (color.a <= 0) return;
+
+    float top = rect.y;
+    if (Row(style.alignment) == 1) top = rect.y + (rect.height - block) * 0.5f;
+    if (Row(style.alignment) == 2) top = rect.YMax() - block;
+
+    // The clip is internal to the label: it is not listed as a call of its own.
+    GuiRecorder* recorder = c->Recorder();
+    c->SetRecorder(nullptr);
+    if (style.clipping) PushClip(rect);
+    const Color32 ink = Color32::From(color);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float width = font.Width(lines[i], size);
+        float x = rect.x;
+        if (Column(style.alignment) == 1) x = rect.x + (rect.width - width) * 0.5f;
+        if (Column(style.alignment) == 2) x = rect.XMax() - width;
+        const float baseline = top + static_cast<float>(i) * lineHeight + (lineHeight - ascent - descent) * 0.5f + ascent;
+        DrawLine(*c, font, size, lines[i], x, baseline, ink);
+    }
+    if (style.clipping) PopClip();
+    c->SetRecorder(recorder);
+}
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+// Drawing: the recorded list and geometry of turned rounded panels, textured quads, clips and
+// the glyph atlas.
+#include <algorithm>
+#include <cmath>
+
+#include "GuiFixture.h"
+#include "platform/gui/GlyphAtlas.h"
+
+using namespace platform;
+using devezer_test::GuiFixture;
+using devezer_test::Ink;
+
+namespace {
+Vector2 Map(const Matrix4x4& m, Vector2 p) { return m.MultiplyPoint3x4(Vector3(p, 0)).XY(); }
+
+bool Near(Vector2 a, Vector2 b, float tolerance = 1e-3f) { return (a - b).Magnitude() <= tolerance; }
+
+// A texture pointer for calls that only pass it on.
+const Texture* FakeTexture(int& token) { return reinterpret_cast<const Texture*>(&token); }
+}  // namespace
+
+TEST_F(GuiFixture, TurnedRoundedPanelIsRecordedAndDrawnInItsTurnedShape) {
+    GuiRecorder recorder;
+    context.SetRecorder(&recorder);
+    const Color parchment{1, 0.974f, 0.912f, 1}, shade{0.008f, 0.035f, 0.06f, 0.23f};
+    const Rect body{60, 50, 80, 60};
+    const Vector2 pivot{100, 80};
+    Gui::Scale({1.5f, 1.5f});  // the interface's unit scale
+    Matrix4x4 turned;
+    {
+        MatrixScope keep;
+        Gui::RotateAroundPivot(10, pivot);
+        turned = Gui::Matrix();
+        Gui::DrawRect({body.x - 3, body.y + 6, body.width + 6, body.height + 2}, shade, 15);
+        Gui::DrawRect(body, parchment, 12);
+    }
+    EXPECT_EQ(Gui::Matrix(), Matrix4x4::Scale({1.5f, 1.5f, 1})) << "the scope restores the matrix";
+    Gui::DrawRect({0, 0, 10, 10}, parchment, 0);
+
+    // The matrix: the pivot stays (scaled); +x turns 10 degrees toward +y, clockwise on screen.
+    EXPECT_TRUE(Near(Map(turned, pivot), pivot * 1.5f));
+    const float a = 10 * Deg2Rad;
+    EXPECT_TRUE(Near(Map(turned, pivot + Vector2{10, 0}), (pivot + Vector2{10 * std::cos(a), 10 * std::sin(a)}) * 1.5f));
+
+    const auto fills = recorder.Of(GuiRecord::Kind::Fill);
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ(fills[0].color, shade);
+    EXPECT_EQ(fills[0].radius, 15);
+    EXPECT_EQ(fills[1].rect, body);
+    EXPECT_EQ(fills[1].radius, 12);
+    EXPECT_EQ(fills[1].color, parchment);
+    EXPECT_EQ(fills[1].matrix, turned);
+    EXPECT_EQ(fills[2].matrix, Matrix4x4::Scale({1.5f, 1.5f, 1}));
+
+    // Geometry: back in the panel's own units every vertex lies on the rounded shape, within
+    // the soft edge's half pixel.
+    context.BeginFrame();
+    Gui::SetMatrix(turned);
+    Gui::DrawRect(body, Color::White(), 12);
+    const Matrix4x4 back = turned.Inverse();
+    const float slack = 0.6f / 1.5f;  // half a pixel, a little more at mitred arc points
+    for (const OverlayVertex& v : context.Overlay().vertices) {
+        const Vector2 p = Map(back, v.position);
+        ASSERT_GE(p.x, body.x - slack);
+        ASSERT_LE(p.x, body.XMax() + slack);
+        ASSERT_GE(p.y, body.y - slack);
+        ASSERT_LE(p.y, body.YMax() + slack);
+        const Vector2 c{std::clamp(p.x, body.x + 12, body.XMax() - 12), std::clamp(p.y, body.y + 12, body.YMax() - 12)};
+        ASSERT_LE((p - c).Magnitude(), 12 + slack) << "outside a corner arc";
+    }
+    // Painted: the middle is covered, the square corners are not.
+    const Image image = Paint(260, 220, {0, 0, 0, 255});
+    auto covered = [&](Vector2 local) {
+        const Vector2 s = Map(turned, local);
+        return image.rgba[static_cast<std::size_t>((static_cast<int>(s.y) * image.width + static_cast<int>(s.x)) * 4)];
+    };
+    EXPECT_EQ(covered(body.Center()), 255);
+    EXPECT_EQ(covered({body.x + 14, body.y + 14}), 255);
+    for (Vector2 corner : {Vector2{body.x + 1.5f, body.y + 1.5f}, Vector2{body.XMax() - 1.5f, body.y + 1.5f},
+                           Vector2{body.XMax() - 1.5f, body.YMax() - 1.5f}, Vector2{body.x + 1.5f, body.YMax() - 1.5f}})
+        EXPECT_EQ(covered(corner), 0) << corner.x << "," << corner.y;
+}
+
+TEST_F(GuiFixture, TexturedQuadsShowTheirUvRectUprightWithTheTint) {
+    int token = 0;
+    const Texture* picture = FakeTexture(token);
+    Gui::SetColor({1, 1, 1, 0.5f});
+    Gui::DrawTexture({10, 20, 100, 50}, picture, {0.25f, 0.5f, 0.5f, 0.25f}, {1, 0.5f, 0, 1});
+    const OverlayBatch& batch = context.Overlay();
+    ASSERT_EQ(batch.commands.size(), 1u);
+    EXPECT_EQ(batch.commands[0].texture, picture);
+    EXPECT_FALSE(batch.commands[0].alphaOnly);
+    // The vertices nearest the rect's top-left and bottom-right corners carry the uv rect's
+    // top-left (v up: y + height) and bottom-right.
+    auto nearest = [&](Vector2 p) {
+        return *std::min_element(batch.vertices.begin(), batch.vertices.end(), [&](const auto& a, const auto& b) {
+            return (a.position - p).SqrMagnitude() < (b.position - p).SqrMagnitude();
+        });
+    };
+    EXPECT_TRUE(Near(nearest({10, 20}).uv, {0.25f, 0.75f}));
+    EXPECT_TRUE(Near(nearest({110, 70}).uv, {0.75f, 0.5f}));
+    EXPECT_EQ(nearest({60, 45}).color, Color32(255, 128, 0, 128));
+    // A missing texture draws nothing.
+    const std::size_t before = batch.vertices.size();
+    Gui::DrawTexture({0, 0, 10, 10}, nullptr);
+    EXPECT_EQ(batch.vertices.size(), before);
+}
+
+TEST_F(GuiFixture, NothingIsDrawnOutsideTheClips) {
+    const Color32 ground{0, 0, 0, 255};
+    auto font = LoadFont("Study/BayitText");
+    Gui::PushClip({20, 20, 50, 30});
+    Gui::DrawRect({0, 0, 200, 100}, Color::White());
+    Gui::PushClip({60, 0, 100, 100});  // nested: only x 60..70 remains
+    Gui::DrawRect({0, 60, 200, 40}, Color::White());  // outside the outer clip: nothing
+    Gui::PopClip();
+    Gui::PushClip({100, 0, 20, 20});  // disjoint from the outer clip: nothing at all
+    const std::size_t before = context.Overlay().indices.size();
+    Gui::DrawRect({0, 0, 200, 100}, Color::White());
+    Gui::Label({0, 0, 200, 100}, "Nothing", {.font = font.get(), .fontSize = 20});
+    EXPECT_EQ(context.Overlay().indices.size(), before);
+    Gui::PopClip();
+    Gui::PopClip();
+    // A label that clips itself, under a doubled scale: its rect is 20..60 x 120..140 on screen.
+    Gui::Scale({2, 2});
+    Gui::Label({10, 60, 20, 10}, "Clipped label that overflows", {.font = font.get(), .fontSize = 14, .clipping = true});
+    Gui::SetMatrix(Matrix4x4::Identity());
+
+    ASSERT_FALSE(context.Overlay().commands.empty());
+    EXPECT_EQ(context.Overlay().commands[0].clip, (RectInt{20, 20, 50, 30}));
+    const Image image = Paint(200, 160, ground);
+    EXPECT_GT(Ink(image, 20, 20, 70, 50, ground), 50 * 30 - 1);
+    EXPECT_EQ(Ink(image, 0, 0, 200, 20, ground), 0);
+    EXPECT_EQ(Ink(image, 0, 50, 200, 120, ground), 0);
+    EXPECT_EQ(Ink(image, 70, 0, 200, 120, ground), 0);
+    EXPECT_GT(Ink(image, 20, 120, 60, 140, ground), 20);
+    EXPECT_EQ(Ink(image, 60, 110, 200, 160, ground), 0) << "the label's overflow is cut at its rect";
+    EXPECT_EQ(Ink(image, 0, 140, 200, 160, ground), 0);
+}
+
+TEST_F(GuiFixture, GlyphsAreRenderedOnceAndAtlasPagesStartAgainWhenFull) {
+    auto font = LoadFont("Study/BayitText");
+    TextStyle style{.font = font.get(), .fontSize = 18};
+    Gui::Label({0, 0, 300, 30}, "Rise and wash", style);
+    context.EndFrame();
+    const int glyphs = context.Atlas().GlyphCount();
+    const int updates = host.updates;
+    EXPECT_GT(glyphs, 0);
+    context.BeginFrame();
+    Gui::Label({5, 40, 300, 30}, "Rise and wash", style);  // moved by whole pixels: same glyphs
+    context.EndFrame();
+    EXPECT_EQ(context.Atlas().GlyphCount(), glyphs);
+    EXPECT_EQ(host.updates, updates) << "nothing new to copy";
+
+    // The coverage in the page is the glyph as the font renders it.
+    const ShapedGlyph g = font->Shape("R").glyphs.at(0);
+    const AtlasGlyph& placed = context.Atlas().Get(*font, g.face, g.glyph, 18, 0);
+    const GlyphBitmap bitmap = font->Rasterize(g.face, g.glyph, 18, 0);
+    ASSERT_EQ(placed.width, bitmap.width);
+    const AtlasPage& page = context.Atlas().Page(placed.page);
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x)
+            ASSERT_EQ(page.pixels[static_cast<std::size_t>((placed.y + y) * page.width + placed.x + x)],
+                      bitmap.coverage[static_cast<std::size_t>(y * bitmap.width + x)]);
+
+    // A small atlas that overflows its page budget keeps its pages but starts again.
+    GlyphAtlas small(64, 1);
+    for (const ShapedGlyph& s : font->Shape("ABCDEFGHIJKLMNOPQRSTUVWXYZ").glyphs) small.Get(*font, s.face, s.glyph, 30, 0);
+    ASSERT_GT(small.PageCount(), 1);
+    const int pages = small.PageCount();
+    small.BeginFrame();
+    EXPECT_EQ(small.GlyphCount(), 0);
+    EXPECT_EQ(small.PageCount(), pages);
+    small.Get(*font, g.face, g.glyph, 30, 0);
+    EXPECT_EQ(small.GlyphCount(), 1);
+}
