@@ -1,6 +1,8 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -8,6 +10,11 @@
 #include "platform/audio/AudioLayer.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "content/VisualLine.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/GuiLayer.h"
+#include "platform/io/Device.h"
 
 namespace devezer {
 
@@ -28,9 +35,44 @@ void AddStandInTone(platform::SceneObject& camera) {
     source->SetClip(clip);
     source->Play();
 }
+
+// A parchment card with a line in each of the interface's scripts, so a person can see that
+// text works until the study interface draws its own.
+class StandInCard final : public platform::Component {
+public:
+    void Awake() override {
+        title = platform::Font::Load("Study/BayitTitle");
+        text = platform::Font::Load("Study/BayitText");
+        russian = platform::Font::Load("Study/BayitRuText");
+    }
+    void OnGui() override {
+        using platform::Gui;
+        if (!Gui::IsRepaint() || !title || !text || !russian) return;
+        const float scale = std::max(0.5f, static_cast<float>(platform::Device::ScreenHeight()) / 720.0f);
+        platform::MatrixScope keep;
+        Gui::Scale({scale, scale});
+        const platform::Color parchment{1, 0.974f, 0.912f, 1}, print{0.067f, 0.164f, 0.174f, 1};
+        Gui::DrawRect({21, 30, 336, 152}, {0.008f, 0.035f, 0.06f, 0.23f}, 15);
+        Gui::DrawRect({24, 24, 330, 150}, parchment, 12);
+        Gui::DrawRect({39, 24, 300, 3}, {0.977f, 0.795f, 0.509f, 1}, 1);
+        Gui::Label({44, 36, 290, 40}, "A weekday morning",
+                   {.font = title.get(), .fontSize = 25, .alignment = platform::TextAlign::MiddleLeft,
+                    .textColor = {0.568f, 0.289f, 0.102f, 1}});
+        Gui::Label({44, 80, 290, 36}, VisualLine("בוקר של יום חול"),
+                   {.font = title.get(), .fontSize = 24, .alignment = platform::TextAlign::MiddleRight, .textColor = print});
+        Gui::Label({44, 122, 290, 36}, "Утро буднего дня",
+                   {.font = russian.get(), .fontSize = 20, .alignment = platform::TextAlign::MiddleLeft, .textColor = print});
+    }
+
+private:
+    std::unique_ptr<platform::Font> title, text, russian;
+};
 }  // namespace
 
-void AddPlatformLayers(platform::Engine& engine) { engine.AddLayer(std::make_unique<platform::AudioLayer>()); }
+void AddPlatformLayers(platform::Engine& engine) {
+    engine.AddLayer(std::make_unique<platform::GuiLayer>());
+    engine.AddLayer(std::make_unique<platform::AudioLayer>());
+}
 
 void BuildGame(platform::Scene& scene) {
     // The stand-in until the apartment scene loads: a camera looking into an empty room.
@@ -38,6 +80,7 @@ void BuildGame(platform::Scene& scene) {
     camera->GetTransform().SetPosition({0, 1.6f, -3});
     camera->AddComponent<platform::AudioListener>();
     AddStandInTone(*camera);
+    camera->AddComponent<StandInCard>();
 }
 
 }  // namespace devezer
