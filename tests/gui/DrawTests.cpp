@@ -174,3 +174,46 @@ TEST_F(GuiFixture, GlyphsAreRenderedOnceAndAtlasPagesStartAgainWhenFull) {
     small.Get(*font, g.face, g.glyph, 30, 0);
     EXPECT_EQ(small.GlyphCount(), 1);
 }
+
+TEST_F(GuiFixture, GlyphQuadsFollowTheMatrixAndAreRenderedAtTheirScreenSize) {
+    auto font = LoadFont("Study/BayitText");
+    const std::string text = "Tallit katan";
+    struct Case {
+        const char* name;
+        Vector2 scale;
+        float degrees;
+        float size;
+        float renderedPixels;  // the size the atlas keeps the glyphs at
+    };
+    const Case cases[] = {
+        {"plain", {1, 1}, 0, 20, 20},
+        {"scaled", {2, 2}, 0, 20, 40},
+        {"turned", {1.5f, 1.5f}, 30, 20, 30},
+        {"huge", {1, 1}, 0, 220, GlyphAtlas::kMaxPixelSize},
+    };
+    for (const Case& c : cases) {
+        context.BeginFrame();
+        Gui::SetMatrix(Matrix4x4::Identity());
+        Gui::Scale(c.scale);
+        Gui::RotateAroundPivot(c.degrees, {50, 50});
+        const Rect rect{20, 30, 2000, font->LineHeight(c.size)};
+        Gui::Label(rect, text, {.font = font.get(), .fontSize = c.size});
+        const Matrix4x4 back = Gui::Matrix().Inverse();
+        const float width = font->Width(text, c.size);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const OverlayVertex& v : context.Overlay().vertices) {
+            const Vector2 p = Map(back, v.position);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        // In the label's own units the ink spans the advance box and sits in the line.
+        EXPECT_NEAR(x0, rect.x, c.size * 0.12f) << c.name;
+        EXPECT_NEAR(x1, rect.x + width, c.size * 0.12f) << c.name;
+        EXPECT_GE(y0, rect.y - 1) << c.name;
+        EXPECT_LE(y1, rect.YMax() + 1) << c.name;
+        // The first glyph starts on a whole pixel: it is in the atlas at the screen size.
+        const ShapedGlyph t = font->Shape("T").glyphs.at(0);
+        const int glyphs = context.Atlas().GlyphCount();
+        context.Atlas().Get(*font, t.face, t.glyph, c.renderedPixels, 0);
+        EXPECT_EQ(context.Atlas().GlyphCount(), glyphs) << c.name;
+    }
+}
