@@ -247,7 +247,7 @@ float Font::LineHeight(float size) const { return faces[0]->height / faces[0]->u
 // ------------------------------------------------------------------ shaping and measuring
 
 const ShapedLine& Font::Shape(std::string_view line) const {
-    if (auto it = shaped.find(std::string(line)); it != shaped.end()) return it->second;
+    if (auto it = shaped.find(line); it != shaped.end()) return it->second;
     if (shaped.size() >= kShapeCacheLimit) shaped.clear();
 
     ShapedLine out;

@@ -98,7 +98,11 @@ private:
     std::string name;
     std::uint64_t id = 0;
     std::vector<std::shared_ptr<Face>> faces;
-    mutable std::unordered_map<std::string, ShapedLine> shaped;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, ShapedLine, TextHash, std::equal_to<>> shaped;
 };
 
 }  // namespace platform
