@@ -17,7 +17,7 @@
 //   RuzuvodPlayer_Study.cpp      the pause applier and the predicates of the study modes
 //   RuzuvodPlayer_Content.cpp    the hand-off to the recitation and the study-book index
 // and in choreography/ the posing steps the stage machine calls (changing, rising, the
-// passage's start, the wash take's origin and resolution, the page turn).
+// passage's start and the doors, the wash take's origin and resolution, the page turn).
 //
 // Fields are public: the interface, the content and the posing of the other subsystems read
 // and write the morning's state directly, as the controller's own parts do.

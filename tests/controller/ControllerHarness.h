@@ -1,0 +1,193 @@
+#pragma once
+// A headless morning: the player object with the controller, a walking component that
+// arrives at once, and recording stand-ins for the sound, the doors, the washing rigs and the
+// towel. Frames run through the scene's phases on a test clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "character/BedroomWalk.h"
+#include "character/WalkingAvatar.h"
+#include "choreography/OutfitShelf.h"
+#include "clothing/Linen.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "rendering/BathSuite.h"
+#include "washing/WashingPose.h"
+
+namespace devezer::testing {
+
+using Cue = RuzuvodAudio::Cue;
+using Flow = RuzuvodAudio::Flow;
+
+class RecordingAudio : public RuzuvodAudio {
+public:
+    void Play(Cue sound, float gain) override { played.emplace_back(sound, gain); }
+    void Water(Flow f, float a, float full) override {
+        flow = f;
+        amount = a;
+        fullness = full;
+        ++waterCalls;
+    }
+    int Count(Cue cue) const {
+        return static_cast<int>(std::count_if(played.begin(), played.end(), [&](auto& p) { return p.first == cue; }));
+    }
+    std::vector<std::pair<Cue, float>> played;
+    Flow flow = Flow::Quiet;
+    float amount = 0, fullness = 0;
+    int waterCalls = 0;
+};
+
+// Walks a guided walk in one frame: arrives on the stand point facing the look direction.
+class ArrivingWalk : public BedroomWalk {
+public:
+    void Guide(platform::Vector3 destination, platform::Vector3 look) override {
+        BedroomWalk::Guide(destination, look);
+        ++guides;
+    }
+    void Face(platform::Vector3 forward, float dt) override {
+        BedroomWalk::Face(forward, dt);
+        lastFace = forward;
+    }
+    void RestoreOrbit(float heading, float tilt, float high, float length) override { ++orbits; }
+    void Update() override {
+        if (!guiding || paused) return;
+        const platform::Vector3 at = GetTransform().Position();
+        GetTransform().SetPosition({goal.x, at.y, goal.z});
+        Face(arrive, 1);
+        Stop();
+    }
+    int guides = 0;
+    int orbits = 0;
+    platform::Vector3 lastFace{};
+};
+
+class RecordingSuite : public BathSuite {
+public:
+    void SetDoors(bool bathOpen, bool wcOpen) override {
+        BathSuite::SetDoors(bathOpen, wcOpen);
+        doors.emplace_back(bathOpen, wcOpen);
+    }
+    void Sample(float outer, float inner) override {
+        BathSuite::Sample(outer, inner);
+        samples.emplace_back(outer, inner);
+    }
+    std::vector<std::pair<bool, bool>> doors;
+    std::vector<std::pair<float, float>> samples;
+};
+
+class RecordingRig : public WashingPose {
+public:
+    RecordingRig() : WashingPose(nullptr, nullptr, nullptr, nullptr) {}
+    void Hide() override { ++hides; }
+    void StoreBasin(platform::Transform&) override { ++stores; }
+    void BeginPlaybackWater() override { ++playbacks; }
+    void ResumeWater() override { ++resumes; }
+    int hides = 0, stores = 0, playbacks = 0, resumes = 0;
+};
+
+class RecordingTowel : public Linen {
+public:
+    void Hang(bool force) override { ++hangs; }
+    int hangs = 0;
+};
+
+class RecordingAvatar : public WalkingAvatar {
+public:
+    void SetOutfit(bool d, int step, bool p) override {
+        WalkingAvatar::SetOutfit(d, step, p);
+        outfits.push_back({d, step, p});
+    }
+    struct Outfit {
+        bool dressed;
+        int shoeStep;
+        bool packed;
+    };
+    std::vector<Outfit> outfits;
+};
+
+template <class Player = RuzuvodPlayer>
+class Morning {
+public:
+    explicit Morning(bool withShelf = false) {
+        platform::Time::Use(&clock);
+        platform::Input::Use(&input);
+        clock.maximumDelta = 10;
+        if (withShelf) {
+            platform::SceneObject* furnishings = scene.CreateObject("Revu furnishings");
+            scene.CreateObject("Haberdashery", &furnishings->GetTransform());
+        }
+        platform::SceneObject* body = scene.CreateObject("Player");
+        walk = body->AddComponent<ArrivingWalk>();
+        avatar = scene.CreateObject("Avatar", &body->GetTransform())->AddComponent<RecordingAvatar>();
+        walk->SetAvatar(avatar);
+        shoes = scene.CreateObject("Shoes");
+        bedCup = scene.CreateObject("Bed cup");
+        basin = scene.CreateObject("Basin");
+        sinkCup = scene.CreateObject("Sink cup");
+        player = body->AddComponent<Player>();
+        player->shoes = shoes;
+        player->bedCup = bedCup;
+        player->basin = basin;
+        player->sinkCup = sinkCup;
+        audio = body->AddComponent<RecordingAudio>();
+        player->sounds = audio;
+        suite = scene.CreateObject("Doors")->AddComponent<RecordingSuite>();
+        player->suite = suite;
+        auto rig = std::make_unique<RecordingRig>();
+        bedside = rig.get();
+        player->bedside = std::move(rig);
+        rig = std::make_unique<RecordingRig>();
+        washstand = rig.get();
+        player->washstand = std::move(rig);
+        auto linen = std::make_unique<RecordingTowel>();
+        towel = linen.get();
+        player->towel = std::move(linen);
+    }
+    ~Morning() {
+        scene.Clear();
+        platform::Time::Use(nullptr);
+        platform::Input::Use(nullptr);
+    }
+
+    void Frame(float dt = 1.0f / 60) {
+        clock.Advance(dt);
+        input.BeginFrame();
+        scene.RunPhase(platform::Phase::Update);
+        scene.RunPhase(platform::Phase::LateUpdate);
+        scene.EndFrame();
+    }
+    void Send(Command cmd, float dt = 1.0f / 60) {
+        player->pending = cmd;
+        Frame(dt);
+    }
+    // Runs frames while the condition holds, at most limit of them; false when it still holds.
+    bool RunWhile(const std::function<bool()>& condition, int limit = 100000, float dt = 1.0f / 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (!condition()) return true;
+            Frame(dt);
+        }
+        return !condition();
+    }
+    void Place(platform::Vector3 at) { player->GetTransform().SetPosition(at); }
+
+    platform::Clock clock;
+    platform::InputState input;
+    platform::Scene scene;
+    Player* player = nullptr;
+    ArrivingWalk* walk = nullptr;
+    RecordingAvatar* avatar = nullptr;
+    RecordingAudio* audio = nullptr;
+    RecordingSuite* suite = nullptr;
+    RecordingRig* bedside = nullptr;
+    RecordingRig* washstand = nullptr;
+    RecordingTowel* towel = nullptr;
+    platform::SceneObject *shoes = nullptr, *bedCup = nullptr, *basin = nullptr, *sinkCup = nullptr;
+};
+
+}  // namespace devezer::testing
