@@ -42,7 +42,8 @@ shapes::Shape BoxCollider::BuildShape(const Matrix4x4& m) const {
     double lengths[3];
     AxesOf(m, shape.box.axis, lengths);
     shape.box.center = Vec(m.MultiplyPoint3x4(center));
-    for (int i = 0; i < 3; ++i) shape.box.half[i] = 0.5 * std::fabs(static_cast<double>(size[i])) * lengths[i];
+    for (int i = 0; i < 3; ++i)
+        shape.box.half[i] = 0.5 * std::fabs(static_cast<double>(size[i])) * lengths[i];
     return shape;
 }
 

@@ -122,7 +122,8 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     return flags;
 }
 
-CharacterController::Pass CharacterController::Attempt(Vec start, Vec motion, double lift, const Capsule& capsule) {
+CharacterController::Pass CharacterController::Attempt(Vec start, Vec motion, double lift,
+                                                       const Capsule& capsule) {
     Pass pass;
     pass.position = start;
     const double rise = std::max(motion.y, 0.0), fall = std::max(-motion.y, 0.0);
@@ -146,8 +147,8 @@ bool CharacterController::Sweep(const Capsule& capsule, Vec at, Vec dir, double 
     filter.skip = this;
     filter.overlapsAsContacts = true;
     PhysicsWorld::Hit hit;
-    if (!world || !world->Cast({at + capsule.bottom, at + capsule.top}, capsule.radius + skinWidth, dir, distance,
-                               filter, hit)) {
+    if (!world || !world->Cast({at + capsule.bottom, at + capsule.top}, capsule.radius + skinWidth, dir,
+                               distance, filter, hit)) {
         contact.travel = distance;
         return false;
     }
@@ -174,7 +175,8 @@ void CharacterController::SlideLevel(const Capsule& capsule, Pass& pass, Vec mot
         pass.position += dir * contact.travel;
         // Ground under the foot is met on the way up a slope or onto a step; anything else
         // stands in the way.
-        const bool underfoot = contact.normal.y >= ground && contact.point.y <= foot + stepOffset + stepMargin;
+        const bool underfoot =
+            contact.normal.y >= ground && contact.point.y <= foot + stepOffset + stepMargin;
         if (!underfoot) pass.flags = pass.flags | CollisionFlags::Sides;
         Vec wall = Level(contact.normal);
         const double w = wall.Length();
@@ -229,7 +231,8 @@ void CharacterController::Depenetrate(const Capsule& capsule, Vec& position) {
     std::vector<PhysicsWorld::Overlap> overlaps;
     for (int round = 0; round < 4; ++round) {
         overlaps.clear();
-        world->Overlaps({position + capsule.bottom, position + capsule.top}, capsule.radius, 1e-6, filter, overlaps);
+        world->Overlaps({position + capsule.bottom, position + capsule.top}, capsule.radius, 1e-6, filter,
+                        overlaps);
         if (overlaps.empty()) return;
         // The deepest first; the others are measured again from where that leaves the capsule.
         const auto deepest = std::max_element(overlaps.begin(), overlaps.end(),

@@ -24,7 +24,8 @@ bool Cast(const Scene& scene, Vector3 p1, Vector3 p2, float radius, Vector3 dire
     PhysicsWorld::Filter filter;
     filter.layerMask = layerMask;
     PhysicsWorld::Hit found;
-    if (!world->Cast({Vec(p1), Vec(p2)}, radius, dir * (1 / length), maxDistance, filter, found)) return false;
+    if (!world->Cast({Vec(p1), Vec(p2)}, radius, dir * (1 / length), maxDistance, filter, found))
+        return false;
     if (hit) {
         hit->collider = found.collider;
         hit->point = found.contact.point.ToVector3();
@@ -35,12 +36,13 @@ bool Cast(const Scene& scene, Vector3 p1, Vector3 p2, float radius, Vector3 dire
 }
 }  // namespace
 
-bool Physics::Raycast(const Scene& scene, Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                      int layerMask) {
+bool Physics::Raycast(const Scene& scene, Vector3 origin, Vector3 direction, RaycastHit& hit,
+                      float maxDistance, int layerMask) {
     return Cast(scene, origin, origin, 0, direction, maxDistance, layerMask, &hit);
 }
 
-bool Physics::Raycast(const Scene& scene, Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+bool Physics::Raycast(const Scene& scene, Vector3 origin, Vector3 direction, float maxDistance,
+                      int layerMask) {
     return Cast(scene, origin, origin, 0, direction, maxDistance, layerMask, nullptr);
 }
 

@@ -58,17 +58,21 @@ public:
     // The segment from `start` to `end`, as a ray from start.
     static bool Linecast(const Scene& scene, Vector3 start, Vector3 end, RaycastHit& hit,
                          int layerMask = DefaultRaycastLayers);
-    static bool Linecast(const Scene& scene, Vector3 start, Vector3 end, int layerMask = DefaultRaycastLayers);
+    static bool Linecast(const Scene& scene, Vector3 start, Vector3 end,
+                         int layerMask = DefaultRaycastLayers);
     // A sphere of `radius` centred at `origin`, moved along `direction`. The hit distance is how
     // far the centre travelled until the sphere touched.
-    static bool SphereCast(const Scene& scene, Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
-                           float maxDistance = Infinity, int layerMask = DefaultRaycastLayers);
+    static bool SphereCast(const Scene& scene, Vector3 origin, float radius, Vector3 direction,
+                           RaycastHit& hit, float maxDistance = Infinity,
+                           int layerMask = DefaultRaycastLayers);
     // A capsule of `radius` around the segment from `point1` to `point2` (the centres of its
     // two end spheres), moved along `direction`.
-    static bool CapsuleCast(const Scene& scene, Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                            RaycastHit& hit, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers);
-    static bool CapsuleCast(const Scene& scene, Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                            float maxDistance = Infinity, int layerMask = DefaultRaycastLayers);
+    static bool CapsuleCast(const Scene& scene, Vector3 point1, Vector3 point2, float radius,
+                            Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
+                            int layerMask = DefaultRaycastLayers);
+    static bool CapsuleCast(const Scene& scene, Vector3 point1, Vector3 point2, float radius,
+                            Vector3 direction, float maxDistance = Infinity,
+                            int layerMask = DefaultRaycastLayers);
 };
 
 // Holds a scene's colliders as they stand when it is made, for a burst of queries between which

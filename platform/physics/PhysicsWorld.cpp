@@ -93,7 +93,8 @@ void PhysicsWorld::Update() {
 }
 
 bool PhysicsWorld::Accepts(const Entry& e, const Filter& filter) const {
-    return !e.trigger && e.collider != filter.skip && (static_cast<std::uint32_t>(filter.layerMask) & e.layerBit) != 0;
+    return !e.trigger && e.collider != filter.skip &&
+           (static_cast<std::uint32_t>(filter.layerMask) & e.layerBit) != 0;
 }
 
 bool PhysicsWorld::Cast(const shapes::Segment& core, double radius, Vec dir, double maxDistance,
@@ -102,7 +103,8 @@ bool PhysicsWorld::Cast(const shapes::Segment& core, double radius, Vec dir, dou
     // Broad phase: the path of the cast's centre against each collider's bounds grown by the
     // cast's own half size.
     const Vec centre = (core.a + core.b) * 0.5;
-    const Vec grow{std::fabs(core.b.x - core.a.x) * 0.5 + radius, std::fabs(core.b.y - core.a.y) * 0.5 + radius,
+    const Vec grow{std::fabs(core.b.x - core.a.x) * 0.5 + radius,
+                   std::fabs(core.b.y - core.a.y) * 0.5 + radius,
                    std::fabs(core.b.z - core.a.z) * 0.5 + radius};
     const double inf = std::numeric_limits<double>::infinity();
     Vec inverse;
@@ -121,8 +123,9 @@ bool PhysicsWorld::Cast(const shapes::Segment& core, double radius, Vec dir, dou
         if (!RayMeetsAabb(centre, inverse, best, e.bounds.lo - grow, e.bounds.hi + grow)) continue;
         Collider* c = e.collider;
         shapes::Contact contact;
-        shapes::Sweep result = ray && c->shape.isBox ? shapes::RayBox(core.a, dir, best, c->shape.box, contact)
-                                                     : shapes::Cast(core, radius, dir, best, c->shape, contact);
+        shapes::Sweep result = ray && c->shape.isBox
+                                   ? shapes::RayBox(core.a, dir, best, c->shape.box, contact)
+                                   : shapes::Cast(core, radius, dir, best, c->shape, contact);
         if (result == shapes::Sweep::StartOverlap) {
             if (!filter.overlapsAsContacts) continue;
             Vec normal;

@@ -40,8 +40,8 @@ public:
 
     // The first non-trigger collider met by the rounded segment (`radius` 0 and a point for a
     // ray) moving along the unit `dir` for at most `maxDistance`.
-    bool Cast(const shapes::Segment& core, double radius, shapes::Vec dir, double maxDistance, const Filter& filter,
-              Hit& hit);
+    bool Cast(const shapes::Segment& core, double radius, shapes::Vec dir, double maxDistance,
+              const Filter& filter, Hit& hit);
 
     struct Overlap {
         Collider* collider = nullptr;

@@ -22,17 +22,26 @@ struct Vec {
     constexpr Vec operator-(Vec o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec operator-() const { return {-x, -y, -z}; }
     constexpr Vec operator*(double s) const { return {x * s, y * s, z * s}; }
-    constexpr Vec& operator+=(Vec o) { x += o.x; y += o.y; z += o.z; return *this; }
+    constexpr Vec& operator+=(Vec o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
-    Vector3 ToVector3() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+    Vector3 ToVector3() const {
+        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    }
 
     double Length() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr double LengthSquared() const { return x * x + y * y + z * z; }
     bool Finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
 constexpr double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+constexpr Vec Cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // An oriented box: centre, three orthonormal axes and the half size along each.
 struct Box {

@@ -56,6 +56,8 @@ protected:
 TEST_F(CastTest, RaysReportTheFirstSolidContact) {
     const float inf = Physics::Infinity;
     const Vector3 turnedNormal{0.5f, 0, std::sqrt(3.0f) / 2};
+    const float turned = 5 - 0.5f / (std::sqrt(3.0f) / 2);
+    constexpr int usual = Physics::DefaultRaycastLayers;
     struct Case {
         const char* what;
         Vector3 origin, direction;
@@ -65,23 +67,25 @@ TEST_F(CastTest, RaysReportTheFirstSolidContact) {
         float distance;
         Vector3 normal;
     };
+    // clang-format off
     const Case cases[] = {
-        {"through the trigger to the front face", {0, 0, 0}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, "Front", 4.5f, {0, 0, -1}},
-        {"direction of any length", {0.5f, 0.5f, 0}, {0, 0, 7}, inf, Physics::DefaultRaycastLayers, "Front", 4.5f, {0, 0, -1}},
-        {"passes above everything", {0, 3, 0}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, nullptr, 0, {}},
-        {"stops short of the face", {0, 0, 0}, {0, 0, 1}, 4.49f, Physics::DefaultRaycastLayers, nullptr, 0, {}},
+        {"through the trigger to the front face", {0, 0, 0}, {0, 0, 1}, inf, usual, "Front", 4.5f, {0, 0, -1}},
+        {"direction of any length", {0.5f, 0.5f, 0}, {0, 0, 7}, inf, usual, "Front", 4.5f, {0, 0, -1}},
+        {"passes above everything", {0, 3, 0}, {0, 0, 1}, inf, usual, nullptr, 0, {}},
+        {"stops short of the face", {0, 0, 0}, {0, 0, 1}, 4.49f, usual, nullptr, 0, {}},
         {"mask without layer 0", {0, 0, 0}, {0, 0, 1}, inf, 1 << 8, nullptr, 0, {}},
         {"mask with layer 8", {3, 0, 0}, {0, 0, 1}, inf, 1 << 8, "Eighth", 4.5f, {0, 0, -1}},
-        {"default mask skips layer 2", {-3, 0, 0}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, nullptr, 0, {}},
-        {"every layer sees layer 2", {-3, 0, 0}, {0, 0, 1}, inf, Physics::AllLayers, "Hidden", 4.5f, {0, 0, -1}},
-        {"turned box face", {0, 0, 0}, {0, 0, -1}, inf, Physics::DefaultRaycastLayers, "Turned", 5 - 0.5f / (std::sqrt(3.0f) / 2), turnedNormal},
-        {"side face from the right", {5, 0, 5}, {-1, 0, 0}, inf, Physics::DefaultRaycastLayers, "Eighth", 1.5f, {1, 0, 0}},
-        {"starting inside: the next box", {0, 0, 5}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, "Back", 3.5f, {0, 0, -1}},
-        {"starting on the face, moving in", {0, 0, 4.5f}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, "Front", 0, {0, 0, -1}},
-        {"flat box from afar", {10, 0, -1000}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, "Sheet", 1005, {0, 0, -1}},
-        {"zero direction", {0, 0, 0}, {0, 0, 0}, inf, Physics::DefaultRaycastLayers, nullptr, 0, {}},
-        {"not a number", {0, NAN, 0}, {0, 0, 1}, inf, Physics::DefaultRaycastLayers, nullptr, 0, {}},
+        {"default mask skips layer 2", {-3, 0, 0}, {0, 0, 1}, inf, usual, nullptr, 0, {}},
+        {"every layer sees layer 2", {-3, 0, 0}, {0, 0, 1}, inf, ~0, "Hidden", 4.5f, {0, 0, -1}},
+        {"turned box face", {0, 0, 0}, {0, 0, -1}, inf, usual, "Turned", turned, turnedNormal},
+        {"side face from the right", {5, 0, 5}, {-1, 0, 0}, inf, usual, "Eighth", 1.5f, {1, 0, 0}},
+        {"starting inside: the next box", {0, 0, 5}, {0, 0, 1}, inf, usual, "Back", 3.5f, {0, 0, -1}},
+        {"starting on the face, moving in", {0, 0, 4.5f}, {0, 0, 1}, inf, usual, "Front", 0, {0, 0, -1}},
+        {"flat box from afar", {10, 0, -1000}, {0, 0, 1}, inf, usual, "Sheet", 1005, {0, 0, -1}},
+        {"zero direction", {0, 0, 0}, {0, 0, 0}, inf, usual, nullptr, 0, {}},
+        {"not a number", {0, NAN, 0}, {0, 0, 1}, inf, usual, nullptr, 0, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RaycastHit hit;
         const bool got = Physics::Raycast(scene, c.origin, c.direction, hit, c.maxDistance, c.mask);
@@ -116,6 +120,8 @@ TEST_F(CastTest, SpheresAndCapsulesStopAtFirstTouch) {
         float distance;
         Vector3 point, normal;
     };
+    const float cos30 = std::sqrt(3.0f) / 2;
+    // clang-format off
     const Case cases[] = {
         {"sphere on a face", {0, 0, 0}, {0, 0, 0}, 0.5f, {0, 0, 1}, "Front", 4, {0, 0, 4.5f}, {0, 0, -1}},
         // The sphere passes the box's vertical edge at x = 1 with 0.3 to spare sideways: it
@@ -125,13 +131,14 @@ TEST_F(CastTest, SpheresAndCapsulesStopAtFirstTouch) {
         {"upright capsule on a face", {0, 0.5f, 0}, {0, 2.5f, 0}, 0.25f, {0, 0, 1}, "Front", 4.25f, {0, 0.5f, 4.5f}, {0, 0, -1}},
         {"capsule passing over the boxes", {0, 1.26f, 0}, {0, 3, 0}, 0.25f, {0, 0, 1}, nullptr, 0, {}, {}},
         {"level capsule onto the top", {-0.5f, 3, 5}, {0.5f, 3, 5}, 0.5f, {0, -1, 0}, "Front", 1.5f, {}, {0, 1, 0}},
-        {"starting across the face: the next box", {0, 0, 4.6f}, {0, 0, 4.6f}, 0.5f, {0, 0, 1}, "Back", 3.4f, {0, 0, 8.5f}, {0, 0, -1}},
+        {"across the face: the next box", {0, 0, 4.6f}, {0, 0, 4.6f}, 0.5f, {0, 0, 1}, "Back", 3.4f, {0, 0, 8.5f}, {0, 0, -1}},
         {"touching, moving in", {0, 0, 4}, {0, 0, 4}, 0.5f, {0, 0, 1}, "Front", 0, {0, 0, 4.5f}, {0, 0, -1}},
         {"touching, moving away", {0, 2, 5}, {0, 2, 5}, 1, {0, 1, 0}, nullptr, 0, {}, {}},
-        {"turned box", {0, 0, 0}, {0, 0, 0}, 0.25f, {0, 0, -1}, "Turned", 5 - 0.75f / (std::sqrt(3.0f) / 2), {}, {0.5f, 0, std::sqrt(3.0f) / 2}},
+        {"turned box", {0, 0, 0}, {0, 0, 0}, 0.25f, {0, 0, -1}, "Turned", 5 - 0.75f / cos30, {}, {0.5f, 0, cos30}},
         {"flat box from afar", {10, 0, -1000}, {10, 0, -1000}, 0.3f, {0, 0, 1}, "Sheet", 1004.7f, {10, 0, 5}, {0, 0, -1}},
         {"negative radius", {0, 0, 0}, {0, 0, 0}, -1, {0, 0, 1}, nullptr, 0, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RaycastHit hit;
         const bool got = c.p1 == c.p2 ? Physics::SphereCast(scene, c.p1, c.radius, c.direction, hit)

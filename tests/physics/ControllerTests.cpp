@@ -132,8 +132,8 @@ TEST_F(ControllerTest, ClimbsOnlySlopesWithinTheLimit) {
         const float a = degrees * Deg2Rad, length = 6, thickness = 0.4f;
         const Vector3 topCentre{1 + 0.5f * length * std::cos(a), 0.5f * length * std::sin(a), 0};
         const Vector3 normal{-std::sin(a), std::cos(a), 0};
-        BoxCollider* ramp = AddBox(scene, "Ramp", topCentre - normal * (thickness / 2), {length, thickness, 4},
-                                   Quaternion::Euler(0, 0, degrees));
+        BoxCollider* ramp = AddBox(scene, "Ramp", topCentre - normal * (thickness / 2),
+                                   {length, thickness, 4}, Quaternion::Euler(0, 0, degrees));
         ASSERT_NEAR(ramp->GetTransform().Up().x, normal.x, 1e-5f);
         body->GetTransform().SetPosition({0, skin, 0});
         body->Move({0, -0.01f, 0});
