@@ -64,6 +64,10 @@ public:
     void EndFrame();
     // The number of objects in the scene (for tests and leak checks).
     int ObjectCount() const { return objectCount; }
+    // Grows whenever a pose, layer or activation in the scene may have changed, and whenever a
+    // component calls NoteChange; caches of world-space state compare it to skip rechecks.
+    std::uint64_t ChangeCount() const { return changeCount; }
+    void NoteChange() { ++changeCount; }
 
 private:
     friend class SceneObject;
@@ -88,6 +92,7 @@ private:
     std::vector<Handle<SceneObject>> doomedObjects;
     std::vector<Handle<Component>> doomedComponents;
     int objectCount = 0;
+    std::uint64_t changeCount = 0;
     int phaseDepth = 0;
 };
 

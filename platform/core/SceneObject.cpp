@@ -19,7 +19,10 @@ SceneObject::~SceneObject() {
     components.clear();
 }
 
-void SceneObject::SetLayer(int value) { layer = Clamp(value, 0, 31); }
+void SceneObject::SetLayer(int value) {
+    layer = Clamp(value, 0, 31);
+    scene->NoteChange();
+}
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent)
@@ -31,6 +34,7 @@ void SceneObject::SetActive(bool active) {
     if (activeSelf == active) return;
     const bool wasActive = ActiveInHierarchy();
     activeSelf = active;
+    scene->NoteChange();
     RefreshActivation(wasActive);
 }
 

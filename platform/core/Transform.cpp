@@ -7,6 +7,7 @@
 namespace platform {
 
 void Transform::MarkDirty() {
+    Owner().GetScene().NoteChange();
     if (worldDirty) return;  // descendants of a dirty transform are dirty already
     worldDirty = true;
     for (const auto& child : Owner().children) child->transform->MarkDirty();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -24,6 +25,16 @@ void Collider::Refresh() {
     shape = BuildShape(m);
     bounds = shapes::BoundsOf(shape);
     shapeDirty = false;
+}
+
+void Collider::SetTrigger(bool value) {
+    trigger = value;
+    GetScene().NoteChange();
+}
+
+void Collider::ShapeChanged() {
+    shapeDirty = true;
+    GetScene().NoteChange();
 }
 
 Bounds Collider::WorldBounds() {

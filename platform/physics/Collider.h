@@ -28,7 +28,7 @@ public:
     ~Collider() override;
 
     bool IsTrigger() const { return trigger; }
-    void SetTrigger(bool value) { trigger = value; }
+    void SetTrigger(bool value);
 
     // The world-space axis-aligned box around the shape as it stands now.
     Bounds WorldBounds();
@@ -43,7 +43,7 @@ protected:
     // The world shape for the owner's local-to-world matrix `m`.
     virtual shapes::Shape BuildShape(const Matrix4x4& m) const = 0;
     // Call when a property that shapes the collider changes.
-    void ShapeChanged() { shapeDirty = true; }
+    void ShapeChanged();
 
 private:
     friend class PhysicsWorld;

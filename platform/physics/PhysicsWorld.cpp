@@ -89,7 +89,11 @@ void PhysicsWorld::Fill(Entry& entry) {
 
 void PhysicsWorld::Update() {
     if (held > 0) return;
+    // Nothing in the scene moved, changed layer or changed shape since the last fill.
+    const std::uint64_t now = scene->ChangeCount();
+    if (now == filledAt) return;
     for (Entry& e : entries) Fill(e);
+    filledAt = now;
 }
 
 bool PhysicsWorld::Accepts(const Entry& e, const Filter& filter) const {

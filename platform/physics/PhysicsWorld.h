@@ -71,6 +71,7 @@ private:
     const Scene* scene;
     std::uint64_t id;
     int held = 0;  // PhysicsBatch objects alive on this world
+    std::uint64_t filledAt = ~0ull;  // the scene's change count when the entries were last filled
     std::vector<Entry> entries;
 };
 
