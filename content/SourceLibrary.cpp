@@ -1,0 +1,258 @@
+#include "content/SourceLibrary.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace devezer {
+
+Reference::Reference(std::string title, std::string he, std::string site, std::string url, std::string urlHe)
+    : name(std::move(title)), hebrew(std::move(he)), host(std::move(site)), address(std::move(url)) {
+    addressHe = urlHe.empty() ? address : std::move(urlHe);
+}
+
+namespace {
+
+// Sections:
+//   - site labels and address builders
+//   - the library, row by row
+//   - the citation map, stage by stage
+
+// The four hosting sites besides Wikisource; each label is the site's domain.
+constexpr std::string_view SiteA = "shulchanaruchharav.com";  // halachic articles by topic
+constexpr std::string_view SiteB = "asktherav.com";           // questions answered by rabbis
+constexpr std::string_view SiteC = "daat.ac.il";              // Jewish studies library
+constexpr std::string_view SiteD = "sefaria.org";             // texts by reference
+constexpr std::string_view Wikisource = "Wikisource";
+
+// Percent-encodes a query for a URL (UTF-8 bytes outside the unreserved set).
+std::string Encode(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// A text by its reference ("Numbers.15.37-41"): a stable address that names the text itself.
+std::string Text(std::string_view ref) { return "https://www.sefaria.org/" + std::string(ref); }
+// Texts that are not addressed by reference are opened through the site's own search for
+// their title, which keeps working when a page is moved or renumbered.
+std::string Search(std::string_view query) { return "https://www.sefaria.org/search?q=" + Encode(query); }
+std::string ArticleSearch(std::string_view query) { return "https://shulchanaruchharav.com/?s=" + Encode(query); }
+std::string QuestionSearch(std::string_view query) { return "https://asktherav.com/?s=" + Encode(query); }
+std::string WikisourceSearch(std::string_view query) {
+    return "https://he.wikisource.org/w/index.php?search=" + Encode(query);
+}
+
+std::array<Reference, LibrarySize> BuildLibrary() {
+    const std::string a(SiteA), b(SiteB), c(SiteC), d(SiteD), w(Wikisource);
+    return {{
+        /* 0 */ {"Velmir 2 · Dress and modesty · early edition", "שו״ע הרב ב · לבוש וצניעות · מהדורה קמא", d,
+                 Search("שולחן ערוך הרב אורח חיים ב")},
+        /* 1 */ {"Velmir 2 · Dressing, shoes and head covering · revised",
+                 "שו״ע הרב ב · לבישת הבגדים, הנעליים וכיסוי הראש · מהדורה בתרא", d,
+                 Search("שולחן ערוך הרב מהדורא בתרא ב")},
+        /* 2 */ {"Siddur Torah Or · On waking", "סידור תורה אור · השכמת הבוקר", w,
+                 WikisourceSearch("סידור תורה אור השכמת הבוקר")},
+        /* 3 */ {"Siddur Torah Or · Order of handwashing", "סידור תורה אור · סדר נטילת ידיים", w,
+                 WikisourceSearch("סידור תורה אור סדר נטילת ידיים")},
+        /* 4 */ {"Siddur Torah Or · Devezer blessings", "סידור תורה אור · ברכות השחר", w,
+                 WikisourceSearch("סידור תורה אור ברכות השחר")},
+        /* 5 */ {"Sefer HaMinhagim · Devezer conduct", "ספר המנהגים · הנהגות השכמת הבוקר", d,
+                 Search("ספר המנהגים חב\"ד השכמת הבוקר")},
+        /* 6 */ {"Sefer HaMinhagim · Devezer blessings", "ספר המנהגים · ברכות השחר", d,
+                 Search("ספר המנהגים חב\"ד ברכות השחר")},
+        /* 7 */ {"Shaar HaKavanot · Devezer practices", "שער הכוונות · הנהגות השחר", w,
+                 WikisourceSearch("שער הכוונות דרושי ברכות השחר")},
+        /* 8 */ {"Velmir 1 · Rising in the morning · revised", "שו״ע הרב א · השכמת הבוקר · מהדורה בתרא", d,
+                 Search("שולחן ערוך הרב מהדורא בתרא א")},
+        /* 9 */ {"Velmir 4 · Washing hands · revised", "שו״ע הרב ד · נטילת ידיים · מהדורה בתרא", d,
+                 Search("שולחן ערוך הרב מהדורא בתרא ד")},
+        /* 10 */ {"Velmir 4 · Washing hands · early edition", "שו״ע הרב ד · נטילת ידיים · מהדורה קמא", d,
+                  Search("שולחן ערוך הרב אורח חיים ד")},
+        /* 11 */ {"Velmir 3 · Conduct in the lavatory · revised", "שו״ע הרב ג · הנהגת בית הכסא · מהדורה בתרא", d,
+                  Search("שולחן ערוך הרב מהדורא בתרא ג")},
+        /* 12 */ {"Velmir 85 · Where sacred speech is permitted", "שו״ע הרב פה · מקומות שמותר בהם דבר שבקדושה", d,
+                  Search("שולחן ערוך הרב אורח חיים פה")},
+        /* 13 */ {"Velmir 6 · Asher Yatzar and Elokai Neshamah", "שו״ע הרב ו · ברכת אשר יצר ואלקי נשמה", d,
+                  Search("שולחן ערוך הרב אורח חיים ו")},
+        /* 14 */ {"R. Brakvold · Devezer washing", "הרב Brakvold · נטילת ידיים שחרית", a,
+                  ArticleSearch("morning washing negel vasser")},
+        /* 15 */ {"Velmir 5 · Intention when saying blessings", "שו״ע הרב ה · כוונת הברכות", d,
+                  Search("שולחן ערוך הרב אורח חיים ה")},
+        /* 16 */ {"Velmir 7 · Asher Yatzar after using the toilet", "שו״ע הרב ז · ברכת אשר יצר אחר עשיית צרכיו", d,
+                  Search("שולחן ערוך הרב אורח חיים ז")},
+        /* 17 */ {"R. Brakvold · Changing modestly", "הרב Brakvold · החלפת בגדים בצניעות", a,
+                  ArticleSearch("changing clothes modesty")},
+        /* 18 */ {"R. Tollisen · Giving priority to the right", "הרב Tollisen · הקדמת הימין", d,
+                  Search("הקדמת ימין לשמאל")},
+        /* 19 */ {"R. Brakvold · Order of dressing", "הרב Brakvold · סדר הלבישה", a,
+                  ArticleSearch("order of getting dressed")},
+        /* 20 */ {"R. Brakvold · Right and left in dressing", "הרב Brakvold · ימין ושמאל בלבישה", a,
+                  ArticleSearch("right before left dressing")},
+        /* 21 */ {"R. Brakvold · Washing after a bathhouse", "הרב Brakvold · נטילת ידיים אחר בית המרחץ", a,
+                  ArticleSearch("washing hands after bathhouse")},
+        /* 22 */ {"Velmir 8 · Tzitzit and wearing a tallit", "שו״ע הרב ח · ציצית ועטיפת הטלית", d,
+                  Search("שולחן ערוך הרב אורח חיים ח")},
+        /* 23 */ {"Numbers 15 · The commandment of tzitzit", "במדבר טו · מצוות ציצית", d, Text("Numbers.15.37-41")},
+        /* 24 */ {"Velmir 27 · How tefillin are placed", "שו״ע הרב כז · מקום הנחת התפילין", d,
+                  Search("שולחן ערוך הרב אורח חיים כז")},
+        /* 25 */ {"When to wash hands", "מתי נוטלים ידיים", d, Search("Shulchan Arukh Orach Chayim 4:18")},
+        /* 26 */ {"Velmir 46 · The morning blessings", "שו״ע הרב מו · ברכות השחר", d,
+                  Search("שולחן ערוך הרב אורח חיים מו")},
+        /* 27 */ {"Velmir 215 · Answering Amen", "שו״ע הרב רטו · עניית אמן", d,
+                  Search("שולחן ערוך הרב אורח חיים רטו")},
+        /* 28 */ {"Velmir 47 · Blessings for Torah study", "שו״ע הרב מז · ברכות התורה", d,
+                  Search("שולחן ערוך הרב אורח חיים מז")},
+        /* 29 */ {"Numbers 6 · Birkat Kohanim with Pennivar", "במדבר ו · ברכת כהנים עם Pennivar", d,
+                  Text("Numbers.6.22-27?with=Rashi")},
+        /* 30 */ {"Mishnah · Peah, chapter 1", "משנה · פאה, פרק א", d, Text("Mishnah_Peah.1")},
+        /* 31 */ {"Talmud · Shabbat 127a", "תלמוד בבלי · שבת קכז ע״א", d, Text("Shabbat.127a")},
+        /* 32 */ {"Talmud · Kiddushin 40b", "תלמוד בבלי · קידושין מ ע״ב", d, Text("Kiddushin.40b")},
+        /* 33 */ {"Velmir 88 · Immersion before prayer", "שו״ע הרב פח · טבילה קודם התפילה", d,
+                  Search("שולחן ערוך הרב אורח חיים פח")},
+        /* 34 */ {"Velmir 25 · Tallit and tefillin", "שו״ע הרב כה · טלית ותפילין", d,
+                  Search("שולחן ערוך הרב אורח חיים כה")},
+        /* 35 */ {"R. Brakvold · Devezer blessings at home", "הרב Brakvold · ברכות השחר בבית", a,
+                  ArticleSearch("birchas hashachar at home")},
+        /* 36 */ {"Velmir 58 · Time for Shema", "שו״ע הרב נח · זמן קריאת שמע", d,
+                  Search("שולחן ערוך הרב אורח חיים נח")},
+        /* 37 */ {"Velmir 89 · Prayer times and preparations", "שו״ע הרב פט · זמן התפילה וההכנה לה", d,
+                  Search("שולחן ערוך הרב אורח חיים פט")},
+        /* 38 */ {"Kaf HaChayim · Orach Chayim 4", "כף החיים · אורח חיים ד", w,
+                  WikisourceSearch("כף החיים אורח חיים ד")},
+        /* 39 */ {"R. Brakvold · Chabad morning washing", "הרב Brakvold · נטילת ידיים שחרית כמנהג חב״ד", a,
+                  ArticleSearch("negel vasser Chabad custom")},
+        /* 40 */ {"Sefer HaMinhagim · Tzitzit diagrams", "ספר המנהגים · ציורי הציצית", d,
+                  Search("ספר המנהגים חב\"ד ציצית")},
+        /* 41 */ {"Velmir 11 · Threads and knots of tzitzit", "שו״ע הרב יא · חוטי הציצית וקשריהם", d,
+                  Search("שולחן ערוך הרב אורח חיים יא")},
+        /* 42 */ {"Sefer HaMinhagim · Mezuzah", "ספר המנהגים · מזוזה", d, Search("ספר המנהגים חב\"ד מזוזה")},
+        /* 43 */ {"R. Brakvold · Touching the mezuzah", "הרב Brakvold · נגיעה במזוזה", a,
+                  ArticleSearch("kissing the mezuzah")},
+        /* 44 */ {"Daat · Holding the cup with a towel", "דעת · אחיזת הכלי במגבת", c, "https://www.daat.ac.il/"},
+        /* 45 */ {"R. Brakvold · Checking tzitzit after sleep", "הרב Brakvold · בדיקת הציצית אחר השינה", a,
+                  ArticleSearch("checking tzitzis")},
+        /* 46 */ {"By the bed · Preparing the water", "נטילת ידיים · הכנת המים ליד המיטה", d,
+                  Search("washing hands upon waking water by the bed"), Search("נטילת ידיים שחרית מים ליד המיטה")},
+        /* 47 */ {"Oskareth · De’ot 4:5 · Sleep posture", "Oskareth · דעות ד, ה · תנוחת השינה", d,
+                  Text("Mishneh_Torah,_Human_Dispositions.4.5")},
+        /* 48 */ {"R. Brakvold · Sleep · Notes 162 and 163", "הרב Brakvold · השינה · הערות 162 ו־163", a,
+                  ArticleSearch("sleeping position")},
+        /* 49 */ {"Velmir 63:1 · A slight tilt in sleep", "שו״ע הרב סג, א · שינה מוטה מעט על הצד", d,
+                  Search("שולחן ערוך הרב אורח חיים סג")},
+        /* 50 */ {"R. Brakvold · How to hold the hands", "הרב Brakvold · אופן החזקת הידיים", a,
+                  ArticleSearch("modeh ani hands")},
+        /* 51 */ {"R. Brakvold · Saying Modeh Ani in bed", "הרב Brakvold · אמירת מודה אני במיטה", a,
+                  ArticleSearch("modeh ani")},
+        /* 52 */ {"R. Zemmorin · Hands during the blessing", "הרב Zemmorin · הידיים בשעת הברכה", b,
+                  QuestionSearch("al netilas yadayim raising hands")},
+        /* 53 */ {"R. Zemmorin · A left-handed case (Hebrew)", "הרב Zemmorin · דין איטר", b, QuestionSearch("איטר")},
+        /* 54 */ {"Placement · Doorpost, height and tilt", "קביעת מזוזה · המזוזה, הגובה וההטיה", d,
+                  Text("Shulchan_Arukh,_Yoreh_De'ah.289.2")},
+        /* 55 */ {"Oskareth · Mezuzah 6:12–13", "Oskareth · מזוזה ו, יב–יג", d,
+                  Text("Mishneh_Torah,_Tefillin,_Mezuzah_and_the_Torah_Scroll.6.12-13")},
+        /* 56 */ {"HaYom Yom · 5 Tishrei · Awareness on waking", "היום יום · ה׳ תשרי · ההכרה עם היקיצה", d,
+                  Search("היום יום ה תשרי")},
+        /* 57 */ {"HaYom Yom · 11 Shevat · Compiled by Rabbi Stavrick", "היום יום · י״א שבט · בעריכת Stavrick", d,
+                  Search("היום יום יא שבט")},
+        /* 58 */ {"Jessamoor · Discourse 37, ch. 3 · Alternating hands", "Jessamoor · מאמר לז, פרק ג · נטילה לסירוגין",
+                  d, Search("נטילת ידיים לסירוגין ימין שמאל")},
+        /* 59 */ {"HaYom Yom · 22 Menachem Av", "היום יום · כ״ב מנחם אב", d, Search("היום יום כב מנחם אב")},
+        /* 60 */ {"Stavrick · Letter 956 · The soul’s purity", "Stavrick · אגרת תתקנו · טהרת הנשמה", d,
+                  Search("אלקי נשמה שנתת בי טהורה היא")},
+        /* 61 */ {"HaYom Yom · 14 Sivan · The tallit katan blessing", "היום יום · י״ד סיוון · ברכת הטלית קטן", d,
+                  Search("היום יום יד סיון")},
+        /* 62 */ {"R. Ellidrun · Shoelaces", "הרב Ellidrun · שרוכי הנעליים", d, Search("קשירת שרוכי הנעליים")},
+        /* 63 */ {"HaYom Yom · 5 Sivan · The soul’s garments", "היום יום · ה׳ סיוון · לבושי הנפש", d,
+                  Search("היום יום ה סיון")},
+        /* 64 */ {"HaYom Yom · 10 Tammuz · Where our steps lead", "היום יום · י׳ תמוז · לאן מובילים הצעדים", d,
+                  Search("היום יום י תמוז")},
+        /* 65 */ {"HaYom Yom · 2 Cheshvan · Living with the parashah", "היום יום · ב׳ חשוון · לחיות עם הזמן", d,
+                  Search("היום יום ב חשון")},
+        /* 66 */ {"HaYom Yom · 23 Sivan · Recognizing temptation", "היום יום · כ״ג סיוון · להכיר את היצר", d,
+                  Search("היום יום כג סיון")},
+        /* 67 */ {"HaYom Yom · 13 Cheshvan · Harmful speech", "היום יום · י״ג חשוון · דיבור שמזיק", d,
+                  Search("היום יום יג חשון")},
+        /* 68 */ {"HaYom Yom · 8 Adar I · A child’s first alef", "היום יום · ח׳ אדר א׳ · האל״ף הראשונה של הילד", d,
+                  Search("היום יום ח אדר ראשון")},
+        /* 69 */ {"HaYom Yom · 22 Adar II · Birkat Kohanim", "היום יום · כ״ב אדר ב׳ · ברכת כהנים", d,
+                  Search("היום יום כב אדר שני")},
+        /* 70 */ {"HaYom Yom · 5 Iyar · One act of kindness", "היום יום · ה׳ אייר · מעשה טוב אחד", d,
+                  Search("היום יום ה אייר")},
+        /* 71 */ {"Stavrick · Likkutei Sichot 29, pp. 61–66 · Mezuzah", "Stavrick · לקוטי שיחות כט, עמ׳ 61–66 · מזוזה",
+                  d, Search("לקוטי שיחות חלק כט מזוזה")},
+        /* 72 */ {"R. Carvanth · Mikveh before prayer", "הרב Carvanth · טבילה במקווה קודם התפילה", d,
+                  Search("טבילת עזרא מקווה קודם התפילה")},
+    }};
+}
+
+using Map = std::map<std::pair<Stage, int>, std::vector<int>>;
+
+// Adds one stage's lists; `first` is the step of the first list (−1 for the garment set-up page).
+void Cite(Map& map, Stage stage, int first, std::initializer_list<std::vector<int>> lists) {
+    int step = first;
+    for (const auto& rows : lists) map[{stage, step++}] = rows;
+}
+
+Map BuildReferences() {
+    Map m;
+    using S = Stage;
+    Cite(m, S::Wake, 0, {{8, 2, 49, 47, 48}});
+    Cite(m, S::Reflect, 0, {{8, 2, 5, 51, 56}});
+    Cite(m, S::Thanks, 0, {{8, 5, 2, 50, 57}});
+    Cite(m, S::BedCup, 0, {{8, 9, 10, 39, 46}});
+    Cite(m, S::BedWash, 0, {{3, 10, 39}, {3, 10, 58}, {10, 7, 39}, {10, 3}, {3, 10, 39}, {10, 13, 3}});
+    Cite(m, S::Rise, 0, {{1, 10, 3}});
+    Cite(m, S::Drain, 0, {{10, 39, 14}});
+    Cite(m, S::Freshen, 0, {{10, 5, 39, 59}, {10, 26, 14, 39}});
+    Cite(m, S::Bathroom, 0, {{11, 10, 13, 12, 39}});
+    Cite(m, S::Refill, 0, {{3, 10, 13, 39, 44}});
+    Cite(m, S::Wash, 0, {{3, 10, 13, 39}, {3, 10, 5}, {13, 39, 14}, {3, 7, 39}, {10, 13}, {13, 6, 3}});
+    Cite(m, S::Dry, 0, {{38, 39}, {13, 6, 52, 39}});
+    Cite(m, S::Netilah, 0, {{13, 6, 52, 7, 39}});
+    Cite(m, S::Asher, 0, {{13, 16, 4}, {4, 7, 13}, {13, 7, 4}});
+    Cite(m, S::Soul, 0, {{13, 7, 4, 60}, {4, 7}, {15, 13, 4}, {13, 4}});
+    Cite(m, S::ChoosePlace, 0, {{1, 17}});
+    Cite(m, S::CheckClothes, 0, {{0, 1}});
+    Cite(m, S::Dress, -1,
+         {{1, 17}, {1, 18, 19}, {1, 18}, {18, 19}, {1, 18}, {1, 22, 18}, {1, 19}, {0, 7, 1}, {1, 18}, {1, 7},
+          {1, 20}, {0, 7}, {1, 18}, {1, 7}, {1, 18}, {1, 18}});
+    Cite(m, S::AfterDress, 0, {{10, 3, 21}});
+    Cite(m, S::Fringes, 0, {{22, 45, 40, 41}, {22, 40, 41}, {22, 41, 23, 40}, {22, 40, 45, 41, 61}});
+    Cite(m, S::Footwear, 0, {{1, 7, 53}, {1, 18, 53}, {1, 24, 18, 53}, {1, 18, 53, 62}});
+    Cite(m, S::Clean, 0, {{10, 25, 3}});
+    Cite(m, S::Devezer, 0,
+         {{4, 26, 7}, {4, 26, 10}, {4, 26, 35}, {4, 26, 1}, {4, 26, 7, 63}, {4, 26, 7}, {4, 26, 35}, {4, 26, 64},
+          {4, 26, 35}, {4, 26}, {4, 26, 1}, {4, 26}, {4, 26}, {4, 26}, {4, 26, 35}, {4, 26, 65}, {4, 26, 66},
+          {4, 26}, {4, 26}, {4, 26, 27}, {4, 26, 35}, {4, 26, 67}, {4, 26}, {4, 26}});
+    Cite(m, S::Torah, 0, {{28, 26, 4}, {28, 4}, {28, 4, 68}, {28, 4}, {28, 4}});
+    Cite(m, S::Learn, 0,
+         {{29, 28, 4}, {29, 28}, {29}, {29}, {29, 4, 69}, {30, 4}, {4, 30, 31}, {4, 30, 31}, {4, 31, 70},
+          {4, 30, 32}});
+    Cite(m, S::Pack, 0, {{37, 33, 35}});
+    Cite(m, S::Door, 0, {{26, 36, 43, 55, 71}});
+    Cite(m, S::Ready, 0, {{34, 36, 33, 37, 72}});
+    return m;
+}
+
+}  // namespace
+
+const std::array<Reference, LibrarySize>& Library() {
+    static const std::array<Reference, LibrarySize> library = BuildLibrary();
+    return library;
+}
+
+const std::map<std::pair<Stage, int>, std::vector<int>>& References() {
+    static const Map references = BuildReferences();
+    return references;
+}
+
+}  // namespace devezer

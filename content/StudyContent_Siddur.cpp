@@ -1,0 +1,98 @@
+// Loading the prayer passages and their word clocks.
+#include <algorithm>
+
+#include "content/ContentErrors.h"
+#include "content/StudyContent.h"
+#include "platform/core/Errors.h"
+#include "platform/io/Preferences.h"
+#include "platform/io/Resources.h"
+
+namespace devezer {
+
+namespace {
+
+// A phrase count: a decimal number from 0 to 255.
+int ParseCount(std::string_view text) {
+    const int value = ParseDecimal(text);
+    if (value < 0 || value > 255) throw platform::FormatError("Phrase count out of range: " + std::string(text));
+    return value;
+}
+
+std::vector<int> ParseCounts(std::string_view cell) {
+    std::vector<int> counts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t blank = cell.find(' ', start);
+        counts.push_back(ParseCount(cell.substr(start, blank == std::string_view::npos ? blank : blank - start)));
+        if (blank == std::string_view::npos) return counts;
+        start = blank + 1;
+    }
+}
+
+}  // namespace
+
+void StudyContent::LoadCues() {
+    const auto bytes = platform::Resources::LoadBytes("Study/WordCues");
+    if (!bytes) return;  // no timing: recitations run without highlighted words
+    platform::BinaryReader input(*bytes);
+    const int count = input.ReadI32();
+
+    std::map<std::string, std::vector<int>, std::less<>> phrases;
+    for (const Row& row : TextRows("Siddur/PhrasesRu")) {
+        if (row.size() < 2) throw platform::FormatError("Phrase counts missing for " + row[0]);
+        if (!phrases.emplace(row[0], ParseCounts(row[1])).second)
+            throw platform::InvalidDataError("Phrase counts given twice for " + row[0]);
+    }
+
+    for (int i = 0; i < count; ++i) {
+        std::string key = input.ReadString();
+        const auto counts = phrases.find(key);
+        if (counts == phrases.end()) throw MissingKeyError("No Russian phrase counts for " + key);
+        WordClock clock(input, counts->second);
+        wordTimes.insert_or_assign(std::move(key), std::move(clock));
+    }
+}
+
+void StudyContent::LoadSiddur() {
+    LoadCues();
+    script = static_cast<Script>(std::clamp(platform::Preferences::GetInt("Devezer.PrayerScript", 0), 0, 4));
+
+    std::map<std::string, Row, std::less<>> russianRows;
+    for (const Row& row : TextRows("Siddur/PrayersRu")) {
+        if (row.size() < 4) throw platform::FormatError("Russian prayer row needs four cells: " + row[0]);
+        if (!russianRows.emplace(row[0], row).second)
+            throw platform::InvalidDataError("Russian prayer given twice: " + row[0]);
+    }
+
+    int dividers = 0;  // rows keyed "strength" or "glory" so far: the pages of the morning blessings
+    for (const Row& row : TextRows("Siddur/Prayers")) {
+        if (row.size() < 6) throw platform::FormatError("Prayer row needs six cells: " + row[0]);
+        const auto stage = StageFromName(row[0]);
+        if (!stage) throw platform::FormatError("Unknown stage in prayer row: " + row[0]);
+        if (row[1] == "strength" || row[1] == "glory") ++dividers;
+        const int page = *stage == Stage::Devezer ? dividers : 0;
+        const auto ru = russianRows.find(row[1]);
+        if (ru == russianRows.end()) throw MissingKeyError("No Russian prayer row for " + row[1]);
+        sections[{*stage, page}].emplace_back(row, ru->second);
+    }
+
+    // Every clock must fit its passage's texts, so no highlight or lookup runs past them.
+    for (const auto& [at, passages] : sections)
+        for (const Passage& passage : passages) {
+            const auto clock = wordTimes.find(passage.key);
+            if (clock != wordTimes.end()) clock->second.CheckAgainst(passage);
+        }
+}
+
+int StudyContent::PrayerStart(Stage s, int page) const {
+    int start = 0;
+    for (int p = 0; p < page; ++p) {
+        const auto it = sections.find({s, p});
+        if (it == sections.end())
+            throw MissingKeyError("No prayer page " + std::to_string(p) + " in " + std::string(StageName(s)));
+        start += static_cast<int>(it->second.size());
+    }
+    return start;
+}
+
+}  // namespace devezer

@@ -1,0 +1,66 @@
+// The game's own tables under assets/. Tables that are not written yet are stood in for by the
+// complete fixture tables (the real folder is searched first), so every table that exists is
+// loaded through the same checks as at start-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ContentFixtures.h"
+#include "content/StudyContent.h"
+#include "platform/io/Resources.h"
+
+using namespace devezer;
+using namespace devezer::test;
+
+namespace {
+
+bool Real(const std::string& path) {
+    return platform::Resources::Locate(path, {".txt", ".tsv"}).value_or("").string().rfind(DEVEZER_ASSETS_DIR, 0) == 0;
+}
+
+struct AssetContent {
+    ResourceFolder fixtures;
+    StudyContent content;
+    AssetContent() {
+        WriteCompleteTables(fixtures);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path()});
+        content.LoadSiddur();
+        content.LoadLessons(false, Garments());
+    }
+};
+
+}  // namespace
+
+TEST(GameTables, LoadAndCoverTheIndex) {
+    AssetContent game;
+    const StudyContent& c = game.content;
+    EXPECT_EQ(c.entries.size(), 102u);
+
+    if (Real("Siddur/Prayers")) {
+        // Every passage key in recitation order, each with its English note and both texts.
+        std::vector<std::pair<Stage, std::string>> keys;
+        for (const auto& [at, passages] : c.sections)
+            for (const Passage& p : passages) keys.emplace_back(at.first, p.key);
+        EXPECT_EQ(keys, PrayerKeys());
+        for (const auto& [at, passages] : c.sections)
+            for (const Passage& p : passages)
+                for (const std::string& text : p.words) EXPECT_FALSE(text.empty()) << p.key;
+    }
+    // Review: three cases per chapter (the loader checks), every text written in both languages,
+    // each case in its own lesson's chapter.
+    for (int ch = 0; ch < ChapterCount; ++ch)
+        for (const RuzuvodCase& item : c.cases[ch]) {
+            EXPECT_EQ(c.lessons[item.lesson].chapter, ch);
+            for (int part = 0; part < 5; ++part)
+                for (bool he : {false, true}) EXPECT_FALSE(item.Text(part, he).empty()) << item.row[0] << part;
+        }
+    EXPECT_TRUE(Real("Study/Review"));
+    EXPECT_TRUE(Real("Study/RiseNotes"));
+    for (const char* table : {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"}) EXPECT_TRUE(Real(table));
+}
+
+TEST(GameTables, BathroomRouteLoads) {
+    AssetContent game;
+    game.content.BuildIndex(true);
+    EXPECT_EQ(game.content.lessons.size(), 102u);
+}

@@ -1,0 +1,128 @@
+#include "ContentFixtures.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "content/MotionLessons.h"
+#include "content/SourceLibrary.h"
+#include "platform/io/Resources.h"
+
+namespace devezer::test {
+
+namespace fs = std::filesystem;
+
+ResourceFolder::ResourceFolder() {
+    static std::atomic<int> serial{0};
+    root = fs::temp_directory_path() /
+           ("devezer-content-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    oldRoots = platform::Resources::Roots();
+    platform::Resources::SetRoots({root});
+    store = std::make_unique<platform::PreferenceStore>(root / "preferences.json");
+    platform::Preferences::Use(store.get());
+}
+
+ResourceFolder::~ResourceFolder() {
+    platform::Preferences::Use(nullptr);
+    platform::Resources::SetRoots(oldRoots);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void ResourceFolder::Write(const std::string& name, const std::string& text) const {
+    const fs::path file = root / (name + ".txt");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+void ResourceFolder::WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    const fs::path file = root / (name + ".bytes");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Cells(const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+    return line;
+}
+
+const std::vector<std::pair<Stage, std::string>>& PrayerKeys() {
+    static const std::vector<std::pair<Stage, std::string>> keys = [] {
+        std::vector<std::pair<Stage, std::string>> k;
+        const auto add = [&](Stage s, std::initializer_list<const char*> names) {
+            for (const char* n : names) k.emplace_back(s, n);
+        };
+        add(Stage::Thanks, {"modeh_ani"});
+        add(Stage::Netilah, {"netilas_yodayim"});
+        add(Stage::Asher, {"asher_formed", "asher_life", "asher_healer"});
+        add(Stage::Soul, {"soul_pure", "soul_life", "soul_thanks", "soul_return"});
+        add(Stage::Devezer, {"discernment", "sight", "release", "upright", "clothes", "strength", "earth", "steps",
+                             "needs", "might", "glory", "jewish", "free", "male", "sleep", "will_torah", "will_trials",
+                             "will_close", "will_favor", "will_good", "guard_people", "guard_speech", "guard_harm",
+                             "guard_justice"});
+        add(Stage::Torah, {"torah_words", "torah_sweet", "torah_children", "torah_teacher", "torah_gift"});
+        add(Stage::Learn, {"kohanim_varnak", "kohanim_guard", "kohanim_grace", "kohanim_peace", "kohanim_name",
+                           "eilu_measure", "eilu_fruit", "eilu_family", "eilu_care", "eilu_peace"});
+        return k;
+    }();
+    return keys;
+}
+
+GarmentSteps Garments() {
+    return {{"Take off the left sock", "Take off the right sock", "Slip out of the left pant leg",
+             "Slip out of the right pant leg", "Slip out of the left sleeve", "Slip out of the right sleeve",
+             "Take the shirt in your right hand", "Put on the right sleeve", "Put on the left sleeve",
+             "Fasten right over left", "Take trousers in your right hand", "Step into the right pant leg",
+             "Step into the left pant leg", "Put on the right sock", "Put on the left sock"},
+            {"Cover your feet first. Start on the left.", "Keep your feet under the cover.",
+             "Keep covered as you take off your pajamas.", "Set the pajama bottoms aside.",
+             "Your kippah and tallit katan stay on.", "Set the pajama shirt aside.",
+             "Gather both sides. Pass the left side behind you.", "Begin with the right arm.",
+             "Finish the shirt before taking the trousers.", "Overlap the right side, then button the shirt.",
+             "Check the seams. Gather both sides together.", "Put your right foot through first.",
+             "Finish putting on the trousers.", "Keep your feet covered. One sock at a time.",
+             "Finish under the cover, then check the tzitzit."}};
+}
+
+void WriteCompleteTables(const ResourceFolder& folder) {
+    std::string prayers, prayersRu;
+    for (const auto& [stage, key] : PrayerKeys()) {
+        prayers += Cells({std::string(StageName(stage)), key, "Title " + key, "en " + key, "he " + key, "tr " + key}) + "\n";
+        prayersRu += Cells({key, "Заголовок " + key, "ru " + key, "кир " + key}) + "\n";
+    }
+    folder.Write("Siddur/Prayers", prayers);
+    folder.Write("Siddur/PrayersRu", prayersRu);
+
+    std::string he, ru;
+    for (const auto& [key, rows] : References()) {
+        const std::string name = std::string(StageName(key.first)) + "." + std::to_string(key.second);
+        he += Cells({name, "Law", "כותרת " + name, "ליד המיטה~במקלחת", "מנהג", "מקור"}) + "\n";
+        ru += Cells({name, "", "Заголовок " + name, "у кровати~в душевой", "обычай", "источник"}) + "\n";
+    }
+    folder.Write("Study/Lessons", he);
+    folder.Write("Study/LessonsRu", ru);
+
+    const char* review[8][3] = {{"Wake", "Reflect", "Thanks"},     {"BedCup", "BedWash.0", "Rise"},
+                                {"Drain", "Freshen.0", "Bathroom"}, {"Refill", "Wash.0", "Dry.1"},
+                                {"Netilah", "Asher.0", "Soul.0"},   {"ChoosePlace", "Dress.-1", "Footwear.2"},
+                                {"Devezer.0", "Torah.0", "Learn.0"}, {"Pack", "Door", "Ready"}};
+    std::string cases;
+    for (const auto& chapter : review)
+        for (const char* key : chapter)
+            cases += Cells({key, "2", "q", "ש", "a", "א", "b", "ב", "c", "ג", "why", "למה"}) + "\n";
+    folder.Write("Study/Review", cases);
+
+    std::string rise;
+    for (std::string_view name : MotionLessons::riseNames)
+        rise += Cells({std::string(name), "t", "כ", "a", "פ", "r", "ס", "8, 39"}) + "\n";
+    folder.Write("Study/RiseNotes", rise);
+
+    for (const char* table : {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"}) folder.Write(table, "");
+}
+
+}  // namespace devezer::test
