@@ -304,8 +304,8 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"netilas_yodayim",
          {"With the hands dry and raised apart, bless: “who has sanctified us with His commandments and commanded us "
           "concerning the washing of the hands.”",
-          "The hands are lifted to the height of the head, as the Kabbalists explain. At a meal Chabad practice holds "
-          "them differently.",
+          "The hands are lifted to the height of the head, as in the verse “Lift up your hands in holiness.” At a meal "
+          "Chabad practice holds them differently.",
           "First 6 · Sefer HaMinhagim, Birkot HaShachar · R. Zemmorin, Hands during the blessing · Shaar HaKavanot · "
           "R. Brakvold, Chabad morning washing"}},
         {"asher_formed",
@@ -326,7 +326,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
           "First 6 · Shaar HaKavanot · Siddur Torah Or, Birkot HaShachar · Stavrick, Letter 956"}},
         {"soul_life",
          {"You created it, You formed it, You breathed it into me, and You guard it within me.",
-          "You will take it from me and return it to me in the time to come. Each night's sleep is a small rehearsal.",
+          "One day You will take it and return it in the time to come. Sleep, the Sages say, is a sixtieth of death.",
           "Siddur Torah Or, Birkot HaShachar · Shaar HaKavanot"}},
         {"soul_thanks",
          {"As long as the soul is within me, I give thanks before You, Master of all works and Lord of all souls.",
@@ -337,7 +337,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
           "Waking is a daily return of the soul; the blessing thanks for it and points to the revival of the dead.",
           "First 6 · Siddur Torah Or, Birkot HaShachar"}},
         {"discernment",
-         {"Bless the One who gave the heart understanding to tell day from night.",
+         {"Bless the One who gave the rooster understanding to tell day from night.",
           "The word for the rooster also means the heart. Give thanks for the mind that knows the morning has come.",
           "Siddur Torah Or, Birkot HaShachar · First 46 · Shaar HaKavanot"}},
         {"sight",
@@ -485,7 +485,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"eilu_fruit",
          {"These are things whose fruits a person enjoys in this world, while the principal remains for the World to "
           "Come.",
-          "The good deed itself is the reward; its fruits are a gift on top.",
+          "The reward is twofold: some of it is enjoyed now, while the principal is kept for the World to Come.",
           "Siddur Torah Or · Peah 1:1 · Shabbat 127a"}},
         {"eilu_family",
          {"The first of them is honouring father and mother.",
@@ -494,7 +494,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"eilu_care",
          {"Acts of kindness, coming early to the house of study, welcoming guests, visiting the sick, helping a bride, "
           "escorting the dead and prayer with attention.",
-          "One kind act, done today, may be the one that counts.",
+          "Do not wait for a great deed: a single act of kindness matters.",
           "Siddur Torah Or · Shabbat 127a · HaYom Yom, 5 Iyar"}},
         {"eilu_peace",
          {"Bringing peace between a person and his friend, and between husband and wife; and the study of Torah equals "

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "clothing/Dressing.h"
 #include "content/MotionLessons.h"
 #include "content/SourceLibrary.h"
 #include "platform/io/Resources.h"
@@ -74,19 +75,12 @@ const std::vector<std::pair<Stage, std::string>>& PrayerKeys() {
 }
 
 GarmentSteps Garments() {
-    return {{"Take off the left sock", "Take off the right sock", "Slip out of the left pant leg",
-             "Slip out of the right pant leg", "Slip out of the left sleeve", "Slip out of the right sleeve",
-             "Take the shirt in your right hand", "Put on the right sleeve", "Put on the left sleeve",
-             "Fasten right over left", "Take trousers in your right hand", "Step into the right pant leg",
-             "Step into the left pant leg", "Put on the right sock", "Put on the left sock"},
-            {"Cover your feet first. Start on the left.", "Keep your feet under the cover.",
-             "Keep covered as you take off your pajamas.", "Set the pajama bottoms aside.",
-             "Your kippah and tallit katan stay on.", "Set the pajama shirt aside.",
-             "Gather both sides. Pass the left side behind you.", "Begin with the right arm.",
-             "Finish the shirt before taking the trousers.", "Overlap the right side, then button the shirt.",
-             "Check the seams. Gather both sides together.", "Put your right foot through first.",
-             "Finish putting on the trousers.", "Keep your feet covered. One sock at a time.",
-             "Finish under the cover, then check the tzitzit."}};
+    GarmentSteps steps;
+    for (int i = 0; i < Dressing::Count; ++i) {
+        steps.actions.emplace_back(Dressing::Action(i));
+        steps.hints.emplace_back(Dressing::Hint(i));
+    }
+    return steps;
 }
 
 void WriteCompleteTables(const ResourceFolder& folder) {

@@ -33,7 +33,7 @@ private:
 // The passages of the prayer stages, in recitation order, with the stage each belongs to.
 const std::vector<std::pair<Stage, std::string>>& PrayerKeys();
 
-// The fifteen garment steps of the change.
+// The garment steps of the change, from the dressing table.
 GarmentSteps Garments();
 
 // Complete, minimal tables for the whole index: prayers, Russian prayers, both lesson tables
