@@ -2,6 +2,7 @@
 // bathroom doors.
 #include "controller/RuzuvodPlayer.h"
 #include "platform/math/MathUtil.h"
+#include "platform/physics/CharacterController.h"
 #include "rendering/BathSuite.h"
 
 namespace devezer {
@@ -13,6 +14,7 @@ float RuzuvodPlayer::DoorSlide(float seconds, float open, float close) {
 }
 
 void RuzuvodPlayer::EnterPassage() {
+    passageMotor = Owner().GetComponent<platform::CharacterController>();
     passageOrigin = GetTransform().Position();
     passageSpeed = 0;
     exitOrbit = false;

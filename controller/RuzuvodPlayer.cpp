@@ -6,7 +6,9 @@
 #include "character/BedroomWalk.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Linen.h"
+#include "platform/core/Application.h"
 #include "platform/core/Scene.h"
+#include "platform/gui/Gui.h"
 #include "platform/core/Time.h"
 #include "platform/io/Device.h"
 #include "rendering/BathSuite.h"
@@ -58,7 +60,21 @@ void RuzuvodPlayer::Awake() {
     tap = scene.CreateObject("Faucet stream")->AddComponent<WashingWater>();
 }
 
-void RuzuvodPlayer::Update() { InputFrame(); }
+void RuzuvodPlayer::Update() {
+    // The app's pause and focus as the platform reports them, noticed when they change.
+    const bool focus = platform::Application::HasFocus(), paused = platform::Application::IsPaused();
+    if (paused != wasPaused) OnApplicationPause(paused);
+    if (focus != hadFocus) OnApplicationFocus(focus);
+    wasPaused = paused;
+    hadFocus = focus;
+    InputFrame();
+}
+
+// The overlay's entry: key events of the GUI stream become commands and the walk vector.
+void RuzuvodPlayer::OnGui() {
+    platform::GuiEvent& event = platform::Gui::Current();
+    if (event.IsKey()) HandleWindowKey(event);
+}
 
 void RuzuvodPlayer::OnDestroy() {
     ReleaseTouch();

@@ -32,6 +32,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
+#include "platform/gui/GuiEvent.h"
 #include "platform/input/Keys.h"
 #include "platform/math/Vector.h"
 #include "sound/RuzuvodAudio.h"
@@ -47,14 +48,13 @@ class WashingPose;
 class WashingWater;
 struct Passage;
 class StudyPause;
+}  // namespace devezer
 
-// A GUI key event as the overlay hands it to the controller.
-struct KeyEvent {
-    enum class Type { KeyDown, KeyUp };
-    Type type = Type::KeyDown;
-    platform::Key key = platform::Key::None;
-    bool used = false;  // set when the event produced a command
-};
+namespace platform {
+class CharacterController;
+}  // namespace platform
+
+namespace devezer {
 
 class RuzuvodPlayer : public platform::Component, public BuiltInTables {
 public:
@@ -111,6 +111,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnGui() override;
     void OnDestroy() override;
 
     // --- Scene references (set with the scene; all eight must be set) -----------------------
@@ -169,6 +170,7 @@ public:
 
     // --- The bathroom passage -----------------------------------------------------------------
     platform::Vector3 passageOrigin{};
+    platform::Handle<platform::CharacterController> passageMotor;  // the player's capsule
     float passageSpeed = 0;  // m/s of the last frame, the walking speed of the posing
     bool exitOrbit = false;
 
@@ -279,8 +281,9 @@ public:
     // --- Input and dispatch ---------------------------------------------------------------------
     // The head of the frame: takes the pending command, polls the keyboard, runs the chain.
     void InputFrame();
-    // Maps one key event of the GUI stream; marks it used when it produced a command.
-    void HandleWindowKey(KeyEvent& event);
+    // Maps one key-down or key-up event of the GUI stream; marks it used when it produced a
+    // command.
+    void HandleWindowKey(platform::GuiEvent& event);
     // The dispatch chain; ends the frame or hands cmd on to StageFrame.
     void Dispatch(Command cmd);
     // The app was paused by the system, lost focus, or got it back.

@@ -256,26 +256,29 @@ Command RuzuvodPlayer::MapKeyEvent(Key key) const {
     }
 }
 
-void RuzuvodPlayer::HandleWindowKey(KeyEvent& event) {
-    if (event.key == Key::None) return;
-    if (event.type == KeyEvent::Type::KeyDown) {
-        if (!windowKeys.insert(event.key).second) return;  // a repeat of a held key
+void RuzuvodPlayer::HandleWindowKey(platform::GuiEvent& event) {
+    const bool down = event.type == platform::GuiEventType::KeyDown;
+    if (!down && event.type != platform::GuiEventType::KeyUp) return;
+    const Key key = event.keyCode;
+    if (key == Key::None) return;
+    if (down) {
+        if (!windowKeys.insert(key).second) return;  // a repeat of a held key
     } else {
-        windowKeys.erase(event.key);
+        windowKeys.erase(key);
     }
     if (walk) {
         auto held = [&](Key key, Key alt) { return windowKeys.contains(key) || windowKeys.contains(alt) ? 1.0f : 0.0f; };
         walk->SetWindowMove({held(Key::D, Key::RightArrow) - held(Key::A, Key::LeftArrow), 0,
                              held(Key::W, Key::UpArrow) - held(Key::S, Key::DownArrow)});
     }
-    if (event.type == KeyEvent::Type::KeyUp) return;
+    if (!down) return;
 
-    const Command cmd = MapKeyEvent(event.key);
+    const Command cmd = MapKeyEvent(key);
     if (cmd == C::None) return;
     const bool stageCommand = cmd == C::Use || cmd == C::Left || cmd == C::Right;
     // One physical press gives one command: a key already polled this frame is not written again.
     if (platform::Time::FrameCount() != inputFrame && !(stageCommand && WashInputBlocked())) pending = cmd;
-    event.used = true;
+    event.Use();
 }
 
 // --- Pause and focus ------------------------------------------------------------------------------

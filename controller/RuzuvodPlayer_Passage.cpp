@@ -8,6 +8,7 @@
 #include "controller/RuzuvodPlayer.h"
 #include "platform/math/MathUtil.h"
 #include "platform/math/Quaternion.h"
+#include "platform/physics/CharacterController.h"
 #include "rendering/BathSuite.h"
 
 namespace devezer {
@@ -76,12 +77,13 @@ void RuzuvodPlayer::MovePlayer(Vector3 delta) {
     int n = std::isfinite(length) ? static_cast<int>(std::ceil(length / subMoveM)) : 1;
     n = platform::Clamp(n, 1, maxSubMoves);
     const Vector3 step = delta / static_cast<float>(n);
-    platform::Transform& body = GetTransform();
-    for (int i = 0; i < n; ++i) {
-        // Without a character controller nothing holds the man up, so only the horizontal
-        // part of the move is made.
-        body.SetPosition(body.Position() + Vector3{step.x, 0, step.z});
+    if (platform::CharacterController* motor = passageMotor.Get(); motor && motor->IsActiveAndEnabled()) {
+        for (int i = 0; i < n; ++i) motor->Move(step);
+        return;
     }
+    // Without a capsule nothing holds the man up, so only the horizontal part is made.
+    platform::Transform& body = GetTransform();
+    for (int i = 0; i < n; ++i) body.SetPosition(body.Position() + Vector3{step.x, 0, step.z});
 }
 
 }  // namespace devezer
