@@ -5,7 +5,12 @@
 
 namespace devezer {
 
-RussianText::RussianText() : RussianText(std::vector<std::string_view>(std::begin(CaptionTables), std::end(CaptionTables))) {}
+RussianText::RussianText() {
+    text = RequiredFont(TextFont);
+    bold = RequiredFont(BoldFont);
+    title = RequiredFont(TitleFont);
+    for (std::string_view table : CaptionTables) Read(table);
+}
 
 RussianText::RussianText(const std::vector<std::string_view>& tables) {
     for (std::string_view table : tables) Read(table);

@@ -8,9 +8,12 @@
 // The Russian faces of the interface are the font resources named below; the drawing kit
 // loads them and draws left-to-right study text in them while Russian notes are on.
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/gui/Font.h"
 
 namespace devezer {
 
@@ -21,10 +24,10 @@ public:
     static constexpr std::string_view TitleFont = "Study/BayitRuTitle";
     static constexpr std::string_view CaptionTables[] = {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"};
 
-    // Reads the three caption tables; throws on a missing table, a row without a TAB or an
-    // English text given twice.
+    // Loads the three Russian faces and reads the three caption tables; throws on a missing
+    // font or table, a row without a TAB or an English text given twice.
     RussianText();
-    // Reads the given tables instead (tests, tools).
+    // Reads the given tables alone, without the faces (tools, tests).
     explicit RussianText(const std::vector<std::string_view>& tables);
     // No tables at all: every text stays English.
     struct Empty {};
@@ -38,6 +41,8 @@ public:
 
     // "\n" written as two characters becomes a line break.
     static std::string Unescape(std::string_view cell);
+
+    std::unique_ptr<platform::Font> text, bold, title;  // the faces of Russian study text
 
 private:
     void Read(std::string_view table);

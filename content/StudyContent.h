@@ -90,10 +90,11 @@ public:
     std::map<std::pair<Stage, int>, std::vector<Passage>> sections;  // (stage, page) → passages
     std::map<std::string, WordClock, std::less<>> wordTimes;          // book clocks by passage key
     Script script = Script::English;  // the script prayers are read in
+    std::unique_ptr<platform::Font> hebrewFont;  // the face of Hebrew prayer text
     bool followWords = true;          // spoken words are highlighted
 
-    // Reads the prayer tables and the word cues (commentary, voice and vowels are loaded by
-    // their own parts). Reads "Devezer.PrayerScript".
+    // Reads the word cues, the Hebrew prayer face and the prayer tables (commentary, voice and
+    // vowels are loaded by their own parts). Reads "Devezer.PrayerScript".
     void LoadSiddur();
     void LoadCues();
     // The number of passages in pages 0 .. page−1 of stage s; throws MissingKeyError when a
@@ -112,12 +113,14 @@ public:
     std::array<Row, 7> riseText;
     std::array<std::vector<int>, 7> riseLinks;
     std::unique_ptr<RussianText> russian;
+    std::unique_ptr<platform::Font> studyText, studyBold, studyTitle;  // the faces of study text
     GarmentSteps garmentSteps;
     bool hebrewNotes = false, russianNotes = false;
     bool showNotes = false, practice = false;
 
-    // After LoadSiddur. Reads the study preferences, the lesson tables, builds the index for
-    // the route and reads the review and rise tables.
+    // After LoadSiddur. Loads the study faces and the Russian captions, reads the study
+    // preferences and the lesson tables, builds the index for the route and reads the review
+    // and rise tables.
     void LoadLessons(bool bathroomRoute, GarmentSteps steps);
     void LoadLessonTable(std::string_view name, std::map<LessonKey, Row>& table);
     void LoadReview();

@@ -41,6 +41,9 @@ std::pair<std::string_view, std::string_view> StudyContent::Kind(std::string_vie
 
 void StudyContent::LoadLessons(bool bathroomRoute, GarmentSteps steps) {
     garmentSteps = std::move(steps);
+    studyText = RequiredFont("Study/BayitText");
+    studyBold = RequiredFont("Study/BayitBold");
+    studyTitle = RequiredFont("Study/BayitTitle");
     russian = std::make_unique<RussianText>();
     const int language = platform::Preferences::GetInt("Devezer.Study.Hebrew", script == Script::Hebrew ? 1 : 0);
     hebrewNotes = language == 1;

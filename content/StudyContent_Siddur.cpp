@@ -55,6 +55,7 @@ void StudyContent::LoadCues() {
 
 void StudyContent::LoadSiddur() {
     LoadCues();
+    hebrewFont = RequiredFont("Study/BayitTitle");
     script = static_cast<Script>(std::clamp(platform::Preferences::GetInt("Devezer.PrayerScript", 0), 0, 4));
 
     std::map<std::string, Row, std::less<>> russianRows;

@@ -40,6 +40,12 @@ std::string RequiredText(std::string_view path) {
     return std::move(*text);
 }
 
+std::unique_ptr<platform::Font> RequiredFont(std::string_view path) {
+    auto font = platform::Font::Load(path);
+    if (!font) throw platform::InvalidDataError("Missing font " + std::string(path));
+    return font;
+}
+
 TextRows::Iterator::Iterator(std::shared_ptr<const std::vector<std::string>> all) : lines(std::move(all)) {
     ++*this;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "controller/Enumerations.h"
+#include "platform/gui/Font.h"
 
 namespace devezer {
 
@@ -31,6 +32,8 @@ Row SplitCells(std::string_view line);
 
 // The whole text of a required resource; throws InvalidDataError when it is missing.
 std::string RequiredText(std::string_view path);
+// A required font resource; throws InvalidDataError when it is missing.
+std::unique_ptr<platform::Font> RequiredFont(std::string_view path);
 
 // The rows of a text resource as a lazy sequence: the resource is loaded when the first row
 // is asked for, and every new pass (each call of begin()) loads it again.

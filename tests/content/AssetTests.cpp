@@ -23,7 +23,7 @@ struct AssetContent {
     StudyContent content;
     AssetContent() {
         WriteCompleteTables(fixtures);
-        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path()});
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path(), DEVEZER_GENERATED_DIR});
         content.LoadSiddur();
         content.LoadLessons(false, Garments());
     }

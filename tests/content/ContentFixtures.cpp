@@ -21,7 +21,7 @@ ResourceFolder::ResourceFolder() {
     fs::remove_all(root);
     fs::create_directories(root);
     oldRoots = platform::Resources::Roots();
-    platform::Resources::SetRoots({root});
+    platform::Resources::SetRoots({root, DEVEZER_GENERATED_DIR});  // the fonts
     store = std::make_unique<platform::PreferenceStore>(root / "preferences.json");
     platform::Preferences::Use(store.get());
 }
