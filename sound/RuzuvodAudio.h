@@ -1,9 +1,31 @@
 #pragma once
-// The sound component: every synthesised effect, the room ambience and the running-water loop.
-// The controller adds it to its own object at creation and asks it for one-shot cues and for
-// the water of the running action; the interface asks it for taps. The recorded prayer voice
-// is not played through it.
+// The sound component: every effect, the room ambience and the running-water loop, all made
+// from sines and filtered noise when the component is created (32,000 samples a second, one
+// channel) and played through seven sources that exist from then on.
+//
+// The controller adds it to its own object at creation and asks it for one-shot cues (Play),
+// for the water of the running action every frame (Water), and mutes it or pauses the action
+// sounds; the interface asks it for taps; the walking character reports its footfalls (Land).
+// Birds outside the window and rustling leaves play by themselves. The recorded prayer voice
+// does not go through it.
+//
+// Every random value, in synthesis and in playback, comes from one generator seeded with 317,
+// drawn in a fixed order, so the clips are the same on every run.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/Random.h"
+#include "platform/math/Vector.h"
+
+namespace platform {
+class AudioClip;
+}  // namespace platform
 
 namespace devezer {
 
@@ -38,24 +60,112 @@ public:
         Fill = 4,   // filling the cup at the tap
     };
 
-    // Plays the cue's clip once at gain (1 = full). Nothing while muted, disabled or before
-    // the clips exist.
+    static constexpr int Rate = 32000;             // samples per second of every clip
+    static constexpr float Tau = 6.2831854820251465f;
+    static constexpr int Seed = 317;
+    static constexpr int BirdCount = 3;
+
+    // Builds the sources and the window object, synthesises every clip, starts the leaves.
+    void Awake() override;
+    // The bird calls.
+    void Update() override;
+    // Releases the clips, the window object and the sources.
+    void OnDestroy() override;
+
+    // Plays the cue's clip once at gain (1 = full) on its source, at a slightly random pitch
+    // (the completion chord always at pitch 1). Nothing while muted, while the component is not
+    // active and enabled, or before the sources exist.
     virtual void Play(Cue sound, float gain);
     // Sets the running-water loop for this frame: a new flow starts its loop; amount is its
     // loudness (up to about 1.13) and fullness its progress 0..1 through the flow's window.
-    // Quiet with amount 0 silences it.
+    // Quiet with amount 0 fades it out and stops it. Nothing while the action sounds are paused.
     virtual void Water(Flow flow, float amount, float fullness);
-    // Mutes or unmutes every synthesised sound at once.
+    // One footstep at a world point, by the floor under it: softer and lower on a rug, brighter
+    // and louder on the bathroom tiles; the heel clip with shoes, the bare step without.
+    // weight 0..1 is how firmly the foot lands. Nothing while muted or paused.
+    virtual void Land(platform::Vector3 position, bool shoe, float weight);
+    // Mutes or unmutes every synthesised sound at once (cues, ambience, water).
     bool Muted() const { return muted; }
-    virtual void SetMuted(bool value) { muted = value; }
-    // Pauses or resumes the sounds that belong to the running action.
-    virtual void PauseAction(bool pause) { suspended = pause; }
+    virtual void SetMuted(bool value);
+    // Pauses or resumes the sounds of the running action (cues, footsteps, water).
+    virtual void PauseAction(bool pause);
     bool ActionPaused() const { return suspended; }
+
+    // State read by tests and tools.
+    const std::shared_ptr<platform::AudioClip>& Clip(Cue cue) const { return clips[static_cast<std::size_t>(cue)]; }
+    const std::shared_ptr<platform::AudioClip>& Bird(int p) const { return birds[static_cast<std::size_t>(p)]; }
+    const std::shared_ptr<platform::AudioClip>& LeavesClip() const { return leaves; }
+    Flow Jet() const { return jet; }
+    float Pressure() const { return pressure; }
+    float NextSong() const { return nextSong; }
+    int LastBird() const { return bird; }
+    platform::AudioSource* Foley() const { return foley.Get(); }
+    platform::AudioSource* Run() const { return run.Get(); }
+    platform::AudioSource* Steps() const { return steps.Get(); }
+    platform::AudioSource* Ui() const { return ui.Get(); }
+    platform::AudioSource* Ending() const { return ending.Get(); }
+    platform::AudioSource* Air() const { return air.Get(); }
+    platform::AudioSource* Song() const { return song.Get(); }
+    platform::SceneObject* Window() const { return window.Get(); }
+    // The source a cue plays on.
+    platform::AudioSource* SourceFor(Cue cue) const;
+
+    // What one footfall sounds like, for a draw r of the generator.
+    struct Footfall {
+        Cue clip;
+        float pitch;
+        float volume;  // the one-shot's gain
+    };
+    static Footfall FootfallAt(platform::Vector3 position, bool shoe, float weight, float r);
+    // The bathroom floor, where footsteps are brightened.
+    static bool OnTile(platform::Vector3 position);
+    // The pitch of the water loop for the flow that plays and its fullness.
+    static float WaterPitch(Flow jet, float fullness);
+    // How the water loop's loudness follows the asked amount over one frame of dt seconds.
+    static float FollowPressure(float pressure, float amount, float dt);
+
+    // The synthesis, in the order of creation. Buffers are zeroed float samples at Rate.
+    using Buffer = std::vector<float>;
+    static Buffer Samples(float seconds);
+    static void Ring(Buffer& buffer, float start, float length, float hz, float bend, float gain);
+    static void Rustle(Buffer& buffer, platform::Random& random, float start, float length, float attack,
+                       float gain, float fast, float slow);
+    static std::shared_ptr<platform::AudioClip> Finish(const std::string& name, Buffer& buffer, float peak, bool loop);
+    // The clip of a cue (Pour and Water through WaterSound).
+    static std::shared_ptr<platform::AudioClip> Render(Cue cue, platform::Random& random);
+    static std::shared_ptr<platform::AudioClip> WaterSound(bool tap, platform::Random& random);
+    // The parts of WaterSound: the 3.504 s of water as synthesised, and the 3.34 s loop made
+    // from it by cross-fading what lies past the loop into its head.
+    static Buffer WaterBed(bool tap, platform::Random& random);
+    static Buffer SeamlessLoop(const Buffer& bed);
+    static constexpr int WaterLoopLength = 106880;  // 3.34 s
+    static constexpr int WaterSeamLength = 5248;    // 0.164 s
+    static std::shared_ptr<platform::AudioClip> Birdsong(int p);
+    static std::shared_ptr<platform::AudioClip> Leaves(platform::Random& random);
+    static const char* CueName(Cue cue);
 
 protected:
     bool muted = false;
     bool suspended = false;
     Flow jet = Flow::Quiet;  // the flow whose loop is playing
+
+private:
+    platform::AudioSource* MakeSource(platform::SceneObject& on, bool spatial);
+    void ApplyGains();
+    bool Built() const { return foley && run && steps && ui && ending; }
+
+    float effects = 0.45f;    // volume of the effect sources
+    float music = 0.34f;      // volume of the completion chord
+    float ambience = 0.085f;  // volume of birds and leaves
+    platform::Random random{Seed};
+    std::array<std::shared_ptr<platform::AudioClip>, CueCount> clips;
+    std::array<std::shared_ptr<platform::AudioClip>, BirdCount> birds;
+    std::shared_ptr<platform::AudioClip> leaves;
+    platform::Handle<platform::AudioSource> foley, run, steps, ui, ending, air, song;
+    platform::Handle<platform::SceneObject> window;
+    float nextSong = 1.7f;  // seconds to the next bird call
+    int bird = 0;           // the last bird played
+    float pressure = 0;     // smoothed loudness of the water loop, 0..~1
 };
 
 }  // namespace devezer

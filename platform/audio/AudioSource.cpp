@@ -122,6 +122,16 @@ bool AudioSource::IsPlaying() const {
     return system && voice >= 0 && !paused && system->Query(voice).active;
 }
 
+int AudioSource::OneShots() const {
+    if (!system) return 0;
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(system->slots.size()); ++i) {
+        const auto& slot = system->slots[static_cast<std::size_t>(i)];
+        if (slot.owner == this && slot.oneShot && system->Query(i).active) ++n;
+    }
+    return n;
+}
+
 double AudioSource::Position() const {
     if (system && voice >= 0) {
         const auto state = system->Query(voice);

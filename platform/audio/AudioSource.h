@@ -64,6 +64,8 @@ public:
     bool Paused() const { return paused; }
     // The clip is playing or waiting for its scheduled start, and not paused.
     bool IsPlaying() const;
+    // One-shots started on this source that have not finished (paused ones included).
+    int OneShots() const;
 
     // The position in the clip, in samples per channel or seconds. Writing it moves a playing
     // clip there and is where the next Play starts.
