@@ -20,7 +20,8 @@
 // passage's start and the doors, the wash take's origin and resolution, the page turn).
 //
 // Fields are public: the interface, the content and the posing of the other subsystems read
-// and write the morning's state directly, as the controller's own parts do.
+// and write the morning's state directly, as the controller's own parts do. The lesson and
+// prayer content (StudyContent) and the built-in tables are the controller's own members too.
 #include <array>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "content/BuiltInTables.h"
+#include "content/StudyContent.h"
 #include "controller/Enumerations.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -46,7 +48,6 @@ class OutfitShelf;
 class Timepieces;
 class WashingPose;
 class WashingWater;
-struct Passage;
 class StudyPause;
 }  // namespace devezer
 
@@ -56,7 +57,7 @@ class CharacterController;
 
 namespace devezer {
 
-class RuzuvodPlayer : public platform::Component, public BuiltInTables {
+class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyContent {
 public:
     // Runs before the walking component, the doors and the other per-frame parts, so that a
     // step started this frame is seen by them this frame.
@@ -161,7 +162,6 @@ public:
     WashView washView = WashView::Cinematic;
     bool closeViews = true;
     bool cleanView = false;
-    bool showNotes = false;
     bool objectGlow = true;
     int picture = 0;
     float changedPicture = -10;
@@ -199,7 +199,6 @@ public:
     float gripGoal = 0;
     bool commentaryHeld = false;
     bool revealed = false;
-    bool practice = false;
     bool riseGuide = false;
     int riseTarget = -1;
     int riseSheet = 0;
@@ -225,9 +224,6 @@ public:
     float pageSide = 1, gaze = 0.63f, column = 1, wordX = 0.5f;
     float rightLine = 0.73f, leftLine = 0.73f, bookPitch = 25.4f, bookYaw = 3.4f;
     int leftStill = -1;
-    // Reading and study book.
-    bool followWords = true;
-    std::array<int, Parts.size()> firstInChapter{};
     // Touches.
     int padId = -1, lookId = -1, buttonId = -1, lastDraw = -1, pinchA = -1, pinchB = -1;
 
@@ -335,8 +331,6 @@ public:
     bool BeginRecitation();
     // Drives a running recitation with the frame's command.
     void UpdateRecitation(Command cmd);
-    // Rebuilds the study book's index for the chosen route.
-    void BuildIndex();
 
     // --- Posing steps the stage machine calls ----------------------------------------------------
     static float Ease(float low, float high, float t);

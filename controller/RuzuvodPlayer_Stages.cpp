@@ -68,7 +68,9 @@ void RuzuvodPlayer::StageFrame(Command cmd) {
     } else if (stage == Stage::ChoosePlace) {
         if (IsStageCommand(cmd)) {
             bathroomRoute = cmd == Command::Left;
-            BuildIndex();
+            // The study book's index follows the route; there is none to follow before the
+            // lesson tables are loaded.
+            if (!entries.empty()) BuildIndex(bathroomRoute);
             if (sounds) sounds->Play(Cue::Tap, 1);
             Finish();
         }
