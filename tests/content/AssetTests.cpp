@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "ContentFixtures.h"
+#include "content/MotionLessons.h"
+#include "content/SourceLibrary.h"
 #include "content/StudyContent.h"
 #include "platform/io/Resources.h"
 
@@ -63,4 +65,43 @@ TEST(GameTables, BathroomRouteLoads) {
     AssetContent game;
     game.content.BuildIndex(true);
     EXPECT_EQ(game.content.lessons.size(), 102u);
+}
+
+TEST(GameTables, EveryEnglishTextHasItsRussianCaption) {
+    AssetContent game;
+    const StudyContent& c = game.content;
+    const RussianText& ru = *c.russian;
+    std::vector<std::string> texts;
+    const auto add = [&](std::string_view t) { texts.emplace_back(t); };
+    // The task card of every step on both routes (the three pages of the morning blessings).
+    for (const Entry& e : c.entries)
+        for (bool bath : {false, true}) {
+            const Page page = c.TaskPage(e.at, e.at == Stage::Devezer ? std::min(e.index, 2) : e.index, bath);
+            add(page.action);
+            add(page.hint);
+        }
+    for (const Entry& e : c.entries)
+        if (c.sections.count({e.at, 0}) == 0) add(e.title);
+    for (auto t : BuiltInTables::Parts) add(t);
+    for (auto t : BuiltInTables::EnglishSets) add(t);
+    for (auto t : BuiltInTables::Stations) add(t.name);
+    for (const char* k : {"Law", "Custom", "Kabbalah", "Prayer", "Study", "Preparation", "other"})
+        add(StudyContent::Kind(k).first);
+    for (const Reference& r : Library()) add(r.name);
+    using M = MotionLessons;
+    for (const auto* titles : {&M::gripsEN, &M::pourEN, &M::drainEN, &M::drainCause, &M::onEN, &M::tieEN,
+                               &M::thresholdEN, &M::thresholdCredit, &M::sinkEN[0], &M::sinkEN[1], &M::sinkEN[2],
+                               &M::sinkEN[3], &M::settingEN, &M::preparedEN, &M::teachingEN})
+        for (auto t : *titles) add(t);
+    for (const auto& card : M::sinkCards) {
+        add(card[0]);
+        add(card[2]);
+    }
+    for (auto t : M::roundEN) add(t);
+    for (const auto& chapter : c.cases)
+        for (const RuzuvodCase& item : chapter)
+            for (int part = 0; part < 5; ++part) add(item.Text(part, false));
+    for (const Row& row : c.riseText)
+        for (int cell : {1, 3, 5}) add(row[cell]);
+    for (const std::string& t : texts) EXPECT_TRUE(ru.Has(t)) << t;
 }
