@@ -5,6 +5,7 @@
 
 #include "character/BedroomWalk.h"
 #include "choreography/OutfitShelf.h"
+#include "clothing/Dressing.h"
 #include "clothing/Linen.h"
 #include "platform/core/Application.h"
 #include "platform/core/Scene.h"
@@ -41,6 +42,10 @@ void RuzuvodPlayer::Awake() {
     if (walk) walk->SetEnabled(false);
     sounds = self.AddComponent<RuzuvodAudio>();
     washView = closeViews ? WashView::Cinematic : WashView::ThirdPerson;
+    for (int i = 0; i < Dressing::Count; ++i) {
+        garmentSteps.actions.emplace_back(Dressing::Action(i));
+        garmentSteps.hints.emplace_back(Dressing::Hint(i));
+    }
     suite = BathSuite::Install(scene);
     if (platform::SceneObject* shelf = scene.Find("Revu furnishings/Haberdashery"))
         outfit = std::make_unique<OutfitShelf>(shelf->GetTransform());
