@@ -1,7 +1,6 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -130,8 +129,10 @@ bool AudioSystem::Issue(MixCommand& c) {
         mixer->ApplyCommands();
         sent = mixer->Send(c);
     }
-    for (int tries = 0; !sent && tries < 200; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!sent) {
+        // Thousands of commands waiting means the device thread has stalled; the frame does
+        // not wait for it.
+        std::this_thread::yield();
         sent = mixer->Send(c);
     }
     if (!sent) {

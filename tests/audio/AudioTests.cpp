@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/sdl/SdlAudio.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
 using namespace platform;
@@ -342,6 +343,32 @@ TEST_F(AudioFixture, PriorityChoosesWhatIsHeard) {
     EXPECT_EQ(sources[0]->TimeSamples(), 366) << "an unheard voice keeps time";
     local.Clear();
     Audio::Use(&system);
+}
+
+TEST(AudioSystemTest, AFullCommandQueueNeverStallsTheFrame) {
+    AudioSystem system(AudioSettings{48000, 256, 4, 4});
+    Audio::Use(&system);
+    {
+        Scene scene;
+        AudioSource* s = scene.CreateObject("S")->AddComponent<AudioSource>();
+        s->SetClip(Constant(48000, 48000, 0.5f));
+        s->Play();
+        // Without a device the main thread applies what waits itself: nothing is lost.
+        for (int i = 0; i < 10000; ++i) s->SetTimeSamples(i % 1000);
+        system.Advance(1);
+        EXPECT_EQ(s->TimeSamples(), 9999 % 1000 + 1);
+
+        // A device thread that stopped asking for blocks: the frame goes on, the changes
+        // beyond what the queue holds are dropped, and that is said once.
+        system.SetDeviceDriven(true);
+        Log::Clear();
+        const auto began = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10000; ++i) s->SetTimeSamples(i % 1000);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
+        system.SetDeviceDriven(false);
+    }
+    Audio::Use(nullptr);
 }
 
 TEST(AudioLayerTest, HeadlessClockFollowsTheFrameClockExactly) {
