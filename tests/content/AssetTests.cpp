@@ -1,6 +1,6 @@
-// The game's own tables under assets/. Tables that are not written yet are stood in for by the
-// complete fixture tables (the real folder is searched first), so every table that exists is
-// loaded through the same checks as at start-up.
+// The game's own tables under assets/, loaded through the same checks as at start-up. The
+// complete fixture tables lie behind them (the real folder is searched first) so that a missing
+// table is reported by name rather than as a load failure.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,9 +37,8 @@ TEST(GameTables, LoadAndCoverTheIndex) {
     AssetContent game;
     const StudyContent& c = game.content;
     EXPECT_EQ(c.entries.size(), 102u);
-
-    if (Real("Siddur/Prayers")) {
-        // Every passage key in recitation order, each with its English note and both texts.
+    {
+        // Every passage key in recitation order, with all five texts.
         std::vector<std::pair<Stage, std::string>> keys;
         for (const auto& [at, passages] : c.sections)
             for (const Passage& p : passages) keys.emplace_back(at.first, p.key);
@@ -56,6 +55,16 @@ TEST(GameTables, LoadAndCoverTheIndex) {
             for (int part = 0; part < 5; ++part)
                 for (bool he : {false, true}) EXPECT_FALSE(item.Text(part, he).empty()) << item.row[0] << part;
         }
+    // Every lesson has its Hebrew and Russian texts on both routes.
+    for (bool bath : {false, true}) {
+        game.content.BuildIndex(bath);
+        for (const Lesson& l : c.lessons)
+            for (const std::string* t : {&l.titleHe, &l.titleRu, &l.hebrew.law, &l.hebrew.custom, &l.hebrew.source,
+                                         &l.russian.law, &l.russian.custom, &l.russian.source})
+                EXPECT_FALSE(t->empty()) << l.title << " " << bath;
+    }
+    for (const char* table : {"Siddur/Prayers", "Siddur/PrayersRu", "Study/Lessons", "Study/LessonsRu"})
+        EXPECT_TRUE(Real(table)) << table;
     EXPECT_TRUE(Real("Study/Review"));
     EXPECT_TRUE(Real("Study/RiseNotes"));
     for (const char* table : {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"}) EXPECT_TRUE(Real(table));
