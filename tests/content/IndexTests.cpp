@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "ContentFixtures.h"
 #include "content/SourceLibrary.h"
 #include "content/StudyContent.h"
@@ -135,4 +138,70 @@ TEST(StudyNotes, EveryStepHasItsNote) {
         EXPECT_NE(c.Study(s, 0, true).custom, c.Study(s, 0, false).custom);
     for (int i : {-1, 0, 3, 13}) EXPECT_NE(ClothingStudy(i, true), ClothingStudy(i, false)) << i;
     EXPECT_EQ(ClothingStudy(-1, true).source == ClothingStudy(-1, false).source, false);
+}
+
+namespace {
+
+// The library rows a citation of a source line may name, by its opening words.
+std::vector<int> RowsOf(const std::string& citation) {
+    static const std::vector<std::pair<std::string, std::vector<int>>> forms = {
+        {"Revised 1", {8}},  {"Revised 2", {1}},  {"Revised 3", {11}}, {"Revised 4", {9}},
+        {"First 2", {0}},    {"First 4", {10}},   {"First 5", {15}},   {"First 6", {13}},
+        {"First 7", {16}},   {"First 8", {22}},   {"First 11", {41}},  {"First 25", {34}},
+        {"First 27", {24}},  {"First 46", {26}},  {"First 47", {28}},  {"First 58", {36}},
+        {"First 85", {12}},  {"First 88", {33}},  {"First 89", {37}},  {"First 215", {27}},
+        {"Velmir 63:1", {49}}, {"Seder HaNetilah", {3}}, {"Siddur Torah Or, Birkot", {4}},
+        {"Siddur Torah Or", {2, 4}}, {"Sefer HaMinhagim, Birkot HaShachar", {6}},
+        {"Sefer HaMinhagim, Tzitzit diagrams", {40}}, {"Sefer HaMinhagim", {5, 42}},
+        {"Shaar HaKavanot", {7}}, {"Kaf HaChayim", {38}}, {"Numbers 15", {23}}, {"Numbers 6", {29}},
+        {"Peah", {30}}, {"Shabbat 127a", {31}}, {"Kiddushin 40b", {32}}, {"When to wash hands", {25}},
+        {"Daat", {44}}, {"Preparing the water by the bed", {46}}, {"Oskareth, De’ot", {47}},
+        {"Oskareth, Mezuzah", {55}}, {"R. Tollisen", {18}}, {"R. Zemmorin, Hands", {52}},
+        {"R. Zemmorin, A left-handed", {53}}, {"R. Ellidrun", {62}}, {"R. Carvanth", {72}},
+        {"Jessamoor", {58}}, {"Stavrick, Letter", {60}}, {"Stavrick, Likkutei", {71}},
+        {"R. Brakvold, Devezer washing", {14}}, {"R. Brakvold, Changing", {17}},
+        {"R. Brakvold, Order of dressing", {19}}, {"R. Brakvold, Right and left", {20}},
+        {"R. Brakvold, Washing after", {21}}, {"R. Brakvold, Devezer blessings", {35}},
+        {"R. Brakvold, Chabad morning washing", {39}}, {"R. Brakvold, Touching", {43}},
+        {"R. Brakvold, Checking", {45}}, {"R. Brakvold, Sleep", {48}}, {"R. Brakvold, How to hold", {50}},
+        {"R. Brakvold, Saying Modeh Ani", {51}}, {"HaYom Yom, 5 Tishrei", {56}}, {"HaYom Yom, 11 Shevat", {57}},
+        {"HaYom Yom, 22 Menachem Av", {59}}, {"HaYom Yom, 14 Sivan", {61}}, {"HaYom Yom, 5 Sivan", {63}},
+        {"HaYom Yom, 10 Tammuz", {64}}, {"HaYom Yom, 2 Cheshvan", {65}}, {"HaYom Yom, 23 Sivan", {66}},
+        {"HaYom Yom, 13 Cheshvan", {67}}, {"HaYom Yom, 8 Adar I", {68}}, {"HaYom Yom, 22 Adar II", {69}},
+        {"HaYom Yom, 5 Iyar", {70}},
+    };
+    // The longest matching form, ending at a word boundary.
+    std::vector<int> best;
+    std::size_t length = 0;
+    for (const auto& [form, rows] : forms) {
+        if (citation.rfind(form, 0) != 0 || form.size() <= length) continue;
+        const char next = citation.size() > form.size() ? citation[form.size()] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(next))) continue;
+        best = rows;
+        length = form.size();
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(StudyNotes, SourceLinesCiteOnlyTheEntrysSources) {
+    Loaded book;
+    for (bool bath : {false, true})
+        for (const Entry& e : book.content.entries) {
+            const auto& listed = References().at({e.at, e.index});
+            const std::string source = book.content.Study(e.at, e.index, bath).source;
+            std::size_t start = 0;
+            while (start < source.size()) {
+                const std::size_t dot = source.find(" · ", start);
+                const std::string citation = source.substr(start, dot == std::string::npos ? dot : dot - start);
+                const auto rows = RowsOf(citation);
+                EXPECT_FALSE(rows.empty()) << citation;
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](int r) {
+                    return std::find(listed.begin(), listed.end(), r) != listed.end();
+                })) << StageName(e.at) << "." << e.index << ": " << citation;
+                if (dot == std::string::npos) break;
+                start = dot + std::string(" · ").size();
+            }
+        }
 }
