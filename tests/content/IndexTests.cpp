@@ -82,6 +82,7 @@ TEST(StudyIndex, RouteRebuildPicksTheOtherVersions) {
     EXPECT_EQ(c.lessons[5].russian.law, "у кровати");
     EXPECT_EQ(c.lessons[setup].english, ClothingStudy(-1, false));
     const auto chapters = c.firstInChapter;
+    c.firstInChapter.fill(999);  // nothing of an earlier build survives a rebuild
     c.BuildIndex(true);
     ASSERT_EQ(c.entries.size(), 102u);
     EXPECT_EQ(c.lessons[5].hebrew.law, "במקלחת");
