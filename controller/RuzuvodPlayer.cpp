@@ -52,14 +52,27 @@ void RuzuvodPlayer::Awake() {
     clocks = std::make_unique<Timepieces>();
     towel = std::make_unique<Linen>();
 
-    platform::Transform* spine = nullptr;
     if (model) {
+        rig = model->Find("RuzuvodRig");
+        if (rig) {
+            spine = rig->Find("Spine");
+            covers = rig->Find("FootHem");
+        }
+        if (spine) {
+            head = spine->Find("Neck");
+            right = spine->Find("RightArm");
+            left = spine->Find("LeftArm");
+        }
+        if (head) {
+            neckRest = head->LocalPosition();
+            if (platform::Transform* eyes = head->Find("OpenEyes")) awakeEyes = &eyes->Owner();
+            if (platform::Transform* eyes = head->Find("ClosedEyes")) sleepingEyes = &eyes->Owner();
+        }
         const Vector3 m = model->Position();
         initialPosition = m + firstEye;
         initialTarget = m + firstAim;
-        spine = model->Find("RuzuvodRig/Spine");
     }
-    bedside = std::make_unique<WashingPose>(spine, bedCup ? &bedCup->GetTransform() : nullptr,
+    bedside = std::make_unique<WashingPose>(spine.Get(), bedCup ? &bedCup->GetTransform() : nullptr,
                                             basin ? &basin->GetTransform() : nullptr, nullptr);
     if (outfit) outfit->ClosePanel();
     tap = scene.CreateObject("Faucet stream")->AddComponent<WashingWater>();

@@ -130,6 +130,11 @@ public:
     std::unique_ptr<WashingPose> washstand;     // the standing rig, made by the posing
     platform::Handle<WashingWater> tap;         // the tap's water ("Faucet stream")
 
+    // --- The rig lying in bed, found under model at creation ---------------------------------------
+    platform::Handle<platform::Transform> rig, spine, head, covers, right, left;
+    platform::Vector3 neckRest{};  // the head's local rest position
+    platform::Handle<platform::SceneObject> awakeEyes, sleepingEyes;
+
     // --- Core state ---------------------------------------------------------------------------
     Stage stage = Stage::Wake;
     int count = 0;          // the step within the stage
@@ -173,6 +178,11 @@ public:
     platform::Handle<platform::CharacterController> passageMotor;  // the player's capsule
     float passageSpeed = 0;  // m/s of the last frame, the walking speed of the posing
     bool exitOrbit = false;
+
+    // --- Picture detail and the towel bag ---------------------------------------------------------
+    int resolvedWidth = 0, resolvedHeight = 0, holdWidth = 0, holdHeight = 0;
+    float resizeSince = 0;
+    float oldTension = -1, oldPressure = -1;
 
     // --- Input --------------------------------------------------------------------------------
     Command pending = Command::None;  // dispatched by the next update; the last writer wins

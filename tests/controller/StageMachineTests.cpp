@@ -386,3 +386,54 @@ TEST(WashTake, TheWashstandTakeEndsWithTheSixthPourAndContinueFinishesTheWash) {
 
 }  // namespace
 }  // namespace devezer::testing
+
+namespace devezer::testing {
+namespace {
+
+TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
+    platform::Clock clock;
+    platform::Time::Use(&clock);
+    platform::Scene scene;
+    platform::SceneObject* bed = scene.CreateObject("Bed model");
+    bed->GetTransform().SetPosition({-0.5f, 0.4f, -1});
+    auto child = [&](platform::SceneObject* parent, const char* name) {
+        return scene.CreateObject(name, &parent->GetTransform());
+    };
+    platform::SceneObject* rig = child(bed, "RuzuvodRig");
+    platform::SceneObject* spine = child(rig, "Spine");
+    child(rig, "FootHem");
+    platform::SceneObject* neck = child(spine, "Neck");
+    neck->GetTransform().SetLocalPosition({0, 0.3f, 0.05f});
+    child(neck, "OpenEyes");
+    child(neck, "ClosedEyes");
+    child(spine, "RightArm");
+    child(spine, "LeftArm");
+
+    platform::SceneObject* body = scene.CreateObject("Player");
+    BedroomWalk* walk = body->AddComponent<BedroomWalk>();
+    body->SetActive(false);  // the scene's references are set before the controller wakes
+    RuzuvodPlayer* p = body->AddComponent<RuzuvodPlayer>();
+    p->model = &bed->GetTransform();
+    body->SetActive(true);
+
+    EXPECT_EQ(p->walk.Get(), walk);
+    EXPECT_FALSE(walk->Enabled()) << "the man lies in bed";
+    EXPECT_TRUE(p->sounds);
+    EXPECT_TRUE(p->suite);
+    EXPECT_EQ(p->suite->Owner().Name(), "Bath suite");
+    EXPECT_EQ(p->outfit, nullptr) << "no clothes shelf in this scene";
+    EXPECT_EQ(p->spine.Get(), &spine->GetTransform());
+    EXPECT_EQ(p->head.Get(), &neck->GetTransform());
+    EXPECT_EQ(p->neckRest, (platform::Vector3{0, 0.3f, 0.05f}));
+    EXPECT_TRUE(p->awakeEyes && p->sleepingEyes && p->covers && p->right && p->left);
+    EXPECT_EQ(p->initialPosition, (platform::Vector3{-0.5f - 1.159f, 0.4f + 0.98f, -1 + 0.74f}));
+    EXPECT_EQ(p->initialTarget, (platform::Vector3{-0.5f + 0.133f, 0.4f + 0.218f, -1 - 0.209f}));
+    EXPECT_EQ(p->washView, WashView::Cinematic);
+    EXPECT_EQ(p->tap->Owner().Name(), "Faucet stream");
+    EXPECT_EQ(p->garmentSteps.Count(), 15);
+    scene.Clear();
+    platform::Time::Use(nullptr);
+}
+
+}  // namespace
+}  // namespace devezer::testing
