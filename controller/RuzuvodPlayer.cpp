@@ -94,6 +94,9 @@ void RuzuvodPlayer::OnGui() {
     if (event.IsKey()) HandleWindowKey(event);
 }
 
+// A disabled controller leaves the washing camera; the next stage shot places the camera.
+void RuzuvodPlayer::OnDisable() { ClearWashCamera(); }
+
 void RuzuvodPlayer::OnDestroy() {
     ReleaseTouch();
     washstand.reset();

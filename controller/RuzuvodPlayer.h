@@ -113,6 +113,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnGui() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // --- Scene references (set with the scene; all eight must be set) -----------------------
