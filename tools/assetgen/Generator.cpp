@@ -1,9 +1,14 @@
 #include "tools/assetgen/Generator.h"
 
+#include "tools/assetgen/Content.h"
+
 namespace assetgen {
 
 Outputs GenerateAll() {
     Outputs out;
+    out[SceneFile] = BuildApartmentScene();
+    AddModels(out);
+    AddTextures(out);
     return out;
 }
 

@@ -153,7 +153,8 @@ std::vector<std::uint8_t> Document::WriteGlb() const {
     Json jMaterials = Json::array();
     for (const MaterialDef& m : materials) {
         const Color lin = m.color.Linear();
-        Json jm = {{"name", m.name},
+        // "wave#cup" and "wave#duvet" are two materials both named "wave" in the file.
+        Json jm = {{"name", m.name.substr(0, m.name.find('#'))},
                    {"pbrMetallicRoughness",
                     {{"baseColorFactor", {F(lin.r), F(lin.g), F(lin.b), F(m.color.a)}},
                      {"metallicFactor", F(m.metallic)},

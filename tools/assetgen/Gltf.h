@@ -28,7 +28,7 @@ double Num(float v);
 Json Vec(Vector3 v);
 
 struct MaterialDef {
-    std::string name;
+    std::string name;  // "name#variant" keeps apart materials the file names alike
     Color color{1, 1, 1, 1};  // the engine's "_BaseColor" (sRGB-encoded, as the game's code gives colours)
     float metallic = 0;
     float smoothness = 0.3f;

@@ -225,8 +225,8 @@ void MeshBuilder::Box(const Matrix4x4& at, Vector3 size, float bevel, int bevelS
     }
 }
 
-void MeshBuilder::BoxBetween(const Matrix4x4& at, Vector3 lo, Vector3 hi, float bevel) {
-    Box(at * Matrix4x4::Translate((lo + hi) * 0.5f), hi - lo, bevel);
+void MeshBuilder::BoxBetween(const Matrix4x4& at, Vector3 lo, Vector3 hi, float bevel, int bevelSteps) {
+    Box(at * Matrix4x4::Translate((lo + hi) * 0.5f), Vector3::Max(hi, lo) - Vector3::Min(hi, lo), bevel, bevelSteps);
 }
 
 void MeshBuilder::Cylinder(const Matrix4x4& at, float radius, float height, int segments, bool capTop,

@@ -80,7 +80,7 @@ public:
     // A box centred on the placement's origin; bevel rounds its edges with `bevelSteps` steps.
     void Box(const Matrix4x4& at, Vector3 size, float bevel = 0, int bevelSteps = 2);
     // A box between two corners (world-aligned within the placement).
-    void BoxBetween(const Matrix4x4& at, Vector3 lo, Vector3 hi, float bevel = 0);
+    void BoxBetween(const Matrix4x4& at, Vector3 lo, Vector3 hi, float bevel = 0, int bevelSteps = 2);
     // A cylinder along +y from y = 0 to height.
     void Cylinder(const Matrix4x4& at, float radius, float height, int segments, bool capTop = true,
                   bool capBottom = true);

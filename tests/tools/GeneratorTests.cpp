@@ -1,0 +1,320 @@
+// The generated apartment holds what the game finds by name, at the places its code relies on,
+// and the generator makes the same bytes every time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "platform/scene/GltfImport.h"
+#include "tools/assetgen/Content.h"
+#include "tools/assetgen/Generator.h"
+#include "tools/assetgen/Plan.h"
+
+using namespace platform;
+namespace plan = assetgen::plan;
+
+namespace {
+
+const assetgen::Outputs& Generated() {
+    static const assetgen::Outputs out = assetgen::GenerateAll();
+    return out;
+}
+
+const ImportedModel& Apartment() {
+    static const ImportedModel m = ImportGltf(Generated().at(assetgen::SceneFile), "Apartment");
+    return m;
+}
+
+std::string PathOf(const ImportedModel& m, int n) {
+    std::string p = m.nodes[n].name;
+    for (int q = m.nodes[n].parent; q >= 0; q = m.nodes[q].parent) p = m.nodes[q].name + "/" + p;
+    return p;
+}
+
+// By name, or by "A/B" (B a direct child of some object named A).
+int Find(const ImportedModel& m, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i) {
+        if (m.nodes[i].name != last) continue;
+        const std::string full = PathOf(m, i);
+        if (slash == std::string::npos || full == path ||
+            (full.size() > path.size() && full.compare(full.size() - path.size() - 1, std::string::npos, "/" + path) == 0))
+            return i;
+    }
+    return -1;
+}
+
+Matrix4x4 World(const ImportedModel& m, int n) {
+    Matrix4x4 w = Matrix4x4::Identity();
+    for (int q = n; q >= 0; q = m.nodes[q].parent)
+        w = Matrix4x4::TRS(m.nodes[q].position, m.nodes[q].rotation, m.nodes[q].scale) * w;
+    return w;
+}
+
+bool Near(Vector3 a, Vector3 b, float eps = 1e-4f) { return (a - b).Magnitude() < eps; }
+
+struct WorldBox {
+    std::string owner;
+    Vector3 lo, hi;
+};
+
+std::vector<WorldBox> Colliders(const ImportedModel& m) {
+    std::vector<WorldBox> out;
+    for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i) {
+        const auto& ex = m.nodes[i].extras;
+        if (!ex.contains("colliders")) continue;
+        const Matrix4x4 w = World(m, i);
+        for (const auto& c : ex["colliders"]) {
+            const Vector3 centre{c["center"][0], c["center"][1], c["center"][2]};
+            const Vector3 half = Vector3{c["size"][0], c["size"][1], c["size"][2]} * 0.5f;
+            Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+            for (int k = 0; k < 8; ++k) {
+                const Vector3 corner = centre + Vector3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z};
+                const Vector3 p = w.MultiplyPoint3x4(corner);
+                lo = Vector3::Min(lo, p);
+                hi = Vector3::Max(hi, p);
+            }
+            out.push_back({PathOf(m, i), lo, hi});
+        }
+    }
+    return out;
+}
+
+// Whether any collider (walls, furniture; not the floor and ceiling slabs) comes within
+// `radius` of a vertical segment from y0 to y1 at (x, z).
+std::string Blocking(const ImportedModel& m, float x, float z, float radius, float y0, float y1) {
+    for (const WorldBox& b : Colliders(m)) {
+        if (b.hi.y <= 0.001f || b.lo.y >= plan::Ceiling - 0.001f) continue;
+        if (b.hi.y < y0 || b.lo.y > y1) continue;
+        const float dx = std::max({b.lo.x - x, 0.0f, x - b.hi.x}), dz = std::max({b.lo.z - z, 0.0f, z - b.hi.z});
+        if (dx * dx + dz * dz < radius * radius) return b.owner;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(Generator, MakesTheSameBytesEveryTime) {
+    const assetgen::Outputs again = assetgen::GenerateAll();
+    ASSERT_EQ(again.size(), Generated().size());
+    for (const auto& [name, bytes] : Generated()) {
+        ASSERT_TRUE(again.count(name)) << name;
+        EXPECT_TRUE(again.at(name) == bytes) << name << " differs between two runs";
+    }
+}
+
+TEST(Generator, SceneHoldsEveryObjectTheGameFindsAtItsPlace) {
+    const ImportedModel& m = Apartment();
+    struct Case {
+        const char* path;
+        Vector3 world;      // checked when not NaN
+        bool checkPosition;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"Devezer apartment/Walls and furniture/Private bathroom", {}, false},
+        {"Devezer apartment/PrivateBath", {}, false},
+        {"Devezer apartment/BathScreen", {}, false},
+        {"Devezer apartment/BathDoor", {-3.815f, 0, -1.015f}, true},
+        {"Devezer apartment/BathDoorRight", {-3.345f, 0, -1.015f}, true},
+        {"Devezer apartment/WCDoor", {-3.815f, 0, -2.09f}, true},
+        {"Devezer apartment/WCDoorRight", {-3.345f, 0, -2.09f}, true},
+        {"Devezer apartment/ShowerGlass", {}, false},
+        {"Bed body", plan::BedModel, true},
+        {"Bed body/RuzuvodRig", plan::BedModel, true},
+        {"RuzuvodRig/Spine", plan::BedModel, true},
+        {"Spine/Neck", {}, false},
+        {"Neck/OpenEyes", {}, false},
+        {"Neck/ClosedEyes", {}, false},
+        {"Spine/Nightshirt", {}, false},
+        {"Spine/RightArm", {}, false},
+        {"Spine/LeftArm", {}, false},
+        {"RightArm/RightForearm/HandRight", {}, false},
+        {"LeftArm/LeftForearm/HandLeft", {}, false},
+        {"RightArm/SleeveRight", {}, false},
+        {"LeftArm/SleeveLeft", {}, false},
+        {"RuzuvodRig/FootHem", plan::FootHem, true},
+        {"FootHem/FittedDuvet", plan::FootHem, true},
+        {"FootHem/FittedThrow", plan::FootHem, true},
+        {"RuzuvodRig/LowerBody", plan::BedModel, true},
+        {"Player", {-0.866f, 0, -0.542f}, true},
+        {"Main Camera", plan::BedModel + plan::InitialEyeOffset, true},
+        {"Washstand", {}, false},
+        {"Mirror and fixtures", {}, false},
+        {"Wardrobe", {}, false},
+        {"Dressing chair", {plan::SeatTop.x, 0, plan::SeatTop.z}, true},
+        {"Bench cushion", {}, false},
+        {"FrontDoor", {}, false},
+        {"FrontMezuzah", {}, false},
+        {"SittingRoomWindow", {}, false},
+        {"Voile", {}, false},
+        {"SunrisePrint", {}, false},
+        {"BedsideHour", {1.30f, 1.62f, -1.806f}, true},
+        {"StudyHour", {-7.75f, 1.9f, 3.356f}, true},
+        {"NetilahCup", {}, false},
+        {"WashBasin", {}, false},
+        {"WashingCup", {}, false},
+        {"TowelBag", plan::BagPlace, true},
+        {"Devezer", {}, false},
+        {"Bay daylight", {}, false},
+        {"Soft daylight", {}, false},
+        {"Brass sconces", {}, false},
+        {"Lamp", {}, false},
+        {"Kitchen daylight", {}, false},
+    };
+    (void)nan;
+    for (const Case& c : cases) {
+        const int n = Find(m, c.path);
+        ASSERT_GE(n, 0) << c.path << " is missing";
+        if (c.checkPosition) {
+            EXPECT_TRUE(Near(World(m, n).Position(), c.world, 2e-3f)) << c.path;
+        }
+    }
+
+    // The rig's frames: world-aligned root, the rig turned -90 about x, the neck and arm
+    // joints where the posing assumes them, and no wrist yet (the game makes it).
+    const ImportedNode& rig = m.nodes[Find(m, "Bed body/RuzuvodRig")];
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(rig.rotation, Quaternion::Euler(-90, 0, 0))), 1, 1e-5f);
+    EXPECT_TRUE(m.nodes[Find(m, "Bed body")].rotation == Quaternion::Identity());
+    EXPECT_TRUE(Near(m.nodes[Find(m, "Spine/Neck")].position, {0, -0.016f, 0.60f}));
+    EXPECT_TRUE(Near(m.nodes[Find(m, "Spine/RightArm")].position, {0.19f, 0, 0.46f}));
+    EXPECT_TRUE(Near(m.nodes[Find(m, "Spine/LeftArm")].position, {-0.19f, 0, 0.46f}));
+    EXPECT_TRUE(Near(m.nodes[Find(m, "RightArm/RightForearm")].position, {0, 0, -0.29f}));
+    EXPECT_EQ(Find(m, "Wrist"), -1);
+    const Quaternion hem = World(m, Find(m, "RuzuvodRig/FootHem")).Rotation();
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(hem, Quaternion::Euler(-90, 0, 0))), 1, 1e-4f);
+    EXPECT_TRUE(Near(m.nodes[Find(m, "RuzuvodRig/FootHem")].scale, {1, 0.871f, 1}));
+    EXPECT_FALSE(m.nodes[Find(m, "Neck/OpenEyes")].extras.value("active", true));
+
+    // The player's components and the eight scene references, each naming an object.
+    const ImportedNode& player = m.nodes[Find(m, "Player")];
+    EXPECT_EQ(player.extras.value("layer", 0), 2);
+    std::set<std::string> types;
+    for (const auto& c : player.extras["components"]) types.insert(c["type"].get<std::string>());
+    EXPECT_EQ(types, (std::set<std::string>{"RuzuvodPlayer", "BedroomWalk", "CharacterController"}));
+    for (const auto& c : player.extras["components"]) {
+        if (c["type"] == "BedroomWalk") {
+            EXPECT_EQ(c["settings"]["view"], "Main Camera");
+        }
+        if (c["type"] != "RuzuvodPlayer") continue;
+        for (const char* field : {"model", "duvet", "topThrow", "bedCup", "basin", "shoes", "sinkCup", "bag"}) {
+            ASSERT_TRUE(c["settings"].contains(field)) << field;
+            const std::string path = c["settings"][field];
+            const int n = Find(m, path);
+            ASSERT_GE(n, 0) << field << " -> " << path;
+            EXPECT_EQ(PathOf(m, n), path) << field;
+        }
+    }
+    const ImportedNode& camera = m.nodes[Find(m, "Main Camera")];
+    ASSERT_GE(camera.camera, 0);
+    EXPECT_TRUE(m.cameras[camera.camera].main);
+    EXPECT_GE(m.cameras[camera.camera].farClip, 40);
+    EXPECT_EQ(camera.parent, -1);
+}
+
+TEST(Generator, MeshesCarryTheMaterialsShapesAndSkinsTheGameReads) {
+    const ImportedModel& m = Apartment();
+    auto materials = [&](const char* path) {
+        std::set<std::string> names;
+        const ImportedNode& n = m.nodes[Find(m, path)];
+        for (const auto& s : m.meshes[n.mesh].subMeshes) names.insert(m.materials[s.material].name);
+        return names;
+    };
+    EXPECT_TRUE(materials("NetilahCup").count("wave"));
+    EXPECT_TRUE(materials("TowelBag").count("milk") && materials("TowelBag").count("teal"));
+    for (const char* name : {"paper", "sea", "wave"}) EXPECT_TRUE(materials("FootHem/FittedDuvet").count(name)) << name;
+    EXPECT_FALSE(m.meshes[m.nodes[Find(m, "TowelBag")].mesh].shapes.empty());
+    EXPECT_FALSE(m.meshes[m.nodes[Find(m, "Bench cushion")].mesh].shapes.empty());
+    // Cups stand z-up, turned upright; the basin is y-up.
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(World(m, Find(m, "NetilahCup")).Rotation(), Quaternion::Euler(-90, 0, 0))), 1, 1e-5f);
+    EXPECT_TRUE(m.nodes[Find(m, "WashBasin")].rotation == Quaternion::Identity());
+
+    const std::vector<std::string> expected = {
+        "Relax", "Grip", "Bowl0", "Bowl1", "Bowl2", "Bowl3", "Bowl4", "Bowl5", "Bowl6", "Bowl7", "Bowl8",
+        "Terry0", "Terry1", "Terry2", "Terry3", "Terry4", "Terry5", "Terry6", "Terry7", "Terry8", "Terry9", "Terry10",
+        "Gather", "Wipe1", "Wipe2", "Wipe3", "Wipe4", "Wipe5", "Wipe6", "Handle", "RimPad", "Unhook", "Pinch", "Palms",
+        "Leather", "NearBar", "Guide", "Lacing", "Yarn", "LooseYarn", "Falling", "Recoiling"};
+    for (const char* hand : {"RightForearm/HandRight", "LeftForearm/HandLeft"}) {
+        const ImportedNode& n = m.nodes[Find(m, hand)];
+        const ImportedMesh& mesh = m.meshes[n.mesh];
+        std::vector<std::string> names;
+        for (const auto& s : mesh.shapes) names.push_back(s.name);
+        EXPECT_EQ(names, expected) << hand;
+        // Skinned to the forearm alone, bound where it stands.
+        ASSERT_GE(n.skin, 0) << hand;
+        const ImportedSkin& skin = m.skins[n.skin];
+        ASSERT_EQ(skin.joints.size(), 1u);
+        EXPECT_EQ(skin.joints[0], n.parent);
+        EXPECT_TRUE(skin.bindPoses[0] == Matrix4x4::Identity());
+        EXPECT_EQ(m.materials[mesh.subMeshes[0].material].name, "Skin") << hand;
+        // Fingers point down the forearm past the wrist, toward -z.
+        float tip = 0;
+        for (Vector3 p : mesh.positions) tip = std::min(tip, p.z);
+        EXPECT_NEAR(tip, -0.44f, 0.02f) << hand;
+        // A fist moves the fingertips: the grip shape is not empty.
+        float moved = 0;
+        for (Vector3 d : mesh.shapes[1].positions) moved = std::max(moved, d.Magnitude());
+        EXPECT_GT(moved, 0.05f) << hand;
+    }
+    // Exactly one skinned renderer under each forearm.
+    for (const char* fore : {"RightArm/RightForearm", "LeftArm/LeftForearm"}) {
+        int skinned = 0;
+        const int f = Find(m, fore);
+        for (int i = 0; i < static_cast<int>(m.nodes.size()); ++i)
+            for (int q = m.nodes[i].parent; q >= 0; q = m.nodes[q].parent)
+                if (q == f && m.nodes[i].skin >= 0) ++skinned;
+        EXPECT_EQ(skinned, 1) << fore;
+    }
+}
+
+TEST(Generator, NamesFoundGloballyAreUniqueAndReservedOnesAbsent) {
+    const ImportedModel& m = Apartment();
+    std::map<std::string, int> count;
+    for (const ImportedNode& n : m.nodes) ++count[n.name];
+    for (const char* name : {"Washstand", "PrivateBath", "BathScreen", "FrontDoor", "FrontMezuzah", "Bench cushion",
+                             "SittingRoomWindow", "Voile", "SunrisePrint", "Wardrobe", "Mirror and fixtures", "BedsideHour",
+                             "BedsideMinute", "BedsideSecond", "StudyHour", "StudyMinute", "StudySecond", "Devezer",
+                             "Walls and furniture", "Bed body", "NetilahCup", "WashBasin", "WashingCup", "TowelBag"})
+        EXPECT_EQ(count[name], 1) << name;
+    // Made by the game itself, or switching on features this flat does not have.
+    for (const char* name : {"Bedside chair", "Faucet stream", "Walking character", "Bath suite", "Hand washing", "Laced shoes",
+                             "Revu furnishings", "SouthWall", "Chair", "Hooks", "Bench", "Bag", "Kilim", "CurtainL", "CurtainR",
+                             "Horizon", "OakFloor", "OakBoards", "Devezer interiors", "Wrist", "Portrait"})
+        EXPECT_EQ(count[name], 0) << name;
+    for (const ImportedNode& n : m.nodes) {
+        const int layer = n.extras.value("layer", 0);
+        EXPECT_TRUE(layer != 4 && layer != 29) << n.name;
+    }
+}
+
+TEST(Generator, FloorIsFlatDoorwaysAreClearAndEveryStationHasRoomToStand) {
+    const ImportedModel& m = Apartment();
+    // The floor colliders lie at y = 0; nothing solid sits in the two suite doorways.
+    bool floor = false;
+    for (const WorldBox& b : Colliders(m)) {
+        if (b.hi.y <= 0.001f) {
+            EXPECT_NEAR(b.hi.y, 0, 1e-5f) << b.owner;
+            floor = floor || (b.lo.x < -8.9f && b.hi.x > 2.5f);
+        }
+        for (float wall : {plan::BathWallZ, plan::WcWallZ}) {
+            const bool inOpening = b.hi.x > -4.04f && b.lo.x < -3.12f && b.hi.z > wall - 0.09f && b.lo.z < wall + 0.09f &&
+                                   b.hi.y > 0.001f && b.lo.y < plan::LintelBottom - 0.01f;
+            EXPECT_FALSE(inOpening) << b.owner << " blocks the door in the wall at z " << wall;
+        }
+    }
+    EXPECT_TRUE(floor);
+    // The door leaves have no colliders of their own.
+    for (const char* leaf : {"BathDoor", "BathDoorRight", "WCDoor", "WCDoorRight"})
+        EXPECT_FALSE(m.nodes[Find(m, leaf)].extras.contains("colliders")) << leaf;
+    // The walking capsule (radius 0.29 and its 0.02 skin) fits at every station.
+    for (const plan::Station& s : plan::Stations)
+        EXPECT_EQ(Blocking(m, s.stand.x, s.stand.y, 0.31f, 0.0f, 1.77f), "") << s.name;
+    // The passage along x = -3.58 is free from the WC entrance to inside the WC with the
+    // game's own suite boxes in place (the leaves open).
+    for (float z = -0.39f; z >= -2.65f; z -= 0.05f) EXPECT_EQ(Blocking(m, plan::PassageAxis, z, 0.29f, 0.0f, 1.77f), "") << z;
+    // The code-made washing chair stands clear of the bed.
+    const Vector3 chair = plan::BedModel + plan::ChairOffset;
+    EXPECT_EQ(Blocking(m, chair.x, chair.z, 0.259f, 0.0f, 0.55f), "");
+}

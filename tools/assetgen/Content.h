@@ -1,0 +1,68 @@
+#pragma once
+// The generator's content modules: the apartment shell, the furniture of each room, the props,
+// the character, the models loaded by path, the textures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Build.h"
+#include "tools/assetgen/Generator.h"
+
+namespace assetgen {
+
+struct ApartmentRoots {
+    int root = -1;      // "Devezer apartment", the model root
+    int walls = -1;     // "Walls and furniture"
+    int shell = -1;
+    int bedroom = -1, hall = -1, study = -1, entry = -1, kitchen = -1;
+    int privateBathroom = -1;  // old suite colliders, switched off by the game once it builds its own
+};
+
+// Apartment.cpp: walls, floors, ceiling, trims, windows, the named lights.
+ApartmentRoots BuildShell(SceneBuilder& b);
+void BuildLights(SceneBuilder& b);
+
+// Furniture.cpp: the furniture of each room and the bathroom suite.
+void BuildBedroom(SceneBuilder& b, const ApartmentRoots& r);
+void BuildHall(SceneBuilder& b, const ApartmentRoots& r);
+void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r);
+void BuildKitchen(SceneBuilder& b, const ApartmentRoots& r);
+void BuildBathSuite(SceneBuilder& b, const ApartmentRoots& r);
+// Pieces shared by the scene and the furnishing models.
+Mesh BedMesh(const std::string& name, const std::string& top);
+Mesh PillowMesh(const std::string& name, const std::string& cover);
+Mesh BolsterMesh(const std::string& name, const std::string& cover);
+void WardrobePieces(SceneBuilder& b, int parent);
+Mesh SiddurPagesMesh(const std::string& name);
+Mesh SiddurBindingMesh(const std::string& name);
+Mesh WardrobeCarcass(const std::string& name);
+
+// Props.cpp: vessels, bag, shoes, the open prayer book, clocks.
+struct PropNodes {
+    int bedCup = -1, basin = -1, sinkCup = -1, bag = -1, shoes = -1;
+};
+PropNodes BuildProps(SceneBuilder& b, const ApartmentRoots& r);
+Mesh CupMesh(const std::string& name, const std::string& body, const std::string& handles);
+Mesh BasinMesh(const std::string& name, const std::string& outside, const std::string& inside);
+
+// Character.cpp: the man in bed (the bed body root, its rig, hands, covers and legs).
+struct BedRig {
+    int model = -1, rig = -1, spine = -1;
+    int duvet = -1, topThrow = -1;
+};
+BedRig BuildBedRig(SceneBuilder& b, int bedroom);
+// The hand's mesh in its forearm's space with all its named blend shapes (sign +1 right).
+Mesh HandMesh(const std::string& name, int sign);
+const std::vector<std::string>& HandShapeNames();
+
+// Models.cpp: the models the game loads by path.
+void AddModels(Outputs& out);
+
+// Textures.cpp: every generated texture, as PNG files.
+void AddTextures(Outputs& out);
+
+// Scene.cpp: the apartment scene file.
+std::vector<std::uint8_t> BuildApartmentScene();
+constexpr const char* SceneFile = "Apartment.glb";
+
+}  // namespace assetgen
