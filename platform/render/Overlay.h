@@ -15,7 +15,7 @@ class Texture;
 
 struct OverlayVertex {
     Vector2 position{};  // pixels, top-left origin
-    Vector2 uv{};
+    Vector2 uv{};        // texture coordinates: v = 0 is the texture's first (bottom) row
     Color32 color{};     // multiplies the texture (straight alpha)
 };
 

@@ -1,0 +1,103 @@
+#include "platform/render/ComputeShader.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Backend.h"
+#include "platform/render/BuiltinShaders.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Shader.h"
+
+namespace platform {
+
+namespace {
+struct Cache {
+    std::map<std::string, std::unique_ptr<ComputeShader>, std::less<>> shaders;
+    std::set<std::string, std::less<>> missing;
+};
+Cache& ComputeCache() {
+    static Cache cache;
+    return cache;
+}
+}  // namespace
+
+ComputeShader* ComputeShader::Find(std::string_view path) {
+    Cache& cache = ComputeCache();
+    if (auto it = cache.shaders.find(path); it != cache.shaders.end()) return it->second.get();
+    if (cache.missing.count(path)) return nullptr;
+    std::string text;
+    if (const std::string_view* builtin = BuiltinSource(std::string(path) + ".compute")) {
+        text = std::string(*builtin);
+    } else {
+        const auto file = Resources::IsSafePath(path) ? Resources::Locate(path, {".compute"}) : std::nullopt;
+        const auto bytes = file ? Resources::ReadFile(*file) : std::nullopt;
+        if (!bytes) {
+            cache.missing.insert(std::string(path));
+            return nullptr;
+        }
+        text.assign(bytes->begin(), bytes->end());
+    }
+    try {
+        auto shader = Parse(text, path);
+        ComputeShader* raw = shader.get();
+        cache.shaders.emplace(std::string(path), std::move(shader));
+        return raw;
+    } catch (const std::exception& e) {
+        Log::Warning(e.what());
+        cache.missing.insert(std::string(path));
+        return nullptr;
+    }
+}
+
+void ComputeShader::ClearCache() {
+    ComputeCache().shaders.clear();
+    ComputeCache().missing.clear();
+}
+
+int ComputeShader::Id(std::string_view name) { return Shader::PropertyToID(name); }
+
+int ComputeShader::FindKernel(std::string_view n) const {
+    for (std::size_t i = 0; i < kernels.size(); ++i)
+        if (kernels[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+Vector3Int ComputeShader::GetKernelThreadGroupSizes(int kernel) const {
+    const ComputeKernel& k = Kernel(kernel);
+    return {k.groupX, k.groupY, k.groupZ};
+}
+
+bool ComputeShader::IsSupported() const { return Graphics::Current().Compile(*this); }
+
+void ComputeShader::SetTexture(int kernel, std::string_view n, const Texture* texture) {
+    Kernel(kernel);
+    params.SetTexture(Id(n), texture);
+}
+
+void ComputeShader::SetBuffer(int kernel, std::string_view n, const ComputeBuffer* buffer) {
+    Kernel(kernel);
+    params.SetBuffer(Id(n), buffer);
+}
+
+void ComputeShader::Dispatch(int kernel, int x, int y, int z) {
+    Kernel(kernel);
+    if (x < 1 || y < 1 || z < 1) return;
+    PropertyChain chain;
+    chain.Push(&params);
+    chain.Push(&Shader::Globals());
+    Graphics::Current().Dispatch(*this, kernel, x, y, z, chain);
+}
+
+void ComputeShader::EnableKeyword(std::string_view k) {
+    if (std::find(enabled.begin(), enabled.end(), k) == enabled.end()) enabled.emplace_back(k);
+}
+
+void ComputeShader::DisableKeyword(std::string_view k) {
+    enabled.erase(std::remove(enabled.begin(), enabled.end(), k), enabled.end());
+}
+
+}  // namespace platform

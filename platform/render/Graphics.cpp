@@ -1,0 +1,115 @@
+#include "platform/render/Graphics.h"
+
+#include <algorithm>
+
+#include "platform/render/Backend.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/ComputeShader.h"
+#include "platform/render/Pipeline.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/null/NullBackend.h"
+
+namespace platform {
+
+namespace {
+struct State {
+    std::unique_ptr<Backend> backend;
+    bool explicitStart = false;
+    std::uint64_t generation = 0;
+    std::vector<OverlayBatch> overlays;
+    int frames = 0;
+};
+State& S() {
+    static State s;
+    return s;
+}
+void Install(std::unique_ptr<Backend> backend, bool explicitStart) {
+    State& s = S();
+    backend->generation = ++s.generation;
+    s.backend = std::move(backend);
+    s.explicitStart = explicitStart;
+    s.frames = 0;
+    Device::SetGraphics(s.backend->Caps());
+}
+}  // namespace
+
+void Graphics::Start(std::unique_ptr<Backend> backend) {
+    if (S().backend) Stop();
+    Install(std::move(backend), true);
+}
+
+void Graphics::Stop() {
+    State& s = S();
+    if (!s.backend) return;
+    pipeline::Shutdown();
+    RenderTexture::CollectTemporaries(true);
+    RenderTexture::SetActive(nullptr);
+    Shader::ClearCache();
+    ComputeShader::ClearCache();
+    Shader::ClearGlobals();
+    GpuResource::ReleaseAllNatives();
+    s.backend->Shutdown();
+    s.backend.reset();
+    s.overlays.clear();
+    s.explicitStart = false;
+    Device::SetGraphics(GraphicsCaps{});
+}
+
+bool Graphics::IsStarted() { return S().backend && S().explicitStart; }
+
+Backend& Graphics::Current() {
+    if (!S().backend) Install(std::make_unique<NullBackend>(), false);
+    return *S().backend;
+}
+
+const char* Graphics::BackendName() { return Current().Name(); }
+
+int Graphics::ScreenWidth() { return Current().ScreenWidth(); }
+int Graphics::ScreenHeight() { return Current().ScreenHeight(); }
+
+void Graphics::RenderCameras() {
+    Backend& be = Current();
+    be.BeginFrame();
+    // The screen starts black, so a frame without a screen camera is still defined.
+    TargetSet screen;
+    be.SetTarget(screen);
+    be.SetViewport({0, 0, be.ScreenWidth(), be.ScreenHeight()});
+    be.Clear(true, true, Color::Black(), 1);
+    std::vector<Camera*> cameras = Camera::All();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    for (Camera* c : cameras)
+        if (c->IsActiveAndEnabled()) pipeline::RenderCamera(*c);
+}
+
+void Graphics::SubmitOverlay(const OverlayBatch& batch) {
+    if (!batch.commands.empty()) S().overlays.push_back(batch);
+}
+
+void Graphics::EndFrame() {
+    Backend& be = Current();
+    for (const OverlayBatch& b : S().overlays) be.DrawOverlay(b);
+    S().overlays.clear();
+    be.Present();
+    ++S().frames;
+    RenderTexture::CollectTemporaries(false);
+}
+
+Image Graphics::ReadScreen() { return Current().ReadScreen(); }
+
+void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) { pipeline::Execute(commands, nullptr); }
+
+void Graphics::Blit(const Texture* source, RenderTexture* destination, const Material* material, int pass) {
+    CommandBuffer cmd;
+    cmd.Blit(source, destination, material, pass);
+    ExecuteCommandBuffer(cmd);
+}
+
+void Graphics::CopyTexture(const Texture* source, Texture* destination) {
+    if (source && destination) Current().Copy(*source, *destination);
+}
+
+int Graphics::FrameCount() { return S().frames; }
+
+}  // namespace platform

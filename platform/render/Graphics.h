@@ -1,0 +1,61 @@
+#pragma once
+// The running renderer: which backend draws (the OpenGL ES device or the CPU-only null one),
+// the frame's 2D overlay, immediate commands and frame read-back. Main thread only.
+//
+// Objects (meshes, textures, materials...) can be made before the renderer starts and may
+// outlive it: their device copies are made on first use and released when it stops.
+#include <memory>
+#include <string>
+
+#include "platform/io/Png.h"
+#include "platform/math/Geometry.h"
+#include "platform/render/Overlay.h"
+
+namespace platform {
+
+class Backend;
+class CommandBuffer;
+class RenderTexture;
+class Scene;
+class Texture;
+class Material;
+class Mesh;
+
+class Graphics {
+public:
+    // Makes backend the running one (the previous one, if any, is stopped first) and publishes
+    // its capabilities through Device::SetGraphics.
+    static void Start(std::unique_ptr<Backend> backend);
+    // Stops the running backend: every device copy is released, temporaries and caches freed.
+    static void Stop();
+    static bool IsStarted();
+    // The running backend; the null backend is started on demand when none runs.
+    static Backend& Current();
+    // "null" or "gles".
+    static const char* BackendName();
+
+    // The size of the screen (the window's drawable or the headless frame) in pixels.
+    static int ScreenWidth();
+    static int ScreenHeight();
+
+    // Renders every enabled camera of the running scene in depth order.
+    static void RenderCameras();
+    // Queues the 2D overlay of this frame, drawn over the 3D image with alpha blending after
+    // every camera, in submission order. The batch is copied.
+    static void SubmitOverlay(const OverlayBatch& batch);
+    // Draws the queued overlays and shows the frame (the window swaps; headless keeps it).
+    static void EndFrame();
+    // The last finished frame (after EndFrame) as RGBA, top row first.
+    static Image ReadScreen();
+
+    static void ExecuteCommandBuffer(const CommandBuffer& commands);
+    // Copies source into destination (nullptr: the screen) through a material's pass.
+    static void Blit(const Texture* source, RenderTexture* destination, const Material* material = nullptr,
+                     int pass = 0);
+    static void CopyTexture(const Texture* source, Texture* destination);
+
+    // Frames ended since start.
+    static int FrameCount();
+};
+
+}  // namespace platform

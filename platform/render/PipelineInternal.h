@@ -1,0 +1,120 @@
+#pragma once
+// Shared state of the camera pipeline's source files (Pipeline*.cpp). Not for other code.
+#include <memory>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Pipeline.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/Renderer.h"
+
+namespace platform::pipeline {
+
+// Property ids of the values the pipeline publishes.
+struct Ids {
+    int objectToWorld, worldToObject, worldToView, viewToClip, worldToClip, clipToWorld, cameraPosition, screenSize,
+        clipPlanes, time;
+    int mainTex, mainTexSize, blitScaleBias, blitEncode;
+    int mainLightDirection, mainLightColor, mainLightShadowParams, mainLightWorldToShadow, mainLightShadowBias,
+        cascadeSplits, mainLightShadowmap, shadowmapTexel;
+    int lightCount, lightPosition, lightColor, lightAttenuation, lightSpotDirection;
+    int extraShadowMatrices, extraShadowParams, extraShadowmap;
+    int objectFlags;
+    int ambientSky, ambientEquator, ambientGround;
+    int reflectionCube, probePosition, probeBoxMin, probeBoxMax;
+    int cameraDepth, cameraColor;
+    int postParams[8];
+    int bloomTexture, dofTexture;
+};
+const Ids& Id();
+
+inline constexpr int MaxObjectLights = 8;
+inline constexpr int MaxShadowedSpots = 4;
+
+struct LightInfo {
+    Light* light = nullptr;
+    Vector3 position{}, forward{};
+    Color color{};      // linear, times intensity
+    float range = 0;
+    int shadowSlot = -1;
+};
+
+struct ObjectLighting {
+    int lights[MaxObjectLights] = {};
+    int lightCount = 0;
+    bool mainLight = true;
+    const ReflectionProbe* probe = nullptr;
+};
+
+struct VisibleRenderer {
+    Renderer* renderer = nullptr;
+    const Mesh* mesh = nullptr;
+    Matrix4x4 matrix{};
+    Bounds bounds{};
+    float distance = 0;  // from the camera, metres
+    ObjectLighting lighting;
+};
+
+struct CameraFrame {
+    Camera* camera = nullptr;
+    FrameData* data = nullptr;
+    Vector3 position{};
+    Matrix4x4 view{}, projection{};
+    int width = 1, height = 1;  // the intermediate target, after render scale
+    std::vector<VisibleRenderer> visible;
+    std::vector<RendererListDesc> lists;
+    std::vector<RenderTexture*> transients;
+    std::vector<LightInfo> lights;  // additional lights
+    int mainLight = -1;             // index into sceneLights, -1 none
+    LightInfo main;
+    bool hasMain = false;
+};
+
+struct PassContext {
+    CameraFrame* frame = nullptr;
+};
+
+// One draw of the pipeline: a mesh's sub-mesh (or procedural vertices) with a material's pass.
+struct DrawInput {
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    MeshTopology topology = MeshTopology::Triangles;
+    int vertexCount = 0;
+    int instanceCount = 1;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;  // when no material (built-in passes)
+    int pass = 0;
+    Matrix4x4 matrix{};
+    const PropertySheet* extra = nullptr;
+    const PropertySheet* slot = nullptr;
+    const PropertySheet* renderer = nullptr;
+    const VisibleRenderer* object = nullptr;
+    const CameraFrame* frame = nullptr;
+    bool twoSided = false;
+};
+void Submit(const DrawInput& input);
+
+// Values a camera publishes for its draws.
+void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width, int height,
+                    float nearClip, float farClip);
+// Full-screen copy of source through a shader pass into the current target.
+void DrawFullscreen(const Texture* source, const Material* material, const Shader* shader, int pass,
+                    Vector4 scaleBias, const PropertySheet* extra = nullptr);
+// Draws a renderer list of the frame.
+void DrawList(CameraFrame& frame, const RendererListDesc& desc);
+// Sets the target to one colour texture (nullptr: screen) and a depth texture.
+void SetTarget(RenderTexture* color, RenderTexture* depth, int mip = 0, int slice = 0);
+RenderTexture* Transient(CameraFrame& frame, const TextureDesc& desc);
+
+// Stages of the camera, in their own files.
+void RenderShadows(CameraFrame& frame);
+// Runs the post effects on frame.data->color; returns the finished (display-ready) image.
+RenderTexture* PostProcess(CameraFrame& frame, RenderTexture* color, RenderTexture* depth);
+const Shader* BuiltinShader(const char* path);
+void InvokeCallbacks(Camera& camera, bool begin);
+void ReleaseShadowResources();
+std::unique_ptr<RenderGraph> MakeGraph(CameraFrame& frame);
+
+}  // namespace platform::pipeline

@@ -1,0 +1,258 @@
+// Shadow maps: the main light's cascades in one atlas, and up to four spot lights in another.
+// A shadow coordinate is the tile's scale and offset applied to the light's clip position, so a
+// shader compares (u, v, depth) in 0..1 directly.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/PipelineInternal.h"
+#include "platform/render/RenderSettings.h"
+
+namespace platform::pipeline {
+
+namespace {
+
+// Casters behind the camera's view still throw shadows into it: the light's box reaches this
+// far back (metres) beyond the view's bounding sphere.
+constexpr float casterReachM = 40.0f;
+
+struct Frustum {
+    Vector4 planes[6];
+    bool Intersects(const Bounds& b) const {
+        const Vector3 lo = b.Min(), hi = b.Max();
+        for (const Vector4& p : planes) {
+            const Vector3 c{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < 0) return false;
+        }
+        return true;
+    }
+};
+
+Frustum FrustumOf(const Matrix4x4& vp) {
+    const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+    return {{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
+}
+
+// Clip space of a tile to 0..1 shadow coordinates.
+Matrix4x4 TileMatrix(int tileX, int tileY, int tiles) {
+    const float s = 1.0f / tiles;
+    Matrix4x4 m = Matrix4x4::Zero();
+    m(0, 0) = 0.5f * s;
+    m(1, 1) = 0.5f * s;
+    m(2, 2) = 0.5f;
+    m(0, 3) = 0.5f * s + tileX * s;
+    m(1, 3) = 0.5f * s + tileY * s;
+    m(2, 3) = 0.5f;
+    m(3, 3) = 1;
+    return m;
+}
+
+std::unique_ptr<RenderTexture>& EmptyShadowMap() {
+    static std::unique_ptr<RenderTexture> empty;
+    return empty;
+}
+
+// A 1 x 1 shadow map at the far plane: every comparison with it passes (lit).
+RenderTexture* Empty() {
+    auto& e = EmptyShadowMap();
+    if (!e) {
+        e = std::make_unique<RenderTexture>(1, 1, 24, TextureFormat::Depth);
+        e->SetName("No shadows");
+        e->SetFilterMode(FilterMode::Bilinear);
+        SetTarget(nullptr, e.get());
+        Graphics::Current().Clear(false, true, Color::Clear(), 1);
+    }
+    return e.get();
+}
+
+void DrawCasters(const std::vector<Renderer*>& casters, const Light& light, const Matrix4x4& vp) {
+    const Frustum frustum = FrustumOf(vp);
+    const Shader* fallback = BuiltinShader("Engine/ShadowCaster");
+    for (Renderer* r : casters) {
+        if (!(light.CullingMask() & (1u << r->Owner().Layer()))) continue;
+        if (!frustum.Intersects(r->WorldBounds())) continue;
+        const Mesh* mesh = r->DrawnMesh();
+        if (!mesh || mesh->SubMeshCount() == 0) continue;
+        for (int slot = 0; slot < r->MaterialCount(); ++slot) {
+            const Material* m = r->SharedMaterial(slot);
+            if (!m || !m->GetShader()) continue;
+            const int own = m->GetShader()->FindPassByLightMode("ShadowCaster");
+            DrawInput in;
+            in.mesh = mesh;
+            in.subMesh = std::min(slot, mesh->SubMeshCount() - 1);
+            in.material = own >= 0 ? m : nullptr;
+            in.shader = own >= 0 ? nullptr : fallback;
+            in.pass = own >= 0 ? own : 0;
+            in.matrix = r->DrawMatrix();
+            in.slot = r->SlotSheet(slot);
+            in.renderer = r->RendererSheet();
+            in.twoSided = r->ShadowCasting() == ShadowCastingMode::TwoSided;
+            Submit(in);
+        }
+    }
+}
+
+// The corners of the camera's view between two distances, in world space.
+void SliceCorners(const Camera& cam, float nearZ, float farZ, Vector3 out[8]) {
+    const Matrix4x4 toWorld = cam.CameraToWorldMatrix();
+    int k = 0;
+    for (float z : {nearZ, farZ}) {
+        float hw, hh;
+        if (cam.Orthographic()) {
+            hh = cam.OrthographicSize();
+            hw = hh * cam.Aspect();
+        } else {
+            hh = z * std::tan(cam.FieldOfView() * 0.5f * Deg2Rad);
+            hw = hh * cam.Aspect();
+        }
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) out[k++] = toWorld.MultiplyPoint3x4({sx * hw, sy * hh, z});
+    }
+}
+
+}  // namespace
+
+void ReleaseShadowResources() { EmptyShadowMap().reset(); }
+
+void RenderShadows(CameraFrame& f) {
+    const Ids& id = Id();
+    PropertySheet& g = Shader::Globals();
+    const PipelineSettings& settings = RenderSettings::Pipeline();
+    Backend& be = Graphics::Current();
+    RenderTexture* empty = Empty();
+    g.SetVector(id.mainLightShadowParams, {0, 0, 0, 0});
+    g.SetTexture(id.mainLightShadowmap, empty);
+    g.SetTexture(id.extraShadowmap, empty);
+    Vector4 spotParams[MaxShadowedSpots] = {};
+    Matrix4x4 spotMatrices[MaxShadowedSpots] = {};
+    g.SetVectorArray(id.extraShadowParams, spotParams);
+    g.SetMatrixArray(id.extraShadowMatrices, spotMatrices);
+
+    std::vector<Renderer*> casters;
+    for (Renderer* r : Renderer::All())
+        if (r->IsActiveAndEnabled() && !r->ForceRenderingOff() && r->ShadowCasting() != ShadowCastingMode::Off) {
+            r->PrepareForDraw();
+            if (r->DrawnMesh()) casters.push_back(r);
+        }
+
+    // ---- Main light
+    const Camera& cam = *f.camera;
+    const float distance = std::min(settings.shadowDistance, cam.FarClipPlane());
+    if (f.hasMain && f.main.light->Shadows() != LightShadows::None && distance > cam.NearClipPlane()) {
+        const Light& light = *f.main.light;
+        const int cascades = std::clamp(settings.shadowCascadeCount, 1, 4);
+        float splits[4] = {1, 1, 1, 1};
+        if (cascades == 2) splits[0] = settings.cascade2Split;
+        if (cascades == 3) splits[0] = settings.cascade3Split.x, splits[1] = settings.cascade3Split.y;
+        if (cascades == 4)
+            splits[0] = settings.cascade4Split.x, splits[1] = settings.cascade4Split.y,
+            splits[2] = settings.cascade4Split.z;
+        const int resolution = std::clamp(settings.mainLightShadowResolution, 64, 8192);
+        const int tiles = cascades > 1 ? 2 : 1;
+        const int tile = resolution / tiles;
+        TextureDesc d;
+        d.width = d.height = resolution;
+        d.format = TextureFormat::Depth;
+        d.depthBits = 24;
+        d.name = "Main light shadows";
+        RenderTexture* atlas = Transient(f, d);
+        SetTarget(nullptr, atlas);
+        be.Clear(false, true, Color::Clear(), 1);
+        const Quaternion rot = light.GetTransform().Rotation();
+        const Vector3 forward = f.main.forward;
+        Matrix4x4 toShadow[4];
+        Vector4 bias[4];
+        Vector4 far{};
+        float nearZ = cam.NearClipPlane();
+        for (int c = 0; c < cascades; ++c) {
+            const float farZ = distance * Clamp01(splits[c]);
+            Vector3 corners[8];
+            SliceCorners(cam, nearZ, std::max(farZ, nearZ + 0.01f), corners);
+            Vector3 centre{};
+            for (const Vector3& p : corners) centre += p / 8.0f;
+            float radius = 0;
+            for (const Vector3& p : corners) radius = std::max(radius, Vector3::Distance(p, centre));
+            radius = std::ceil(radius * 16.0f) / 16.0f;
+            // Whole texels in light space, so the map does not shimmer as the camera moves.
+            const float texel = 2 * radius / tile;
+            Vector3 local = Quaternion::Inverse(rot) * centre;
+            local.x = std::floor(local.x / texel) * texel;
+            local.y = std::floor(local.y / texel) * texel;
+            centre = rot * local;
+            const Vector3 eye = centre - forward * (radius + casterReachM);
+            const Matrix4x4 view = Matrix4x4::TRS(eye, rot, Vector3::One()).Inverse();
+            const Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, 2 * radius + casterReachM);
+            const int tx = c % tiles, ty = c / tiles;
+            be.SetViewport({tx * tile, ty * tile, tile, tile});
+            SetViewGlobals(view, proj, eye, tile, tile, 0, 2 * radius + casterReachM);
+            DrawCasters(casters, light, proj * view);
+            toShadow[c] = TileMatrix(tx, ty, tiles) * proj * view;
+            bias[c] = {light.ShadowBias() * texel, light.ShadowNormalBias() * texel, 0, 0};
+            far[c] = farZ;
+            nearZ = farZ;
+        }
+        for (int c = cascades; c < 4; ++c) toShadow[c] = toShadow[cascades - 1], bias[c] = bias[cascades - 1];
+        g.SetMatrixArray(id.mainLightWorldToShadow, toShadow);
+        g.SetVectorArray(id.mainLightShadowBias, bias);
+        g.SetVector(id.cascadeSplits, far);
+        g.SetVector(id.mainLightShadowParams, {light.ShadowStrength(), light.Shadows() == LightShadows::Soft ? 1.0f : 0.0f,
+                                               1, static_cast<float>(cascades)});
+        g.SetVector(id.shadowmapTexel, {1.0f / resolution, 1.0f / resolution, static_cast<float>(resolution), distance});
+        g.SetTexture(id.mainLightShadowmap, atlas);
+        f.data->mainShadow = {atlas};
+    }
+
+    // ---- Spot lights
+    std::vector<int> spots;
+    for (int i = 0; i < static_cast<int>(f.lights.size()); ++i) {
+        const Light& l = *f.lights[i].light;
+        if (l.Type() == LightType::Spot && l.Shadows() != LightShadows::None) spots.push_back(i);
+    }
+    if (spots.empty()) return;
+    std::stable_sort(spots.begin(), spots.end(), [&](int a, int b) {
+        auto score = [&](int i) {
+            const LightInfo& l = f.lights[i];
+            return l.light->Intensity() / (1 + (l.position - f.position).SqrMagnitude());
+        };
+        return score(a) > score(b);
+    });
+    if (spots.size() > MaxShadowedSpots) spots.resize(MaxShadowedSpots);
+    const int resolution = std::clamp(settings.additionalLightShadowResolution, 64, 8192);
+    const int tiles = spots.size() > 1 ? 2 : 1;
+    const int tile = resolution / tiles;
+    TextureDesc d;
+    d.width = d.height = resolution;
+    d.format = TextureFormat::Depth;
+    d.depthBits = 24;
+    d.name = "Spot light shadows";
+    RenderTexture* atlas = Transient(f, d);
+    SetTarget(nullptr, atlas);
+    be.Clear(false, true, Color::Clear(), 1);
+    for (int slot = 0; slot < static_cast<int>(spots.size()); ++slot) {
+        LightInfo& info = f.lights[spots[slot]];
+        const Light& light = *info.light;
+        const float nearPlane = std::max(light.ShadowNearPlane(), 0.01f);
+        const float range = std::max(light.Range(), nearPlane + 0.01f);
+        const Matrix4x4 view = Matrix4x4::TRS(info.position, light.GetTransform().Rotation(), Vector3::One()).Inverse();
+        const Matrix4x4 proj = Matrix4x4::Perspective(std::clamp(light.SpotAngle(), 1.0f, 179.0f), 1, nearPlane, range);
+        const int tx = slot % tiles, ty = slot / tiles;
+        be.SetViewport({tx * tile, ty * tile, tile, tile});
+        SetViewGlobals(view, proj, info.position, tile, tile, nearPlane, range);
+        DrawCasters(casters, light, proj * view);
+        spotMatrices[slot] = TileMatrix(tx, ty, tiles) * proj * view;
+        // World size of a texel one metre from the light; shaders scale it by the distance.
+        const float texelPerMetre = 2 * std::tan(std::clamp(light.SpotAngle(), 1.0f, 179.0f) * 0.5f * Deg2Rad) / tile;
+        spotParams[slot] = {light.ShadowStrength(), light.Shadows() == LightShadows::Soft ? 1.0f : 0.0f,
+                            light.ShadowBias() * texelPerMetre, light.ShadowNormalBias() * texelPerMetre};
+        info.shadowSlot = slot;
+    }
+    g.SetVectorArray(id.extraShadowParams, spotParams);
+    g.SetMatrixArray(id.extraShadowMatrices, spotMatrices);
+    g.SetTexture(id.extraShadowmap, atlas);
+    f.data->extraShadow = {atlas};
+}
+
+}  // namespace platform::pipeline

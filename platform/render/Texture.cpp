@@ -1,0 +1,451 @@
+// Texture storage and pixel conversion.
+//   formats and levels - sizes, offsets, the full mip chain
+//   PixelTexture       - raw levels, Apply, box-filtered mips
+//   Texture2D          - colour access, PNG, regions, read-back
+//   3D, arrays, cubes  - constructors and the cubemap strip
+#include "platform/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "platform/io/Png.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Backend.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderTexture.h"
+
+namespace platform {
+
+int BytesPerPixel(TextureFormat f) {
+    switch (f) {
+        case TextureFormat::R8: return 1;
+        case TextureFormat::RG8: return 2;
+        case TextureFormat::RGBA8: return 4;
+        case TextureFormat::R16F: return 2;
+        case TextureFormat::RG16F: return 4;
+        case TextureFormat::RGBA16F: return 8;
+        case TextureFormat::R32F: return 4;
+        case TextureFormat::RG32F: return 8;
+        case TextureFormat::RGBA32F: return 16;
+        case TextureFormat::Depth: return 4;
+    }
+    return 4;
+}
+
+int ChannelCount(TextureFormat f) {
+    switch (f) {
+        case TextureFormat::R8:
+        case TextureFormat::R16F:
+        case TextureFormat::R32F:
+        case TextureFormat::Depth: return 1;
+        case TextureFormat::RG8:
+        case TextureFormat::RG16F:
+        case TextureFormat::RG32F: return 2;
+        default: return 4;
+    }
+}
+
+bool IsFloatFormat(TextureFormat f) {
+    return f == TextureFormat::R16F || f == TextureFormat::RG16F || f == TextureFormat::RGBA16F ||
+           f == TextureFormat::R32F || f == TextureFormat::RG32F || f == TextureFormat::RGBA32F;
+}
+
+int FullMipCount(int w, int h, int d) {
+    int size = std::max({w, h, d, 1});
+    int levels = 1;
+    while (size > 1) {
+        size >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+// One pixel of a format as floats (missing channels: 0, alpha 1).
+Color DecodePixel(const std::uint8_t* p, TextureFormat f) {
+    Color c{0, 0, 0, 1};
+    const int n = ChannelCount(f);
+    for (int i = 0; i < n; ++i) {
+        float v = 0;
+        switch (f) {
+            case TextureFormat::R8:
+            case TextureFormat::RG8:
+            case TextureFormat::RGBA8: v = p[i] / 255.0f; break;
+            case TextureFormat::R16F:
+            case TextureFormat::RG16F:
+            case TextureFormat::RGBA16F: {
+                std::uint16_t h;
+                std::memcpy(&h, p + i * 2, 2);
+                v = HalfToFloat(h);
+                break;
+            }
+            default: std::memcpy(&v, p + i * 4, 4); break;
+        }
+        (&c.r)[i] = v;
+    }
+    return c;
+}
+
+void EncodePixel(std::uint8_t* p, TextureFormat f, Color c) {
+    const int n = ChannelCount(f);
+    for (int i = 0; i < n; ++i) {
+        const float v = (&c.r)[i];
+        switch (f) {
+            case TextureFormat::R8:
+            case TextureFormat::RG8:
+            case TextureFormat::RGBA8:
+                p[i] = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+                break;
+            case TextureFormat::R16F:
+            case TextureFormat::RG16F:
+            case TextureFormat::RGBA16F: {
+                const std::uint16_t h = FloatToHalf(v);
+                std::memcpy(p + i * 2, &h, 2);
+                break;
+            }
+            default: std::memcpy(p + i * 4, &v, 4); break;
+        }
+    }
+}
+
+namespace {
+Color Decode(const std::uint8_t* p, TextureFormat f) { return DecodePixel(p, f); }
+void Encode(std::uint8_t* p, TextureFormat f, Color c) { EncodePixel(p, f, c); }
+}  // namespace
+
+// ---- Texture
+
+Texture::Texture(TextureDimension dim, int w, int h, int d, TextureFormat f, int mips, bool s)
+    : dimension(dim), width(w), height(h), depth(d), format(f), mipCount(mips), srgb(s) {
+    if (w < 1 || h < 1 || d < 1)
+        throw std::invalid_argument("Texture size must be at least 1 x 1, not " + std::to_string(w) + " x " +
+                                    std::to_string(h));
+}
+
+// ---- PixelTexture
+
+PixelTexture::PixelTexture(TextureDimension dim, int w, int h, int d, TextureFormat f, bool mipChain, bool s)
+    : Texture(dim, w, h, d, f, mipChain ? FullMipCount(w, h, dim == TextureDimension::Tex3D ? d : 1) : 1,
+              s && f == TextureFormat::RGBA8) {
+    if (f == TextureFormat::Depth) throw std::invalid_argument("A depth texture must be a render texture");
+    const int slices = dim == TextureDimension::Tex3D ? 1 : d;
+    std::size_t total = 0;
+    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
+    pixels.assign(total * slices, 0);
+}
+
+std::size_t PixelTexture::LevelSize(int mip) const {
+    return static_cast<std::size_t>(LevelWidth(mip)) * LevelHeight(mip) * LevelDepth(mip) * BytesPerPixel(format);
+}
+
+std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
+    std::size_t chain = 0;
+    for (int m = 0; m < mipCount; ++m) chain += LevelSize(m);
+    std::size_t offset = chain * static_cast<std::size_t>(slice);
+    for (int m = 0; m < mip; ++m) offset += LevelSize(m);
+    return offset;
+}
+
+void PixelTexture::RequireReadable(const char* what) const {
+    if (!readable) throw std::logic_error(std::string(what) + ": the texture \"" + GetName() + "\" is not readable");
+}
+
+std::span<const std::uint8_t> PixelTexture::PixelData(int mip, int slice) const {
+    if (!readable || mip < 0 || mip >= mipCount || slice < 0 ||
+        slice >= (dimension == TextureDimension::Tex3D ? 1 : depth))
+        return {};
+    return {pixels.data() + LevelOffset(mip, slice), LevelSize(mip)};
+}
+
+void PixelTexture::SetPixelData(std::span<const std::uint8_t> bytes, int mip, int slice) {
+    RequireReadable("SetPixelData");
+    const int slices = dimension == TextureDimension::Tex3D ? 1 : depth;
+    if (mip < 0 || mip >= mipCount || slice < 0 || slice >= slices)
+        throw std::invalid_argument("SetPixelData: no level " + std::to_string(mip) + " of slice " +
+                                    std::to_string(slice));
+    if (bytes.size() != LevelSize(mip))
+        throw std::invalid_argument("SetPixelData: " + std::to_string(bytes.size()) + " bytes for a level of " +
+                                    std::to_string(LevelSize(mip)));
+    std::memcpy(pixels.data() + LevelOffset(mip, slice), bytes.data(), bytes.size());
+    MarkChanged({});
+}
+
+void PixelTexture::MarkChanged(RectInt rect) {
+    // Several partial changes before an upload merge into their bounding rectangle.
+    const bool wasPartial = dirtyRect.width > 0;
+    const bool pending = lastUploadedVersion != pixelVersion;
+    if (rect.width <= 0 || (pending && !wasPartial)) {
+        dirtyRect = {};
+    } else if (pending && wasPartial) {
+        const int x0 = std::min(dirtyRect.x, rect.x), y0 = std::min(dirtyRect.y, rect.y);
+        const int x1 = std::max(dirtyRect.x + dirtyRect.width, rect.x + rect.width);
+        const int y1 = std::max(dirtyRect.y + dirtyRect.height, rect.y + rect.height);
+        dirtyRect = {x0, y0, x1 - x0, y1 - y0};
+    } else {
+        dirtyRect = rect;
+    }
+    ++pixelVersion;
+}
+
+void PixelTexture::MarkUploaded() {
+    dirtyRect = {};
+    lastUploadedVersion = pixelVersion;
+}
+
+void PixelTexture::DropPixels() {
+    pixels.clear();
+    pixels.shrink_to_fit();
+    readable = false;
+}
+
+void PixelTexture::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
+    RequireReadable("Apply");
+    if (updateMipmaps && mipCount > 1) {
+        const int bpp = BytesPerPixel(format);
+        const bool bytes8 = !IsFloatFormat(format);
+        const int slices = dimension == TextureDimension::Tex3D ? 1 : depth;
+        for (int s = 0; s < slices; ++s)
+            for (int m = 1; m < mipCount; ++m) {
+                const int pw = LevelWidth(m - 1), ph = LevelHeight(m - 1), pd = LevelDepth(m - 1);
+                const int w = LevelWidth(m), h = LevelHeight(m), d = LevelDepth(m);
+                const std::uint8_t* src = pixels.data() + LevelOffset(m - 1, s);
+                std::uint8_t* dst = pixels.data() + LevelOffset(m, s);
+                for (int z = 0; z < d; ++z)
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            float sum[4] = {0, 0, 0, 0};
+                            int taps = 0;
+                            for (int dz = 0; dz < (pd > 1 ? 2 : 1); ++dz)
+                                for (int dy = 0; dy < (ph > 1 ? 2 : 1); ++dy)
+                                    for (int dx = 0; dx < (pw > 1 ? 2 : 1); ++dx) {
+                                        const int sx = std::min(pw - 1, x * 2 + dx);
+                                        const int sy = std::min(ph - 1, y * 2 + dy);
+                                        const int sz = std::min(pd - 1, z * 2 + dz);
+                                        const std::uint8_t* p =
+                                            src + ((static_cast<std::size_t>(sz) * ph + sy) * pw + sx) * bpp;
+                                        if (bytes8) {
+                                            for (int c = 0; c < bpp; ++c) sum[c] += p[c];
+                                        } else {
+                                            const Color col = Decode(p, format);
+                                            for (int c = 0; c < 4; ++c) sum[c] += (&col.r)[c];
+                                        }
+                                        ++taps;
+                                    }
+                            std::uint8_t* q = dst + ((static_cast<std::size_t>(z) * h + y) * w + x) * bpp;
+                            if (bytes8) {
+                                for (int c = 0; c < bpp; ++c)
+                                    q[c] = static_cast<std::uint8_t>((sum[c] + taps / 2) / taps);
+                            } else {
+                                Encode(q, format, {sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps});
+                            }
+                        }
+            }
+        MarkChanged({});
+    }
+    if (makeNoLongerReadable) {
+        Graphics::Current().Upload(*this);
+        DropPixels();
+    }
+}
+
+// ---- Texture2D
+
+Texture2D::Texture2D(int w, int h, TextureFormat f, bool mipChain, bool linear)
+    : PixelTexture(TextureDimension::Tex2D, w, h, 1, f, mipChain, !linear) {}
+
+std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png, bool linear, bool mipChain) {
+    const Image image = DecodePng(png);
+    auto t = std::make_unique<Texture2D>(image.width, image.height, TextureFormat::RGBA8, mipChain, linear);
+    // PNG rows run top first; textures store the bottom row first.
+    std::vector<std::uint8_t> flipped(image.rgba.size());
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(flipped.data() + row * (image.height - 1 - y), image.rgba.data() + row * y, row);
+    t->SetPixelData(flipped, 0);
+    t->Apply(true, false);
+    return t;
+}
+
+std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, bool mipChain) {
+    const auto file = Resources::Locate(path, {".png"});
+    if (!file) return nullptr;
+    const auto bytes = Resources::ReadFile(*file);
+    if (!bytes) return nullptr;
+    auto t = FromPng(*bytes, linear, mipChain);
+    t->SetName(std::string(path));
+    return t;
+}
+
+std::vector<Color32> Texture2D::GetPixels32(int mip) const {
+    std::vector<Color32> out;
+    for (const Color& c : GetPixels(mip)) out.push_back(Color32::From(c));
+    return out;
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> colors, int mip) {
+    std::vector<Color> c;
+    c.reserve(colors.size());
+    for (const Color32& v : colors) c.push_back(v.ToColor());
+    SetPixels(c, mip);
+}
+
+std::vector<Color> Texture2D::GetPixels(int mip) const {
+    const auto data = PixelData(mip);
+    std::vector<Color> out;
+    if (data.empty()) return out;
+    const int bpp = BytesPerPixel(format);
+    out.reserve(data.size() / bpp);
+    for (std::size_t i = 0; i < data.size(); i += bpp) out.push_back(Decode(data.data() + i, format));
+    return out;
+}
+
+void Texture2D::SetPixels(std::span<const Color> colors, int mip) {
+    RequireReadable("SetPixels");
+    if (mip < 0 || mip >= mipCount) throw std::invalid_argument("SetPixels: no level " + std::to_string(mip));
+    const std::size_t n = static_cast<std::size_t>(LevelWidth(mip)) * LevelHeight(mip);
+    if (colors.size() != n)
+        throw std::invalid_argument("SetPixels: " + std::to_string(colors.size()) + " colours for " +
+                                    std::to_string(n) + " pixels");
+    std::uint8_t* p = pixels.data() + LevelOffset(mip, 0);
+    const int bpp = BytesPerPixel(format);
+    for (std::size_t i = 0; i < n; ++i) Encode(p + i * bpp, format, colors[i]);
+    MarkChanged({});
+}
+
+Color Texture2D::GetPixel(int x, int y, int mip) const {
+    const auto data = PixelData(mip);
+    if (data.empty()) return Color::Clear();
+    const int w = LevelWidth(mip), h = LevelHeight(mip);
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return Decode(data.data() + (static_cast<std::size_t>(y) * w + x) * BytesPerPixel(format), format);
+}
+
+void Texture2D::SetPixel(int x, int y, Color c, int mip) {
+    RequireReadable("SetPixel");
+    const int w = LevelWidth(mip), h = LevelHeight(mip);
+    if (mip < 0 || mip >= mipCount || x < 0 || y < 0 || x >= w || y >= h) return;
+    Encode(pixels.data() + LevelOffset(mip, 0) + (static_cast<std::size_t>(y) * w + x) * BytesPerPixel(format),
+           format, c);
+    MarkChanged(mip == 0 ? RectInt{x, y, 1, 1} : RectInt{});
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v, int mip) const {
+    const int w = LevelWidth(mip), h = LevelHeight(mip);
+    auto wrap = [](float t, WrapMode mode) {
+        if (mode == WrapMode::Clamp) return Clamp01(t);
+        float f = t - std::floor(t);
+        if (mode == WrapMode::Mirror && static_cast<long>(std::floor(t)) % 2 != 0) f = 1 - f;
+        return f;
+    };
+    const float x = wrap(u, wrapU) * w - 0.5f, y = wrap(v, wrapV) * h - 0.5f;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) {
+        if (wrapU == WrapMode::Repeat) px = ((px % w) + w) % w;
+        if (wrapV == WrapMode::Repeat) py = ((py % h) + h) % h;
+        return GetPixel(px, py, mip);
+    };
+    const Color a = Color::Lerp(at(x0, y0), at(x0 + 1, y0), fx);
+    const Color b = Color::Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx);
+    return Color::Lerp(a, b, fy);
+}
+
+void Texture2D::SetRegion(int x, int y, int w, int h, std::span<const std::uint8_t> bytes) {
+    RequireReadable("SetRegion");
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > width || y + h > height)
+        throw std::invalid_argument("SetRegion: the rectangle leaves the texture");
+    const int bpp = BytesPerPixel(format);
+    if (bytes.size() != static_cast<std::size_t>(w) * h * bpp)
+        throw std::invalid_argument("SetRegion: " + std::to_string(bytes.size()) + " bytes for " +
+                                    std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    if (w == 0 || h == 0) return;
+    std::uint8_t* base = pixels.data() + LevelOffset(0, 0);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(base + ((static_cast<std::size_t>(y) + row) * width + x) * bpp,
+                    bytes.data() + static_cast<std::size_t>(row) * w * bpp, static_cast<std::size_t>(w) * bpp);
+    MarkChanged({x, y, w, h});
+}
+
+void Texture2D::ReadPixels(RectInt source, int destX, int destY) {
+    RequireReadable("ReadPixels");
+    // Clip the copy to the destination; rows outside are left alone.
+    if (destX < 0) { source.x -= destX; source.width += destX; destX = 0; }
+    if (destY < 0) { source.y -= destY; source.height += destY; destY = 0; }
+    source.width = std::min(source.width, width - destX);
+    source.height = std::min(source.height, height - destY);
+    if (source.width <= 0 || source.height <= 0) return;
+    const std::vector<std::uint8_t> got = Graphics::Current().ReadPixels(RenderTexture::Active(), source, format);
+    const int bpp = BytesPerPixel(format);
+    const std::size_t row = static_cast<std::size_t>(source.width) * bpp;
+    if (got.size() < row * source.height) throw std::runtime_error("ReadPixels: the read-back failed");
+    std::uint8_t* base = pixels.data() + LevelOffset(0, 0);
+    for (int r = 0; r < source.height; ++r)
+        std::memcpy(base + ((static_cast<std::size_t>(destY) + r) * width + destX) * bpp, got.data() + row * r, row);
+    MarkChanged({destX, destY, source.width, source.height});
+}
+
+void Texture2D::Reinitialize(int w, int h, TextureFormat f, bool mipChain) {
+    if (w < 1 || h < 1) throw std::invalid_argument("Texture size must be at least 1 x 1");
+    ReleaseNative();
+    width = w;
+    height = h;
+    format = f;
+    srgb = srgb && f == TextureFormat::RGBA8;
+    mipCount = mipChain ? FullMipCount(w, h) : 1;
+    std::size_t total = 0;
+    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
+    pixels.assign(total, 0);
+    readable = true;
+    MarkChanged({});
+}
+
+// ---- 3D, arrays, cubes
+
+Texture3D::Texture3D(int w, int h, int d, TextureFormat f, bool mipChain)
+    : PixelTexture(TextureDimension::Tex3D, w, h, d, f, mipChain, false) {}
+
+Texture2DArray::Texture2DArray(int w, int h, int slices, TextureFormat f, bool mipChain, bool linear)
+    : PixelTexture(TextureDimension::Tex2DArray, w, h, slices, f, mipChain, !linear) {}
+
+Cubemap::Cubemap(int size, TextureFormat f, bool mipChain, bool linear)
+    : PixelTexture(TextureDimension::Cube, size, size, 6, f, mipChain, !linear) {
+    SetWrapMode(WrapMode::Clamp);
+}
+
+void Cubemap::SetFacePixels32(CubemapFace face, std::span<const Color32> colors, int mip) {
+    const int w = LevelWidth(mip), h = LevelHeight(mip);
+    if (colors.size() != static_cast<std::size_t>(w) * h)
+        throw std::invalid_argument("SetFacePixels32: wrong pixel count");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * BytesPerPixel(format));
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        Encode(bytes.data() + i * BytesPerPixel(format), format, colors[i].ToColor());
+    SetPixelData(bytes, mip, static_cast<int>(face));
+}
+
+std::unique_ptr<Cubemap> Cubemap::Load(std::string_view path, bool linear) {
+    const auto file = Resources::Locate(path, {".png"});
+    if (!file) return nullptr;
+    const auto bytes = Resources::ReadFile(*file);
+    if (!bytes) return nullptr;
+    const Image image = DecodePng(*bytes);
+    const int size = image.height;
+    if (size < 1 || image.width != size * 6) throw InvalidDataError("Invalid cubemap strip");
+    auto cube = std::make_unique<Cubemap>(size, TextureFormat::RGBA8, true, linear);
+    cube->SetName(std::string(path));
+    std::vector<std::uint8_t> face(static_cast<std::size_t>(size) * size * 4);
+    for (int f = 0; f < 6; ++f) {
+        for (int y = 0; y < size; ++y)
+            std::memcpy(face.data() + static_cast<std::size_t>(y) * size * 4,
+                        image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * size) * 4,
+                        static_cast<std::size_t>(size) * 4);
+        cube->SetPixelData(face, 0, f);
+    }
+    cube->Apply(true, false);
+    return cube;
+}
+
+}  // namespace platform

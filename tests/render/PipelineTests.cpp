@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ComputeBuffer.h"
+#include "platform/render/ComputeShader.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/null/NullBackend.h"
+
+using namespace platform;
+
+namespace {
+
+class NullTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<NullBackend>(32, 24);
+        null = backend.get();
+        Graphics::Start(std::move(backend));
+    }
+    void TearDown() override {
+        scene.Clear();
+        Graphics::Stop();
+    }
+    std::vector<std::string> Markers() const {
+        std::vector<std::string> out;
+        for (const NullEvent& e : null->Events())
+            if (e.kind == "marker") out.push_back(e.what);
+        return out;
+    }
+    Scene scene;
+    NullBackend* null = nullptr;
+};
+
+class Named final : public RenderPass {
+public:
+    Named(std::string name, int order) : name(std::move(name)) { eventOrder = order; }
+    void Record(RenderGraph& graph, FrameData& frame) override {
+        graph.AddRasterPass(name, [&](RasterPassBuilder& b) {
+            b.SetColorAttachment(frame.ActiveColor());
+            b.SetRenderFunc([](CommandBuffer&) {});
+        });
+    }
+    std::string name;
+};
+
+}  // namespace
+
+TEST_F(NullTest, PassesRunAtTheirEventOrderAroundTheStages) {
+    auto cube = Primitives::Box();
+    auto lit = Material::Create("Engine/StandardLit", "lit");
+    SceneObject* camObject = scene.CreateObject("Camera");
+    camObject->GetTransform().SetPosition({0, 0, -5});
+    camObject->AddComponent<Camera>();
+    SceneObject* box = scene.CreateObject("Box");
+    box->AddComponent<MeshFilter>()->SetMesh(cube.get());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(lit.get());
+
+    Named late("at 1000", RenderEvent::AfterRendering), post("at 550", RenderEvent::BeforeRenderingPostProcessing),
+        first("at 250", RenderEvent::BeforeRenderingOpaques), after("at 300", RenderEvent::AfterRenderingOpaques),
+        early("at 50", RenderEvent::BeforeRenderingShadows), tie("also 250", RenderEvent::BeforeRenderingOpaques);
+    std::vector<std::string> calls;
+    const int begin = RenderPipeline::AddBeginCamera([&](Camera& c) {
+        calls.push_back("begin");
+        for (RenderPass* p : std::initializer_list<RenderPass*>{&late, &post, &first, &after, &early, &tie})
+            c.EnqueuePass(p);
+    });
+    const int end = RenderPipeline::AddEndCamera([&](Camera&) {
+        calls.push_back("end " + std::to_string(Markers().size()));
+    });
+    Graphics::RenderCameras();
+    const std::vector<std::string> want{"at 50",       "Shadows",      "at 250",         "also 250", "Opaques",
+                                        "at 300",      "Transparents", "at 550",         "Post-processing",
+                                        "Final",       "at 1000"};
+    EXPECT_EQ(Markers(), want);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end 11"}));
+
+    // The cube is drawn between the opaque stage and the pass after it, with its forward pass.
+    int opaque = -1, drawn = -1, afterOpaque = -1;
+    for (int i = 0; i < static_cast<int>(null->Events().size()); ++i) {
+        const NullEvent& e = null->Events()[i];
+        if (e.kind == "marker" && e.what == "Opaques") opaque = i;
+        if (e.kind == "marker" && e.what == "at 300") afterOpaque = i;
+        if (e.kind == "draw" && e.what == "Box" && e.pass == "Forward") drawn = i;
+    }
+    EXPECT_LT(opaque, drawn);
+    EXPECT_LT(drawn, afterOpaque);
+
+    // Passes are queued for one rendering only.
+    RenderPipeline::Remove(begin);
+    RenderPipeline::Remove(end);
+    null->ClearEvents();
+    Graphics::RenderCameras();
+    EXPECT_EQ(Markers(), (std::vector<std::string>{"Shadows", "Opaques", "Transparents", "Post-processing", "Final"}));
+}
+
+TEST_F(NullTest, RendererListsDrawOnlyTheTaggedPass) {
+    const char* jet = R"(@pass Forward
+@fragment
+out vec4 o;
+void main() { o = vec4(1.0); }
+@pass Inside
+@tags LightMode=JetExit
+@fragment
+out vec4 o;
+void main() { o = vec4(0.0); }
+)";
+    auto jetShader = Shader::Parse(jet, "Test/Jet");
+    Material water(jetShader.get(), "water");
+    water.SetRenderQueue(3000);
+    auto plain = Material::Create("Engine/Unlit");
+    auto mesh = Primitives::Quad();
+    scene.CreateObject("Camera")->AddComponent<Camera>()->GetTransform().SetPosition({0, 0, -3});
+    SceneObject* stream = scene.CreateObject("Stream");
+    stream->AddComponent<MeshFilter>()->SetMesh(mesh.get());
+    stream->AddComponent<MeshRenderer>()->SetSharedMaterial(&water);
+    SceneObject* wall = scene.CreateObject("Wall");
+    wall->AddComponent<MeshFilter>()->SetMesh(mesh.get());
+    wall->AddComponent<MeshRenderer>()->SetSharedMaterial(plain.get());
+
+    struct Exit final : RenderPass {
+        void Record(RenderGraph& graph, FrameData& frame) override {
+            TextureDesc d = frame.CameraTargetDesc();
+            d.format = TextureFormat::RGBA16F;
+            d.name = "Jet exit normals and distance";
+            TextureHandle target = graph.CreateTexture(d);
+            RendererListDesc want;
+            want.passTag = "JetExit";
+            want.queueMin = QueueRange::TransparentMin;
+            want.queueMax = QueueRange::TransparentMax;
+            RendererListHandle list = graph.CreateRendererList(want);
+            graph.AddRasterPass("Inside the stream", [&](RasterPassBuilder& b) {
+                b.SetColorAttachment(target);
+                b.SetGlobalTextureAfterPass(target, "_JetExit");
+                b.SetRenderFunc([list](CommandBuffer& cmd) { cmd.DrawRendererList(list.index); });
+            });
+        }
+    } exit;
+    exit.eventOrder = RenderEvent::BeforeRenderingTransparents;
+    RenderPipeline::AddBeginCamera([&](Camera& c) { c.EnqueuePass(&exit); });
+    Graphics::RenderCameras();
+
+    std::vector<std::string> inPass;
+    for (const NullEvent& e : null->Events())
+        if (e.kind == "draw" && e.target == "Jet exit normals and distance") inPass.push_back(e.what + "/" + e.pass);
+    EXPECT_EQ(inPass, std::vector<std::string>{"Quad/Inside"});
+    EXPECT_NE(Shader::GetGlobalTexture("_JetExit"), nullptr);
+}
+
+TEST_F(NullTest, CommandBuffersClearAndReadBackAtOnce) {
+    RenderTexture target(RenderTextureDesc{.width = 4, .height = 3, .format = TextureFormat::RGBA32F});
+    target.SetName("Scratch");
+    CommandBuffer cmd("Fill");
+    cmd.SetRenderTarget(&target);
+    cmd.ClearRenderTarget(true, true, Color(0.5f, 1, 0, 1));
+    Graphics::ExecuteCommandBuffer(cmd);
+    EXPECT_TRUE(target.IsCreated());
+
+    Texture2D cpu(4, 3, TextureFormat::RGBA32F);
+    RenderTexture::SetActive(&target);
+    cpu.ReadPixels({0, 0, 4, 3}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    // Colours are given as picked and stored linear.
+    EXPECT_NEAR(cpu.GetPixel(3, 2).r, 0.2140f, 1e-3f);
+    EXPECT_FLOAT_EQ(cpu.GetPixel(3, 2).g, 1);
+
+    ComputeBuffer buffer(3, 16);
+    const float values[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    buffer.SetData(std::span<const float>(values));
+    EXPECT_EQ(buffer.GetData<float>()[11], 12);
+    EXPECT_THROW(buffer.SetData(std::span<const float>(values), 1), std::out_of_range);
+    EXPECT_THROW(ComputeBuffer(4, 6), std::invalid_argument);
+}
+
+TEST_F(NullTest, OverlaysAreDrawnAfterTheCamerasAndBeforeTheFrameIsShown) {
+    Texture2D atlas(8, 8, TextureFormat::R8);
+    atlas.SetName("Glyphs");
+    OverlayBatch batch;
+    batch.vertices = {{{0, 0}, {0, 0}, {}}, {{8, 0}, {1, 0}, {}}, {{0, 8}, {0, 1}, {}}};
+    batch.indices = {0, 1, 2};
+    batch.commands.push_back({&atlas, true, {}, 0, 3});
+    Graphics::RenderCameras();
+    Graphics::SubmitOverlay(batch);
+    Graphics::EndFrame();
+    std::vector<std::string> tail;
+    for (const NullEvent& e : null->Events())
+        if (e.kind == "overlay" || e.kind == "present") tail.push_back(e.kind + " " + e.what);
+    EXPECT_EQ(tail, (std::vector<std::string>{"overlay Glyphs", "present "}));
+    EXPECT_EQ(Graphics::FrameCount(), 1);
+    EXPECT_EQ(Graphics::ReadScreen().width, 32);
+}
+
+TEST_F(NullTest, CameraMapsBetweenWorldViewportAndScreen) {
+    auto* cam = scene.CreateObject("Eye")->AddComponent<Camera>();
+    cam->GetTransform().SetPosition({1, 2, -4});
+    cam->GetTransform().SetEulerAngles({0, 30, 0});
+    cam->SetFieldOfView(50);
+    EXPECT_FLOAT_EQ(cam->Aspect(), 32.0f / 24.0f);
+    const Vector3 p{2, 2.5f, 3};
+    const Vector3 v = cam->WorldToViewportPoint(p);
+    const Vector3 back = cam->ViewportToWorldPoint(v);
+    EXPECT_NEAR(back.x, p.x, 1e-3f);
+    EXPECT_NEAR(back.y, p.y, 1e-3f);
+    EXPECT_NEAR(back.z, p.z, 1e-3f);
+    // The centre of the view lies on the camera's forward axis.
+    const Ray centre = cam->ViewportPointToRay({0.5f, 0.5f});
+    EXPECT_NEAR(Vector3::Dot(centre.direction, cam->GetTransform().Forward()), 1, 1e-5f);
+    const Vector3 s = cam->WorldToScreenPoint(cam->GetTransform().Position() + cam->GetTransform().Forward() * 7);
+    EXPECT_NEAR(s.x, 16, 1e-3f);
+    EXPECT_NEAR(s.y, 12, 1e-3f);
+    EXPECT_NEAR(s.z, 7, 1e-4f);
+    struct Case {
+        float horizontal, aspect, vertical;
+    };
+    for (const Case c : {Case{90, 1, 90}, Case{90, 16.0f / 9.0f, 58.7155f}, Case{60, 0.5f, 98.2132f}}) {
+        EXPECT_NEAR(Camera::HorizontalToVerticalFieldOfView(c.horizontal, c.aspect), c.vertical, 1e-3f);
+        EXPECT_NEAR(Camera::VerticalToHorizontalFieldOfView(c.vertical, c.aspect), c.horizontal, 1e-3f);
+    }
+    EXPECT_TRUE(Camera::SupportsAntialiasing(AntialiasingMode::FastApproximate));
+    EXPECT_FALSE(Camera::SupportsAntialiasing(AntialiasingMode::Temporal));
+    EXPECT_FALSE(Camera::SupportsAntialiasing(AntialiasingMode::SubpixelMorphological));
+    EXPECT_EQ(Camera::Main(), cam);
+}
