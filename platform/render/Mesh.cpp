@@ -33,22 +33,6 @@ int ComponentSize(VertexAttributeFormat f) {
     }
 }
 
-int DefaultDimension(VertexAttribute a) {
-    switch (a) {
-        case VertexAttribute::Position:
-        case VertexAttribute::Normal: return 3;
-        case VertexAttribute::TexCoord0:
-        case VertexAttribute::TexCoord1:
-        case VertexAttribute::TexCoord2:
-        case VertexAttribute::TexCoord3:
-        case VertexAttribute::TexCoord4:
-        case VertexAttribute::TexCoord5:
-        case VertexAttribute::TexCoord6:
-        case VertexAttribute::TexCoord7: return 2;
-        default: return 4;
-    }
-}
-
 int UvSetOf(VertexAttribute a) {
     const int i = static_cast<int>(a) - static_cast<int>(VertexAttribute::TexCoord0);
     return i >= 0 && i < 8 ? i : -1;
