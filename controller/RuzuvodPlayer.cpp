@@ -41,11 +41,15 @@ void RuzuvodPlayer::Awake() {
     walk = self.GetComponent<BedroomWalk>();
     if (walk) walk->SetEnabled(false);
     sounds = self.AddComponent<RuzuvodAudio>();
-    washView = closeViews ? WashView::Cinematic : WashView::ThirdPerson;
+    // The prayers, then the lessons; bad data in either ends creation here with its message.
+    LoadSiddur();
+    GarmentSteps steps;
     for (int i = 0; i < Dressing::Count; ++i) {
-        garmentSteps.actions.emplace_back(Dressing::Action(i));
-        garmentSteps.hints.emplace_back(Dressing::Hint(i));
+        steps.actions.emplace_back(Dressing::Action(i));
+        steps.hints.emplace_back(Dressing::Hint(i));
     }
+    LoadLessons(bathroomRoute, std::move(steps));
+    washView = closeViews ? WashView::Cinematic : WashView::ThirdPerson;
     suite = BathSuite::Install(scene);
     if (platform::SceneObject* shelf = scene.Find("Revu furnishings/Haberdashery"))
         outfit = std::make_unique<OutfitShelf>(shelf->GetTransform());

@@ -17,6 +17,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/io/Resources.h"
 #include "rendering/BathSuite.h"
 #include "washing/WashingPose.h"
 
@@ -117,6 +118,7 @@ public:
     explicit Morning(bool withShelf = false) {
         platform::Time::Use(&clock);
         platform::Input::Use(&input);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});  // the game's own tables
         clock.maximumDelta = 10;
         if (withShelf) {
             platform::SceneObject* furnishings = scene.CreateObject("Revu furnishings");

@@ -393,6 +393,7 @@ namespace {
 TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
     platform::Clock clock;
     platform::Time::Use(&clock);
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
     platform::Scene scene;
     platform::SceneObject* bed = scene.CreateObject("Bed model");
     bed->GetTransform().SetPosition({-0.5f, 0.4f, -1});
