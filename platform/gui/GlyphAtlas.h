@@ -14,7 +14,7 @@ class Font;
 class Texture;
 
 // Alpha textures on the graphics side for the atlas pages. The GUI layer plugs in the
-// renderer's; without one the atlas stays on the CPU.
+// renderer's 8-bit textures; without a host the atlas stays on the CPU (tests, tools).
 class GuiTextureHost {
 public:
     virtual ~GuiTextureHost() = default;

@@ -1,7 +1,12 @@
 #include "platform/gui/GuiLayer.h"
 
+#include <map>
+
 #include "platform/core/Scene.h"
+#include "platform/gui/GlyphAtlas.h"
 #include "platform/io/Device.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -19,9 +24,38 @@ private:
     GuiContext& context;
     GuiContext* previous;
 };
+// Atlas pages as the renderer's 8-bit textures. Page rows go in as they are, so row y of a page
+// is texture row y and the page's own texture coordinates (v = row / height) address it.
+class AtlasTextures final : public GuiTextureHost {
+public:
+    const Texture* CreateAlphaTexture(int width, int height) override {
+        auto texture = std::make_unique<Texture2D>(width, height, TextureFormat::R8, false, true);
+        texture->SetName("Interface glyphs");
+        texture->SetFilterMode(FilterMode::Bilinear);
+        texture->SetWrapMode(WrapMode::Clamp);
+        const Texture* key = texture.get();
+        pages[key] = std::move(texture);
+        return key;
+    }
+    void UpdateAlphaTexture(const Texture* texture, RectInt rect, const std::uint8_t* pixels, int stride) override {
+        auto it = pages.find(texture);
+        if (it == pages.end() || rect.width <= 0 || rect.height <= 0) return;
+        region.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
+        for (int row = 0; row < rect.height; ++row)
+            std::copy(pixels + static_cast<std::ptrdiff_t>(row) * stride,
+                      pixels + static_cast<std::ptrdiff_t>(row) * stride + rect.width,
+                      region.begin() + static_cast<std::ptrdiff_t>(row) * rect.width);
+        it->second->SetRegion(rect.x, rect.y, rect.width, rect.height, region);
+    }
+    void DestroyTexture(const Texture* texture) override { pages.erase(texture); }
+
+private:
+    std::map<const Texture*, std::unique_ptr<Texture2D>> pages;
+    std::vector<std::uint8_t> region;
+};
 }  // namespace
 
-GuiLayer::GuiLayer() = default;
+GuiLayer::GuiLayer() : textures(std::make_unique<AtlasTextures>()) { context.SetTextureHost(textures.get()); }
 GuiLayer::~GuiLayer() = default;
 
 void GuiLayer::Start(Engine& e) { engine = &e; }
@@ -31,7 +65,8 @@ void GuiLayer::Stop() { engine = nullptr; }
 void GuiLayer::Gui(Scene& scene) {
     if (!engine) return;
     RunEvents(scene, engine->GetInput(), static_cast<float>(Device::ScreenHeight()));
-    if (overlaySink) overlaySink(context.Overlay());
+    // Without a running renderer nothing would ever draw (and empty) the queue.
+    if (Graphics::IsStarted()) Graphics::SubmitOverlay(context.Overlay());
 }
 
 void GuiLayer::RunEvents(Scene& scene, const InputState& input, float screenHeight) {
