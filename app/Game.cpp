@@ -9,7 +9,6 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLayer.h"
-#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "character/BedroomWalk.h"
 #include "content/VisualLine.h"
@@ -17,7 +16,11 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiLayer.h"
+#include "platform/core/Application.h"
+#include "platform/core/Errors.h"
 #include "platform/io/Device.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace devezer {
 
@@ -119,18 +122,37 @@ void AddPlatformLayers(platform::Engine& engine) {
     engine.AddLayer(std::make_unique<platform::AudioLayer>());
 }
 
+void RegisterSceneComponents() {
+    using platform::ComponentSettings;
+    using platform::SceneObject;
+    platform::ComponentRegistry::Register("RuzuvodPlayer", [](SceneObject& o, const ComponentSettings& s) {
+        auto* p = o.AddComponent<RuzuvodPlayer>();
+        p->model = s.Transform("model");
+        p->duvet = s.Object("duvet");
+        p->topThrow = s.Object("topThrow");
+        p->bedCup = s.Object("bedCup");
+        p->basin = s.Object("basin");
+        p->shoes = s.Object("shoes");
+        p->sinkCup = s.Object("sinkCup");
+        p->bag = s.Object("bag");
+        return p;
+    });
+    platform::ComponentRegistry::Register("BedroomWalk", [](SceneObject& o, const ComponentSettings& s) {
+        auto* w = o.AddComponent<BedroomWalk>();
+        w->view = s.Transform("view");
+        return w;
+    });
+}
+
 void BuildGame(platform::Scene& scene) {
-    // The stand-in until the apartment scene loads: a camera looking into an empty room.
-    platform::SceneObject* camera = scene.CreateObject("Main Camera");
-    camera->GetTransform().SetPosition({0, 1.6f, -3});
-    camera->AddComponent<platform::AudioListener>();
+    RegisterSceneComponents();
+    const std::string& path = platform::Application::ScenePath();
+    platform::SceneLoader::Load(scene, path.empty() ? std::string(SceneResource) : path);
+    platform::SceneObject* camera = scene.Find("Main Camera");
+    platform::SceneObject* body = scene.Find("Player");
+    if (!camera || !body) throw platform::InvalidDataError("The apartment scene has no Main Camera or Player");
     AddStandInTone(*camera);
     camera->AddComponent<StandInCard>();
-
-    // The player with the walking component and the morning's controller.
-    platform::SceneObject* body = scene.CreateObject("Player");
-    body->AddComponent<BedroomWalk>()->view = &camera->GetTransform();
-    body->AddComponent<RuzuvodPlayer>();
     body->AddComponent<StandInMorning>();
 }
 

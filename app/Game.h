@@ -7,8 +7,13 @@ namespace devezer {
 
 // Adds the rendering, interface, audio and physics layers to the engine.
 void AddPlatformLayers(platform::Engine& engine);
-// Fills a fresh scene with the apartment and the game's components. Throws when the game
-// cannot be created.
+// The apartment scene's resource path (the generated asset folder holds it).
+constexpr const char* SceneResource = "Apartment";
+
+// Registers the game's component types that scene files name (RuzuvodPlayer, BedroomWalk).
+void RegisterSceneComponents();
+// Fills a fresh scene with the apartment (the application's scene path, or SceneResource) and
+// the game's components. Throws when the game cannot be created.
 void BuildGame(platform::Scene& scene);
 
 }  // namespace devezer

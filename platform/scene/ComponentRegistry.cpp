@@ -1,0 +1,122 @@
+#include "platform/scene/ComponentRegistry.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/core/Errors.h"
+
+namespace platform {
+
+namespace {
+
+struct Table {
+    std::mutex lock;
+    std::map<std::string, ComponentFactory, std::less<>> factories;
+};
+
+Table& Factories() {
+    static Table t;
+    return t;
+}
+
+}  // namespace
+
+ComponentSettings::ComponentSettings(const nlohmann::json& s, Resolver r, std::string w)
+    : settings(s), resolve(std::move(r)), where(std::move(w)) {}
+
+void ComponentSettings::Fail(std::string_view key, const char* what) const {
+    throw InvalidDataError("Setting " + std::string(key) + " of " + where + " " + what);
+}
+
+const nlohmann::json* ComponentSettings::Get(std::string_view key) const {
+    if (!settings.is_object()) return nullptr;
+    const auto it = settings.find(key);
+    if (it == settings.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+bool ComponentSettings::Has(std::string_view key) const { return Get(key) != nullptr; }
+
+float ComponentSettings::Float(std::string_view key, float fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_number()) Fail(key, "is not a number");
+    return v->get<float>();
+}
+
+int ComponentSettings::Int(std::string_view key, int fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_number_integer()) Fail(key, "is not a whole number");
+    return v->get<int>();
+}
+
+bool ComponentSettings::Bool(std::string_view key, bool fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) Fail(key, "is not true or false");
+    return v->get<bool>();
+}
+
+std::string ComponentSettings::String(std::string_view key, std::string fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_string()) Fail(key, "is not a text");
+    return v->get<std::string>();
+}
+
+Vector3 ComponentSettings::Vector(std::string_view key, Vector3 fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() || !(*v)[2].is_number())
+        Fail(key, "is not three numbers");
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+}
+
+Color ComponentSettings::ColorValue(std::string_view key, Color fallback) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return fallback;
+    if (!v->is_array() || (v->size() != 3 && v->size() != 4)) Fail(key, "is not a colour");
+    for (const auto& c : *v)
+        if (!c.is_number()) Fail(key, "is not a colour");
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
+}
+
+SceneObject* ComponentSettings::Object(std::string_view key) const {
+    const nlohmann::json* v = Get(key);
+    if (!v) return nullptr;
+    if (!v->is_string()) Fail(key, "is not an object path");
+    const std::string path = v->get<std::string>();
+    SceneObject* o = resolve ? resolve(path) : nullptr;
+    if (!o) Fail(key, ("names no object: \"" + path + "\"").c_str());
+    return o;
+}
+
+Transform* ComponentSettings::Transform(std::string_view key) const {
+    SceneObject* o = Object(key);
+    return o ? &o->GetTransform() : nullptr;
+}
+
+void ComponentRegistry::Register(std::string type, ComponentFactory factory) {
+    Table& t = Factories();
+    std::lock_guard guard(t.lock);
+    t.factories[std::move(type)] = std::move(factory);
+}
+
+void ComponentRegistry::Unregister(std::string_view type) {
+    Table& t = Factories();
+    std::lock_guard guard(t.lock);
+    const auto it = t.factories.find(type);
+    if (it != t.factories.end()) t.factories.erase(it);
+}
+
+bool ComponentRegistry::Has(std::string_view type) { return Find(type) != nullptr; }
+
+const ComponentFactory* ComponentRegistry::Find(std::string_view type) {
+    Table& t = Factories();
+    std::lock_guard guard(t.lock);
+    const auto it = t.factories.find(type);
+    return it == t.factories.end() ? nullptr : &it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+// Scene files and models: glTF files (see GltfImport.h) turned into scene objects.
+//
+// Every named node becomes a scene object with its local pose. Node extras add what glTF lacks:
+//   "layer":      int 0..31 (default 0)
+//   "active":     false leaves the object inactive (default true)
+//   "colliders":  [{"type": "box", "center": [x, y, z], "size": [x, y, z], "trigger": bool}],
+//                 in the object's own space
+//   "components": [{"type": name, "enabled": bool, "settings": {...}}], made through the
+//                 ComponentRegistry; references in settings are object paths from the file's root
+// A file is built with its roots inactive; once every object, collider and component exists
+// the roots take their own active flags, so components wake with the whole file in place.
+//
+// A model loaded by path is a template: its objects live in a scene of their own that never
+// runs. Read its children (Find, Root) without instantiating, or Instantiate copies into a scene.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/scene/GltfImport.h"
+
+namespace platform {
+
+class SceneLoader {
+public:
+    // Loads the scene file at a resource path (no extension) into `scene`, returning the new
+    // root objects in file order. Throws InvalidDataError("Missing scene " + path) when there is
+    // no such file, and the importer's or a component's error when it is malformed; nothing of
+    // a failed load stays in the scene.
+    static std::vector<SceneObject*> Load(Scene& scene, std::string_view path);
+    static std::vector<SceneObject*> LoadBytes(Scene& scene, std::span<const std::uint8_t> bytes, std::string_view name);
+    // Builds already imported data (under `parent`, or at the root).
+    static std::vector<SceneObject*> Build(Scene& scene, const ImportedModel& model, std::string_view name,
+                                           Transform* parent = nullptr);
+};
+
+class Model {
+public:
+    // The model at a resource path; nullptr when there is none (models may be optional). Throws
+    // InvalidDataError when the file is malformed.
+    static std::shared_ptr<Model> Load(std::string_view path);
+    static std::shared_ptr<Model> FromBytes(std::span<const std::uint8_t> bytes, std::string_view name);
+    ~Model();
+
+    const std::string& Name() const { return name; }
+    // The template's root: the file's single root node, or an object named like the model that
+    // holds several. Inactive, in the model's own scene: read it, do not change it.
+    SceneObject& Root() const { return *root; }
+    // A descendant by path ("Haberdashery/PipedNavy", each step a direct child; the first step
+    // may be at any depth), inactive ones included; nullptr when there is none.
+    SceneObject* Find(std::string_view path) const;
+    // A copy of the whole model under `parent` (or at the scene's root), at the template's local
+    // pose, active (as its root is authored).
+    SceneObject* Instantiate(Scene& scene, Transform* parent = nullptr) const;
+
+private:
+    Model() = default;
+    std::string name;
+    ImportedModel data;
+    std::unique_ptr<Scene> templates;
+    SceneObject* root = nullptr;
+    bool wrapped = false;  // the root is ours, holding several file roots
+};
+
+}  // namespace platform

@@ -1,0 +1,225 @@
+// Loading scene files and models: objects by name and path (inactive ones included), poses,
+// layers, colliders, components made through the registry with their settings and references
+// in place before they wake, clean failure, and models as templates.
+#include <gtest/gtest.h>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneLoader.h"
+#include "tools/assetgen/Build.h"
+
+using namespace platform;
+using assetgen::Json;
+
+namespace {
+
+// Records what it could see when it woke.
+class Probe final : public Component {
+public:
+    float speed = 0;
+    Vector3 offset{};
+    Transform* target = nullptr;
+    std::string label;
+    // At Awake:
+    bool sawTarget = false, sawSibling = false, sawSpeed = false;
+    static int awakened;
+
+    void Awake() override {
+        ++awakened;
+        sawTarget = target != nullptr;
+        sawSpeed = speed != 0;
+        sawSibling = Owner().GetComponent<BoxCollider>() != nullptr;
+    }
+};
+int Probe::awakened = 0;
+
+struct RegisterProbe {
+    RegisterProbe() {
+        ComponentRegistry::Register("Probe", [](SceneObject& o, const ComponentSettings& s) {
+            auto* p = o.AddComponent<Probe>();
+            p->speed = s.Float("speed");
+            p->offset = s.Vector("offset");
+            p->target = s.Transform("target");
+            p->label = s.String("label", "none");
+            return p;
+        });
+    }
+    ~RegisterProbe() { ComponentRegistry::Unregister("Probe"); }
+};
+
+// Room
+//  ├─ Table (inactive)      turned and moved
+//  │   └─ Cup               box collider, layer 3, the probe pointing at Lamp
+//  └─ Lamp
+// Guest                     a second root
+std::vector<std::uint8_t> Fixture(Json probeSettings = nullptr, const char* type = "Probe") {
+    assetgen::Document doc;
+    assetgen::SceneBuilder b(doc);
+    const int room = b.Group("Room", -1, {1, 0, 2}, Quaternion::Euler(0, 90, 0));
+    const int table = b.Group("Table", room, {0.5f, 0.75f, -0.25f}, Quaternion::Euler(0, 30, 0));
+    b.Inactive(table);
+    const int cup = b.Group("Cup", table, {0.1f, 0.05f, 0});
+    b.Collider(cup, {0, 0.02f, 0}, {0.08f, 0.1f, 0.08f});
+    b.Collider(cup, {0, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, true);
+    b.Layer(cup, 3);
+    if (probeSettings.is_null())
+        probeSettings = {{"speed", 1.5}, {"offset", {1, 2, 3}}, {"target", "Room/Lamp"}, {"label", "cup"}};
+    b.Component(cup, type, probeSettings);
+    b.Group("Lamp", room, {-1, 2.4f, 0});
+    const int guest = b.Group("Guest", -1, {0, 0, 5});
+    b.Component(guest, "CharacterController", {{"height", 1.77}, {"radius", 0.29}, {"center", {0, 0.885, 0}}, {"stepOffset", 0.09}});
+    return doc.WriteGlb();
+}
+
+}  // namespace
+
+TEST(SceneLoader, ObjectsKeepTheirNamesPathsPosesAndFlags) {
+    RegisterProbe probe;
+    Scene scene;
+    const std::vector<SceneObject*> roots = SceneLoader::LoadBytes(scene, Fixture(), "Fixture");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->Name(), "Room");
+    EXPECT_EQ(roots[1]->Name(), "Guest");
+    // Paths find inactive objects too.
+    SceneObject* cup = scene.Find("Table/Cup");
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(scene.Find("Room/Table/Cup"), cup);
+    EXPECT_FALSE(scene.Find("Table")->ActiveSelf());
+    EXPECT_FALSE(cup->ActiveInHierarchy());
+    EXPECT_TRUE(cup->ActiveSelf());
+    EXPECT_TRUE(scene.Find("Lamp")->ActiveInHierarchy());
+    // The world pose composes the authored local poses.
+    const Matrix4x4 expect = Matrix4x4::TRS({1, 0, 2}, Quaternion::Euler(0, 90, 0), {1, 1, 1}) *
+                             Matrix4x4::TRS({0.5f, 0.75f, -0.25f}, Quaternion::Euler(0, 30, 0), {1, 1, 1}) *
+                             Matrix4x4::Translate({0.1f, 0.05f, 0});
+    const Vector3 p = cup->GetTransform().Position();
+    EXPECT_NEAR(p.x, expect.Position().x, 1e-5f);
+    EXPECT_NEAR(p.y, expect.Position().y, 1e-5f);
+    EXPECT_NEAR(p.z, expect.Position().z, 1e-5f);
+    EXPECT_EQ(cup->Layer(), 3);
+    // Colliders in the object's space, the second one a trigger.
+    const auto boxes = cup->GetComponents<BoxCollider>();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]->Size(), (Vector3{0.08f, 0.1f, 0.08f}));
+    EXPECT_EQ(boxes[0]->Center(), (Vector3{0, 0.02f, 0}));
+    EXPECT_FALSE(boxes[0]->IsTrigger());
+    EXPECT_TRUE(boxes[1]->IsTrigger());
+    // A platform component with its settings.
+    auto* cc = scene.Find("Guest")->GetComponent<CharacterController>();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_FLOAT_EQ(cc->Height(), 1.77f);
+    EXPECT_FLOAT_EQ(cc->Radius(), 0.29f);
+    EXPECT_FLOAT_EQ(cc->StepOffset(), 0.09f);
+    EXPECT_EQ(cc->Center(), (Vector3{0, 0.885f, 0}));
+}
+
+TEST(SceneLoader, RegisteredComponentsWakeWithTheirSettingsAndReferencesInPlace) {
+    RegisterProbe probe;
+    Scene scene;
+    // The probe sits on an inactive object: it waits there until that object is shown.
+    Probe::awakened = 0;
+    SceneLoader::LoadBytes(scene, Fixture(), "Fixture");
+    Probe* p = scene.Find("Cup")->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Probe::awakened, 0);
+    EXPECT_EQ(p->target, &scene.Find("Lamp")->GetTransform());
+    EXPECT_EQ(p->offset, (Vector3{1, 2, 3}));
+    EXPECT_EQ(p->label, "cup");
+    scene.Find("Table")->SetActive(true);
+    EXPECT_EQ(Probe::awakened, 1);
+    EXPECT_TRUE(p->sawTarget && p->sawSpeed && p->sawSibling);
+
+    // On an active object it wakes during the load, still after every setting was applied.
+    assetgen::Document doc;
+    assetgen::SceneBuilder b(doc);
+    const int a = b.Group("A");
+    b.Group("B", a);
+    b.Collider(a, {}, {1, 1, 1});
+    b.Component(a, "Probe", {{"speed", 2}, {"target", "A/B"}});
+    Scene other;
+    Probe::awakened = 0;
+    SceneLoader::LoadBytes(other, doc.WriteGlb(), "Small");
+    EXPECT_EQ(Probe::awakened, 1);
+    const Probe* q = other.Find("A")->GetComponent<Probe>();
+    EXPECT_TRUE(q->sawTarget && q->sawSpeed && q->sawSibling);
+}
+
+TEST(SceneLoader, BadDataFailsWholeAndUnknownTypesAreSkippedWithOneWarning) {
+    RegisterProbe probe;
+    struct Case {
+        const char* label;
+        Json settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a reference to nothing", {{"target", "Room/Nowhere"}}, "names no object: \"Room/Nowhere\""},
+        {"a number that is text", {{"speed", "fast"}}, "Setting speed of Probe on \"Cup\" in Broken is not a number"},
+        {"a vector too short", {{"offset", {1, 2}}}, "is not three numbers"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.CreateObject("Before");
+        try {
+            SceneLoader::LoadBytes(scene, Fixture(c.settings), "Broken");
+            ADD_FAILURE() << c.label << ": loaded";
+        } catch (const InvalidDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.label << ": " << e.what();
+        }
+        EXPECT_EQ(scene.ObjectCount(), 1) << c.label << ": a failed load left objects behind";
+    }
+    Scene scene;
+    EXPECT_THROW(SceneLoader::Load(scene, "No/Such/Scene"), InvalidDataError);
+
+    Log::Clear();
+    Scene lenient;
+    SceneLoader::LoadBytes(lenient, Fixture(nullptr, "NotAType"), "Fixture");
+    EXPECT_NE(lenient.Find("Cup"), nullptr);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
+    EXPECT_NE(Log::Entries().back().message.find("Unknown component type \"NotAType\""), std::string::npos);
+}
+
+TEST(SceneLoader, ModelsAreTemplatesReadInPlaceOrCopied) {
+    RegisterProbe probe;
+    Probe::awakened = 0;
+    const std::shared_ptr<Model> model = Model::FromBytes(Fixture(), "Furnishings/Fixture");
+    ASSERT_NE(model, nullptr);
+    // Two file roots: the template root is named after the model and holds both.
+    EXPECT_EQ(model->Root().Name(), "Fixture");
+    EXPECT_FALSE(model->Root().ActiveSelf());
+    SceneObject* cup = model->Find("Table/Cup");
+    ASSERT_NE(cup, nullptr);
+    EXPECT_NE(cup->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(model->Find("Guest")->Parent(), &model->Root());
+    EXPECT_EQ(Probe::awakened, 0) << "nothing in a template wakes";
+
+    Scene scene;
+    SceneObject* holder = scene.CreateObject("Holder");
+    holder->GetTransform().SetPosition({10, 0, 0});
+    SceneObject* first = model->Instantiate(scene, &holder->GetTransform());
+    SceneObject* second = model->Instantiate(scene);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->Parent(), holder);
+    EXPECT_TRUE(first->ActiveSelf());
+    // The copy keeps the template's local poses under its new parent, with its own components
+    // pointing into the copy.
+    SceneObject* copyCup = first->GetTransform().Find("Room/Table/Cup") ? &first->GetTransform().Find("Room/Table/Cup")->Owner() : nullptr;
+    ASSERT_NE(copyCup, nullptr);
+    const Vector3 inTemplate = cup->GetTransform().Position();
+    const Vector3 inCopy = copyCup->GetTransform().Position();
+    EXPECT_NEAR(inCopy.x - inTemplate.x, 10, 1e-4f);
+    Probe* p = copyCup->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->target, first->GetTransform().Find("Room/Lamp"));
+    EXPECT_EQ(scene.FindAll("Cup").size(), 2u);
+    // A single-rooted model is its own root.
+    assetgen::Document one;
+    one.AddNode("BedTable");
+    one.AddNode("Rack", 0);
+    const auto table = Model::FromBytes(one.WriteGlb(), "BedTable");
+    EXPECT_EQ(table->Root().Name(), "BedTable");
+    EXPECT_NE(table->Find("Rack"), nullptr);
+    EXPECT_EQ(table->Instantiate(scene)->Name(), "BedTable");
+}
