@@ -11,7 +11,10 @@
 //   rotations                       (x, y, z, w)    -> (-x, -y, z, w)
 //   matrices (nodes, bind poses)    M               -> S M S
 //   triangles                       (a, b, c)       -> (a, c, b)
-// Scale vectors are unchanged. A glTF camera or spot light looks down its node's -z, which the
+//   texture coordinates             (u, v)          -> (u, 1 - v)       (glTF's v runs down the
+//                                                                        image, ours up)
+// Scale vectors are unchanged. Wider coordinate sets kept in our own attributes ("_TEXCOORD_n",
+// three or four floats) and all extras are ours and carry our frame's values as they are. A glTF camera or spot light looks down its node's -z, which the
 // mirror turns into our +z, so cameras and lights need nothing further.
 #include <cstdint>
 #include <span>
@@ -23,6 +26,7 @@ namespace platform::gltf {
 constexpr Vector3 MirrorPoint(Vector3 p) { return {p.x, p.y, -p.z}; }
 constexpr Vector4 MirrorTangent(Vector4 t) { return {t.x, t.y, -t.z, -t.w}; }
 constexpr Quaternion MirrorRotation(Quaternion q) { return {-q.x, -q.y, q.z, q.w}; }
+constexpr float FlipV(float v) { return 1.0f - v; }
 Matrix4x4 MirrorMatrix(const Matrix4x4& m);
 // Reverses the winding of a triangle list in place (the count must be a multiple of three).
 void MirrorTriangles(std::span<std::uint32_t> indices);

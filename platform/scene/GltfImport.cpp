@@ -191,9 +191,11 @@ void AppendVertices(const Reader& r, const tinygltf::Primitive& p, ImportedMesh&
         if (a >= 0) {
             const std::vector<float> f = r.Floats(a, comps);
             if (f.size() != n * comps) r.Fail(label + " texture coordinates do not match the vertex count");
+            const bool standard = comps == 2 && AttributeIndex(p.attributes, "TEXCOORD_" + std::to_string(k)) == a;
             for (std::size_t i = 0; i < n; ++i) {
                 Vector4 v{};
                 for (int c = 0; c < comps; ++c) v[c] = f[i * comps + c];
+                if (standard) v.y = gltf::FlipV(v.y);
                 mesh.uv[k].push_back(v);
             }
             mesh.uvComponents[k] = std::max(mesh.uvComponents[k], comps);

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,16 +11,35 @@
 #include "platform/io/Resources.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/AssetHold.h"
 #include "platform/scene/ComponentRegistry.h"
 
-// Contents: the platform's own component types; building a file's objects (poses, layers,
-// colliders, components, activation); scene loading; models as templates.
+// Contents: the platform's own component types; a file's meshes, materials and textures;
+// building a file's objects (poses, layers, colliders, renderers, cameras, lights, components,
+// activation); scene loading; models as templates.
 
 namespace platform {
+
+// The meshes, materials and textures made from one file, shared by every object built from it
+// (and every copy of a model). Made on first use.
+struct FileAssets {
+    std::vector<std::shared_ptr<Material>> materials;  // by the file's material index
+    std::map<std::pair<int, int>, std::shared_ptr<Mesh>> meshes;  // (mesh, skin): skins own bind poses
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
+    bool materialsMade = false;
+};
 
 namespace {
 
 using Json = nlohmann::json;
+constexpr const char* StandardShader = "Engine/StandardLit";
 
 void RegisterPlatformTypes() {
     static std::once_flag once;
@@ -55,9 +75,103 @@ Vector3 Vec3(const Json& j, Vector3 fallback) {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
+std::shared_ptr<Texture2D> TextureFor(FileAssets& assets, const std::string& path) {
+    if (auto it = assets.textures.find(path); it != assets.textures.end()) return it->second;
+    // A missing texture leaves its slot empty.
+    std::shared_ptr<Texture2D> t = Texture2D::Load(path);
+    assets.textures.emplace(path, t);
+    return t;
+}
+
+void MakeMaterials(FileAssets& assets, const ImportedModel& model) {
+    if (assets.materialsMade) return;
+    assets.materialsMade = true;
+    for (const ImportedMaterial& m : model.materials) {
+        // The named shader when it exists; the standard lit one otherwise, with the same values,
+        // so a finish that is not there yet still draws.
+        Shader* shader = Shader::Find(m.shader.empty() ? StandardShader : m.shader);
+        if (!shader) shader = Shader::Find(StandardShader);
+        auto mat = std::make_shared<Material>(shader, m.name);
+        mat->SetColor("_BaseColor", m.color);
+        mat->SetFloat("_Metallic", m.metallic);
+        mat->SetFloat("_Smoothness", m.smoothness);
+        if (m.doubleSided) mat->SetFloat("_Cull", 0);
+        if (m.transparent) {
+            mat->SetFloat("_SrcBlend", static_cast<float>(BlendFactor::SrcAlpha));
+            mat->SetFloat("_DstBlend", static_cast<float>(BlendFactor::OneMinusSrcAlpha));
+            mat->SetFloat("_ZWrite", 0);
+            mat->SetRenderQueue(RenderQueue::Transparent);
+        }
+        for (const auto& [property, path] : m.textures)
+            if (std::shared_ptr<Texture2D> t = TextureFor(assets, path)) mat->SetTexture(property, t.get());
+        for (const auto& [property, value] : m.properties.items()) {
+            if (value.is_number()) {
+                mat->SetFloat(property, value.get<float>());
+            } else if (value.is_array() && value.size() >= 2 && value.size() <= 4) {
+                Vector4 v{};
+                for (std::size_t i = 0; i < value.size(); ++i) v[static_cast<int>(i)] = value[i].is_number() ? value[i].get<float>() : 0;
+                mat->SetVector(property, v);
+            }
+        }
+        for (const std::string& k : m.keywords) mat->EnableKeyword(k);
+        assets.materials.push_back(std::move(mat));
+    }
+}
+
+std::shared_ptr<Mesh> MeshFor(FileAssets& assets, const ImportedModel& model, int meshIndex, int skinIndex,
+                              const std::string& what) {
+    const auto key = std::make_pair(meshIndex, skinIndex);
+    if (auto it = assets.meshes.find(key); it != assets.meshes.end()) return it->second;
+    const ImportedMesh& src = model.meshes[meshIndex];
+    auto mesh = std::make_shared<Mesh>(src.name);
+    mesh->SetVertices(src.positions);
+    if (!src.normals.empty()) mesh->SetNormals(src.normals);
+    if (!src.tangents.empty()) mesh->SetTangents(src.tangents);
+    if (!src.colors.empty()) mesh->SetColors32(src.colors);
+    for (int k = 0; k < ImportedMesh::UvSets; ++k) {
+        const int dims = src.uvComponents[k];
+        const std::vector<Vector4>& uv = src.uv[k];
+        if (dims == 0) continue;
+        if (dims <= 2) {
+            std::vector<Vector2> v(uv.size());
+            for (std::size_t i = 0; i < uv.size(); ++i) v[i] = {uv[i].x, uv[i].y};
+            mesh->SetUVs(k, v);
+        } else if (dims == 3) {
+            std::vector<Vector3> v(uv.size());
+            for (std::size_t i = 0; i < uv.size(); ++i) v[i] = uv[i].XYZ();
+            mesh->SetUVs(k, v);
+        } else {
+            mesh->SetUVs(k, uv);
+        }
+    }
+    if (skinIndex >= 0) {
+        const ImportedSkin& skin = model.skins[skinIndex];
+        std::vector<BoneWeight> weights(src.boneIndices.size());
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            for (int c = 0; c < 4; ++c) {
+                if (src.boneWeights[i][c] > 0 && src.boneIndices[i][c] >= skin.joints.size())
+                    throw InvalidDataError("Invalid model " + what + ": mesh \"" + src.name + "\" names a joint its skin lacks");
+                weights[i].boneIndex[c] = src.boneIndices[i][c];
+                weights[i].weight[c] = src.boneWeights[i][c];
+            }
+        if (!weights.empty()) mesh->SetBoneWeights(weights);
+        mesh->SetBindposes(skin.bindPoses);
+    }
+    mesh->SetSubMeshCount(static_cast<int>(src.subMeshes.size()));
+    for (std::size_t i = 0; i < src.subMeshes.size(); ++i) {
+        const std::vector<int> tris(src.subMeshes[i].indices.begin(), src.subMeshes[i].indices.end());
+        mesh->SetTriangles(tris, static_cast<int>(i));
+    }
+    for (const ImportedShape& shape : src.shapes)
+        mesh->AddBlendShapeFrame(shape.name, 100, shape.positions, shape.normals, shape.tangents);
+    assets.meshes.emplace(key, mesh);
+    return mesh;
+}
+
 class Builder {
 public:
-    Builder(Scene& s, const ImportedModel& m, std::string_view n) : scene(s), model(m), name(n) {}
+    Builder(Scene& s, const ImportedModel& m, std::string_view n, std::shared_ptr<FileAssets> a = nullptr)
+        : scene(s), model(m), name(n), assets(a ? std::move(a) : std::make_shared<FileAssets>()) {}
 
     std::vector<SceneObject*> Run(Transform* parent, bool activate) {
         RegisterPlatformTypes();
@@ -128,6 +242,97 @@ private:
                 if (c.value("trigger", false)) box->SetTrigger(true);
             }
         }
+        if (n.mesh >= 0) AddRenderer(node);
+        if (n.camera >= 0) AddCamera(node);
+        if (n.light >= 0) AddLight(node);
+    }
+
+    void AddRenderer(int node) {
+        const ImportedNode& n = model.nodes[node];
+        SceneObject& o = *objects[node];
+        const Json& ex = n.extras;
+        MakeMaterials(*assets, model);
+        const std::shared_ptr<Mesh> mesh = MeshFor(*assets, model, n.mesh, n.skin, name);
+        auto* hold = o.GetComponent<AssetHold>();
+        if (!hold) hold = o.AddComponent<AssetHold>();
+        hold->Hold(mesh);
+        std::vector<Material*> slots;
+        for (const ImportedSubMesh& sub : model.meshes[n.mesh].subMeshes) {
+            Material* m = sub.material >= 0 ? assets->materials[sub.material].get() : nullptr;
+            slots.push_back(m);
+            if (m) {
+                hold->Hold(assets->materials[sub.material]);
+                for (const auto& [property, path] : model.materials[sub.material].textures)
+                    if (auto t = assets->textures.find(path); t != assets->textures.end() && t->second) hold->Hold(t->second);
+            }
+        }
+        Renderer* r = nullptr;
+        if (n.skin >= 0) {
+            const ImportedSkin& skin = model.skins[n.skin];
+            auto* s = o.AddComponent<SkinnedMeshRenderer>();
+            s->SetSharedMesh(mesh.get());
+            std::vector<Transform*> bones;
+            for (int j : skin.joints) {
+                if (!objects[j]) Fail(node, "a skin whose joint is outside the scene");
+                bones.push_back(&objects[j]->GetTransform());
+            }
+            s->SetBones(bones);
+            const int rootBone = skin.skeleton >= 0 ? skin.skeleton : (skin.joints.empty() ? -1 : skin.joints[0]);
+            if (rootBone >= 0 && objects[rootBone]) s->SetRootBone(&objects[rootBone]->GetTransform());
+            const std::vector<float>& w = n.weights.empty() ? model.meshes[n.mesh].weights : n.weights;
+            for (std::size_t i = 0; i < w.size(); ++i)
+                if (w[i] != 0) s->SetBlendShapeWeight(static_cast<int>(i), w[i]);
+            r = s;
+        } else {
+            o.AddComponent<MeshFilter>()->SetMesh(mesh.get());
+            r = o.AddComponent<MeshRenderer>();
+        }
+        r->SetSharedMaterials(slots);
+        const std::string shadows = ex.value("shadows", std::string("on"));
+        if (shadows == "off") r->SetShadowCasting(ShadowCastingMode::Off);
+        else if (shadows == "twoSided") r->SetShadowCasting(ShadowCastingMode::TwoSided);
+        else if (shadows == "shadowsOnly") r->SetShadowCasting(ShadowCastingMode::ShadowsOnly);
+        else if (shadows != "on") Fail(node, "an unknown shadow mode \"" + shadows + "\"");
+        if (ex.contains("receiveShadows") && ex["receiveShadows"].is_boolean()) r->SetReceiveShadows(ex["receiveShadows"].get<bool>());
+        if (ex.contains("rendererEnabled") && ex["rendererEnabled"].is_boolean()) r->SetEnabled(ex["rendererEnabled"].get<bool>());
+        // Meshes stay readable unless the file lets them go to the device alone.
+        if (ex.contains("readable") && ex["readable"].is_boolean() && !ex["readable"].get<bool>() && mesh->IsReadable() &&
+            n.skin < 0 && model.meshes[n.mesh].shapes.empty())
+            mesh->UploadMeshData(true);
+    }
+
+    void AddCamera(int node) {
+        const ImportedCamera& c = model.cameras[model.nodes[node].camera];
+        auto* cam = objects[node]->AddComponent<Camera>();
+        cam->SetOrthographic(c.orthographic);
+        cam->SetOrthographicSize(c.orthographicSize);
+        cam->SetFieldOfView(c.fieldOfView);
+        cam->SetNearClipPlane(c.nearClip);
+        cam->SetFarClipPlane(c.farClip);
+        // The main camera draws first of the screen's cameras.
+        if (c.main) cam->SetDepth(-1);
+    }
+
+    void AddLight(int node) {
+        const ImportedLight& l = model.lights[model.nodes[node].light];
+        auto* light = objects[node]->AddComponent<Light>();
+        light->SetType(l.kind == ImportedLightKind::Directional ? LightType::Directional
+                       : l.kind == ImportedLightKind::Spot      ? LightType::Spot
+                                                                : LightType::Point);
+        light->SetColor(l.color);
+        light->SetIntensity(l.intensity);
+        if (l.range > 0) light->SetRange(l.range);
+        if (l.kind == ImportedLightKind::Spot) {
+            light->SetSpotAngle(l.spotAngle);
+            light->SetInnerSpotAngle(l.innerSpotAngle);
+        }
+        const Json& ex = l.extras;
+        const std::string shadows = ex.value("shadows", std::string("none"));
+        light->SetShadows(shadows == "soft" ? LightShadows::Soft : shadows == "hard" ? LightShadows::Hard : LightShadows::None);
+        if (ex.contains("shadowStrength") && ex["shadowStrength"].is_number()) light->SetShadowStrength(ex["shadowStrength"].get<float>());
+        if (ex.contains("shadowBias") && ex["shadowBias"].is_number()) light->SetShadowBias(ex["shadowBias"].get<float>());
+        if (ex.contains("shadowNormalBias") && ex["shadowNormalBias"].is_number())
+            light->SetShadowNormalBias(ex["shadowNormalBias"].get<float>());
     }
 
     void AddComponents(int node) {
@@ -176,6 +381,7 @@ private:
     std::vector<SceneObject*> objects;
     std::vector<SceneObject*> roots;
     std::set<std::string> warned;
+    std::shared_ptr<FileAssets> assets;
 };
 
 std::optional<std::vector<std::uint8_t>> ReadModelFile(std::string_view path) {
@@ -217,13 +423,14 @@ std::shared_ptr<Model> Model::FromBytes(std::span<const std::uint8_t> bytes, std
     const std::string shortName = slash == std::string::npos ? m->name : m->name.substr(slash + 1);
     m->data = ImportGltf(bytes, name);
     m->templates = std::make_unique<Scene>(m->name);
+    m->assets = std::make_shared<FileAssets>();
     if (m->data.roots.size() == 1) {
-        m->root = Builder(*m->templates, m->data, m->name).Run(nullptr, false).front();
+        m->root = Builder(*m->templates, m->data, m->name, m->assets).Run(nullptr, false).front();
     } else {
         m->wrapped = true;
         m->root = m->templates->CreateObject(shortName);
         m->root->SetActive(false);
-        Builder b(*m->templates, m->data, m->name);
+        Builder b(*m->templates, m->data, m->name, m->assets);
         const std::vector<SceneObject*> roots = b.Run(&m->root->GetTransform(), false);
         for (std::size_t k = 0; k < roots.size(); ++k) roots[k]->SetActive(b.ActiveFlag(m->data.roots[k]));
     }
@@ -252,13 +459,13 @@ SceneObject* Model::Find(std::string_view path) const {
 
 SceneObject* Model::Instantiate(Scene& scene, Transform* parent) const {
     if (!wrapped) {
-        Builder b(scene, data, name);
+        Builder b(scene, data, name, assets);
         return b.Run(parent, true).front();
     }
     SceneObject* holder = scene.CreateObject(root->Name(), parent);
     holder->SetActive(false);
     try {
-        Builder b(scene, data, name);
+        Builder b(scene, data, name, assets);
         const std::vector<SceneObject*> roots = b.Run(&holder->GetTransform(), false);
         for (std::size_t k = 0; k < roots.size(); ++k) roots[k]->SetActive(b.ActiveFlag(data.roots[k]));
     } catch (...) {

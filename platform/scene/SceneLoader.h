@@ -8,6 +8,14 @@
 //                 in the object's own space
 //   "components": [{"type": name, "enabled": bool, "settings": {...}}], made through the
 //                 ComponentRegistry; references in settings are object paths from the file's root
+//   "shadows":    "on" (default), "off", "twoSided", "shadowsOnly"; "receiveShadows": bool
+//   "readable":   false lets a mesh without skin or shapes go to the device alone
+//   "rendererEnabled": false leaves the renderer switched off
+// A mesh becomes a MeshFilter and MeshRenderer, or a SkinnedMeshRenderer with its bones and bind
+// poses when the node has a skin; sub-meshes take the materials of their primitives, each on the
+// shader its extras name (the standard lit shader when none or a missing one is named). glTF
+// cameras become cameras (extras "main": the main camera), KHR_lights_punctual lights become
+// lights (extras shadows "none", "hard", "soft", shadowStrength, shadowBias, shadowNormalBias).
 // A file is built with its roots inactive; once every object, collider and component exists
 // the roots take their own active flags, so components wake with the whole file in place.
 //
@@ -24,6 +32,8 @@
 #include "platform/scene/GltfImport.h"
 
 namespace platform {
+
+struct FileAssets;
 
 class SceneLoader {
 public:
@@ -61,6 +71,7 @@ private:
     Model() = default;
     std::string name;
     ImportedModel data;
+    std::shared_ptr<FileAssets> assets;  // shared by the template and every copy
     std::unique_ptr<Scene> templates;
     SceneObject* root = nullptr;
     bool wrapped = false;  // the root is ours, holding several file roots

@@ -47,18 +47,20 @@ std::string StandardTriangle(const std::string& extraAccessor = "", int indexBey
     for (float f : {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f}) Put(bin, f);   // normals
     for (std::uint16_t i : {std::uint16_t(0), std::uint16_t(1), std::uint16_t(2 + indexBeyond)}) Put(bin, i);
     Put(bin, std::uint16_t(0));
+    for (float f : {0.f, 0.f, 1.f, 0.f, 0.f, 1.f}) Put(bin, f);  // texture coordinates
     const float s = std::sin(0.5f * 30 * 3.14159265f / 180), c = std::cos(0.5f * 30 * 3.14159265f / 180);
     return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
       "nodes":[{"name":"Turned","translation":[0,0,2],"rotation":[0,)" + std::to_string(s) + ",0," + std::to_string(c) +
            R"(],"mesh":0}],
-      "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}],
+      "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":3},"indices":2}]}],
       "buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(,"uri":"data:application/octet-stream;base64,)" +
            Base64(bin) + R"("}],
       "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":36},
-                     {"buffer":0,"byteOffset":72,"byteLength":6}],
+                     {"buffer":0,"byteOffset":72,"byteLength":6},{"buffer":0,"byteOffset":80,"byteLength":24}],
       "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
                    {"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},
-                   {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"})" + extraAccessor + "]}";
+                   {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"},
+                   {"bufferView":3,"componentType":5126,"count":3,"type":"VEC2"})" + extraAccessor + "]}";
 }
 
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
@@ -85,6 +87,10 @@ TEST(GltfFrame, StandardFileArrivesMirroredAcrossZ) {
     const auto& ix = mesh.subMeshes[0].indices;
     const Vector3 face = Vector3::Cross(mesh.positions[ix[1]] - mesh.positions[ix[0]], mesh.positions[ix[2]] - mesh.positions[ix[0]]);
     EXPECT_GT(Vector3::Dot(face, mesh.normals[0]), 0);
+    // glTF's texture v runs down the image; ours runs up.
+    EXPECT_EQ(mesh.uv[0][0].y, 1);
+    EXPECT_EQ(mesh.uv[0][2].y, 0);
+    EXPECT_EQ(mesh.uv[0][1].x, 1);
 }
 
 TEST(GltfFrame, MirrorIsItsOwnInverseAndCommutesWithPosing) {
@@ -160,6 +166,7 @@ TEST(GltfFrame, WriterAndImporterRoundTripEveryChannel) {
         ExpectNear(got.tangents[i].XYZ(), mesh.tangents[i].XYZ());
         EXPECT_EQ(got.tangents[i].w, mesh.tangents[i].w);
         EXPECT_EQ(got.uv[0][i].x, mesh.uv[0][i].x);
+        EXPECT_NEAR(got.uv[0][i].y, mesh.uv[0][i].y, 1e-6f);
         EXPECT_EQ(got.uv[1][i], mesh.uv[1][i]);
         EXPECT_EQ(got.colors[i], mesh.colors[i]);
         EXPECT_EQ(got.boneIndices[i], mesh.joints[i]);
@@ -208,7 +215,7 @@ TEST(GltfFrame, MalformedFilesAreRefusedWithTheirReason) {
     const Case cases[] = {
         {"index beyond the vertices", StandardTriangle("", 5), "index beyond its vertices"},
         {"accessor past its view", Replace(StandardTriangle(R"(,{"bufferView":0,"byteOffset":30,"componentType":5126,"count":3,"type":"VEC3"})"),
-                                           R"("indices":2)", R"("indices":2,"targets":[{"POSITION":3}])"),
+                                           R"("indices":2)", R"("indices":2,"targets":[{"POSITION":4}])"),
          "lies outside its buffer view"},
         {"an external buffer", std::string(good).replace(good.find("data:application"), 0, "file.bin#"), "Invalid model"},
         {"not a model", "{\"asset\":", "Invalid model"},

@@ -7,6 +7,10 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "tools/assetgen/Build.h"
@@ -222,4 +226,129 @@ TEST(SceneLoader, ModelsAreTemplatesReadInPlaceOrCopied) {
     EXPECT_EQ(table->Root().Name(), "BedTable");
     EXPECT_NE(table->Find("Rack"), nullptr);
     EXPECT_EQ(table->Instantiate(scene)->Name(), "BedTable");
+}
+
+TEST(SceneLoader, MeshesBecomeRenderersWithSkinsShapesMaterialsCamerasAndLights) {
+    using namespace assetgen;
+    Document doc;
+    SceneBuilder b(doc);
+    doc.DefineMaterial({.name = "Skin", .color = {0.8f, 0.6f, 0.5f, 1}, .smoothness = 0.3f});
+    doc.DefineMaterial({.name = "Nail", .color = {0.9f, 0.85f, 0.8f, 1}, .shader = "No/Such/Shader", .doubleSided = true});
+    // A two-bone hand under its forearm, bound where it stands.
+    const int fore = b.Group("Forearm", -1, {0, 1, 0}, Quaternion::Euler(-90, 0, 0));
+    const int wrist = b.Group("Wrist", fore, {0, 0, -0.245f});
+    assetgen::Mesh hand;
+    hand.name = "Hand";
+    hand.positions = {{0, 0, -0.2f}, {0.02f, 0, -0.3f}, {0, 0.01f, -0.4f}};
+    hand.normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    hand.uv[0] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+    hand.joints = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}};
+    hand.weights = {{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}};
+    hand.subMeshes = {{"Skin", {0, 1, 2}}, {"Nail", {0, 2, 1}}};
+    hand.shapes = {{"Relax", {{0, 0, 0}, {0, 0, 0}, {0, -0.01f, 0}}, {}}, {"Grip", {{0, 0, 0}, {0, -0.02f, 0.01f}, {0, -0.05f, 0.03f}}, {}}};
+    const int handNode = b.Renderer("HandRight", fore, hand);
+    doc.Node(handNode).skin = doc.AddSkin({{fore, wrist}, {Matrix4x4::Identity(), Matrix4x4::Translate({0, 0, 0.245f})}, fore});
+    doc.Node(handNode).weights = std::vector<float>{0, 40};
+    // A plain mesh with a shape stays a filter and a mesh renderer.
+    assetgen::Mesh cushion = hand;
+    cushion.name = "Cushion";
+    cushion.joints.clear();
+    cushion.weights.clear();
+    const int cushionNode = b.Renderer("Bench cushion", -1, cushion, {2, 0.45f, 0});
+    b.Shadows(cushionNode, "off");
+    const int cam = b.Group("Main Camera", -1, {0, 1.6f, -2});
+    doc.Node(cam).camera = doc.AddCamera({.fieldOfView = 41, .nearClip = 0.035f, .farClip = 45});
+    const int sun = b.Group("Devezer", -1, {}, Quaternion::LookRotation({-1, -0.3f, -0.5f}));
+    LightDef l{.kind = LightKind::Directional, .color = {1, 0.793f, 0.562f, 1}, .intensity = 3.94f};
+    l.extras = {{"shadows", "soft"}, {"shadowStrength", 0.985}};
+    doc.Node(sun).light = doc.AddLight(l);
+
+    Scene scene;
+    SceneLoader::LoadBytes(scene, doc.WriteGlb(), "Drawn");
+    auto* skinned = scene.Find("HandRight")->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(skinned, nullptr);
+    const platform::Mesh* mesh = skinned->SharedMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->VertexCount(), 3);
+    EXPECT_EQ(mesh->SubMeshCount(), 2);
+    ASSERT_EQ(skinned->Bones().size(), 2u);
+    EXPECT_EQ(skinned->Bones()[0], &scene.Find("Forearm")->GetTransform());
+    EXPECT_EQ(skinned->Bones()[1], &scene.Find("Wrist")->GetTransform());
+    EXPECT_EQ(skinned->RootBone(), &scene.Find("Forearm")->GetTransform());
+    ASSERT_EQ(mesh->Bindposes().size(), 2u);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(mesh->Bindposes()[1].m[i], Matrix4x4::Translate({0, 0, 0.245f}).m[i], 1e-6f);
+    EXPECT_EQ(mesh->BoneWeights()[1].boneIndex[1], 1);
+    EXPECT_FLOAT_EQ(mesh->BoneWeights()[1].weight[1], 0.5f);
+    EXPECT_EQ(mesh->GetBlendShapeIndex("Grip"), 1);
+    std::vector<Vector3> dv;
+    mesh->GetBlendShapeFrameVertices(1, 0, &dv, nullptr, nullptr);
+    EXPECT_NEAR(dv[2].y, -0.05f, 1e-6f);
+    EXPECT_NEAR(dv[2].z, 0.03f, 1e-6f);
+    EXPECT_FLOAT_EQ(skinned->GetBlendShapeWeight(1), 40);
+    // Materials by slot and name, on their shader (or the standard one when it is missing).
+    ASSERT_EQ(skinned->MaterialCount(), 2);
+    EXPECT_EQ(skinned->SharedMaterial(0)->GetName(), "Skin");
+    EXPECT_EQ(skinned->SharedMaterial(1)->GetName(), "Nail");
+    EXPECT_EQ(skinned->SharedMaterial(1)->GetShader(), Shader::Find("Engine/StandardLit"));
+    EXPECT_NEAR(skinned->SharedMaterial(0)->GetColor("_BaseColor").r, 0.8f, 1e-3f);
+    EXPECT_NEAR(skinned->SharedMaterial(0)->GetFloat("_Smoothness"), 0.3f, 1e-6f);
+    EXPECT_EQ(skinned->SharedMaterial(1)->GetFloat("_Cull"), 0);
+
+    SceneObject* c = scene.Find("Bench cushion");
+    ASSERT_NE(c->GetComponent<MeshFilter>(), nullptr);
+    ASSERT_NE(c->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(c->GetComponent<MeshFilter>()->GetMesh()->BlendShapeCount(), 2);
+    EXPECT_EQ(c->GetComponent<MeshRenderer>()->ShadowCasting(), ShadowCastingMode::Off);
+    EXPECT_EQ(c->GetComponent<MeshRenderer>()->SharedMaterial(0), skinned->SharedMaterial(0)) << "one file, one material";
+
+    auto* camera = scene.Find("Main Camera")->GetComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->FieldOfView(), 41, 1e-3f);
+    EXPECT_NEAR(camera->NearClipPlane(), 0.035f, 1e-6f);
+    auto* light = scene.Find("Devezer")->GetComponent<Light>();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->Type(), LightType::Directional);
+    EXPECT_NEAR(light->Intensity(), 3.94f, 1e-5f);
+    EXPECT_NEAR(light->GetColor().g, 0.793f, 1e-3f);
+    EXPECT_EQ(light->Shadows(), LightShadows::Soft);
+    EXPECT_NEAR(light->ShadowStrength(), 0.985f, 1e-5f);
+    const Vector3 f = scene.Find("Devezer")->GetTransform().Forward();
+    const Vector3 want = Vector3{-1, -0.3f, -0.5f}.Normalized();
+    EXPECT_NEAR(f.x, want.x, 1e-5f);
+
+    // The objects keep their meshes and materials alive; gone with them, so are those.
+    Handle<platform::Mesh> kept(const_cast<platform::Mesh*>(mesh));
+    Handle<Material> skin(skinned->SharedMaterial(0));
+    scene.DestroyImmediate(scene.Find("Forearm"));
+    EXPECT_FALSE(kept) << "the hand's own mesh goes with the hand";
+    EXPECT_TRUE(skin) << "the cushion still draws with the shared material";
+    scene.Clear();
+    EXPECT_FALSE(skin);
+}
+
+TEST(SceneLoader, CopiesOfAModelShareItsMeshesAndKeepThemWhenTheModelGoes) {
+    assetgen::Document doc;
+    assetgen::SceneBuilder b(doc);
+    doc.DefineMaterial({.name = "Walnut"});
+    const int root = b.Group("BedTable");
+    assetgen::MeshBuilder mb("Joinery");
+    mb.Material("Walnut");
+    mb.Box(Matrix4x4::Identity(), {0.1f, 0.1f, 0.1f});
+    b.Renderer("Joinery", root, mb.Build());
+    std::shared_ptr<Model> model = Model::FromBytes(doc.WriteGlb(), "BedTable");
+    const Mesh* inTemplate = model->Find("Joinery")->GetComponent<MeshFilter>()->GetMesh();
+    Scene scene;
+    SceneObject* a = model->Instantiate(scene);
+    SceneObject* c = model->Instantiate(scene);
+    const Mesh* inA = a->GetTransform().Find("Joinery")->Owner().GetComponent<MeshFilter>()->GetMesh();
+    EXPECT_EQ(inA, inTemplate);
+    EXPECT_EQ(c->GetTransform().Find("Joinery")->Owner().GetComponent<MeshFilter>()->GetMesh(), inTemplate);
+    // A copy made of a copy keeps the mesh too.
+    SceneObject* cloned = scene.Instantiate(*a);
+    model.reset();
+    scene.DestroyImmediate(a);
+    scene.DestroyImmediate(c);
+    const Mesh* inClone = cloned->GetTransform().Find("Joinery")->Owner().GetComponent<MeshFilter>()->GetMesh();
+    ASSERT_NE(inClone, nullptr);
+    EXPECT_EQ(inClone->VertexCount(), inTemplate == inClone ? inClone->VertexCount() : -1);
 }

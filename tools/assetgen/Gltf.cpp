@@ -193,7 +193,7 @@ std::vector<std::uint8_t> Document::WriteGlb() const {
             if (comps == 0 || mesh.uv[k].size() != n) continue;
             std::vector<float> f;
             for (Vector4 t : mesh.uv[k])
-                for (int c = 0; c < comps; ++c) f.push_back(t[c]);
+                for (int c = 0; c < comps; ++c) f.push_back(comps == 2 && c == 1 ? gf::FlipV(t[c]) : t[c]);
             static const char* types[] = {"", "", "VEC2", "VEC3", "VEC4"};
             // glTF's own texture coordinates are two-component; wider sets go in our own
             // attribute, which the importer reads into the same set.

@@ -32,7 +32,7 @@ struct MaterialDef {
     Color color{1, 1, 1, 1};  // the engine's "_BaseColor" (sRGB-encoded, as the game's code gives colours)
     float metallic = 0;
     float smoothness = 0.3f;
-    std::string shader = "Lit";
+    std::string shader = "Engine/StandardLit";
     bool doubleSided = false;
     bool transparent = false;
     std::map<std::string, std::string> textures;  // property -> resource path
