@@ -19,6 +19,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Device.h"
+#include "platform/render/RenderLayer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -118,6 +119,7 @@ private:
 }  // namespace
 
 void AddPlatformLayers(platform::Engine& engine) {
+    engine.AddLayer(std::make_unique<platform::RenderLayer>());
     engine.AddLayer(std::make_unique<platform::GuiLayer>());
     engine.AddLayer(std::make_unique<platform::AudioLayer>());
 }

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class SdlWindow;
+
 enum class RenderBackendChoice { Automatic, Null };
 
 class RenderLayer final : public EngineLayer {
@@ -33,7 +35,7 @@ private:
     void WriteScreenshot();
     RenderBackendChoice choice;
     Engine* engine = nullptr;
-    class SdlWindow* window = nullptr;
+    SdlWindow* window = nullptr;
     bool started = false;
     int frames = 0;
     int shotFrame = -1;
