@@ -1,0 +1,296 @@
+#include "tools/bake/Bake.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <tuple>
+#include <sstream>
+
+#include "platform/core/Errors.h"
+
+namespace bake {
+
+CarryGrid CarryFieldGrid() { return {-9.00f, -3.50f, 0.02f, 582, 362}; }
+
+CameraGrid CameraFieldGrid() { return {{-9.00f, -0.10f, -3.50f}, 0.05f, 233, 60, 146, 0.01f}; }
+
+Baked BakeAll(const BakeInputs& in) {
+    Baked b;
+    const RoomMask rooms(in.solids);
+    b.basin = BakeCarryField(in.solids, rooms, CarryFieldGrid(), BasinBandLow, BasinBandHigh);
+    b.bag = BakeCarryField(in.solids, rooms, CarryFieldGrid(), BagBandLow, BagBandHigh);
+    b.files["Interiors/BasinWalk"] = WriteCarryField(b.basin);
+    b.files["Interiors/BagWalk"] = WriteCarryField(b.bag);
+
+    b.lens = BakeCameraField(in.solids, rooms, CameraFieldGrid());
+    b.files["Interiors/Lens"] = WriteCameraField(b.lens);
+
+    for (const char* name : LightVolumeNames) {
+        b.light.push_back(FlatLightVolume(LightGrid{}, FlatLightTexel(name)));
+        b.files[std::string("Interiors/") + name] = WriteLightVolume(b.light.back());
+    }
+
+    b.armholes = {ArmholeRing(+1), ArmholeRing(-1)};
+    b.files["Armholes"] = WriteArmholes(b.armholes.right, b.armholes.left);
+
+    if (in.duvet) {
+        b.quilt = BakeQuiltMap(*in.duvet);
+        b.files["Interiors/Duvet"] = WriteQuiltMap(*b.quilt);
+    }
+
+    b.faceCloth = FlatFaceCloth();
+    b.files["Character/FaceCloth"] = WriteFaceCloth(b.faceCloth);
+
+    // No recorded voice ships yet: no mouth curves, so the lips rest while a passage is recited.
+    b.files["Character/Articulation"] = WriteArticulation(b.poseRate, {});
+
+    if (in.rightHand && in.leftHand) {
+        b.beads = BeadHands{SampleBeads(*in.rightHand), SampleBeads(*in.leftHand)};
+        b.files["Character/WetPoints"] = WriteSkinBeads(b.beads->right, b.beads->left);
+    }
+
+    b.palm = BakePalmHollow();
+    b.files["Character/PalmLevel"] = WritePalmHollow(b.palm);
+
+    b.garments = BuildGarments();
+    b.files["Study/Garments"] = WriteGarmentMeshes(b.garments);
+    return b;
+}
+
+namespace {
+
+class Report {
+public:
+    explicit Report(std::vector<std::string>& out) : lines(out) {}
+    template <typename... T>
+    void Fail(const char* format, T... args) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, format, args...);
+        lines.emplace_back(buffer);
+    }
+    // Runs a check that reads a file; an exception becomes a violation.
+    template <typename F>
+    void Try(const std::string& what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            lines.push_back(what + ": " + e.what());
+        }
+    }
+
+private:
+    std::vector<std::string>& lines;
+};
+
+const Bytes* File(const Baked& b, const std::string& path) {
+    const auto it = b.files.find(path);
+    return it == b.files.end() ? nullptr : &it->second;
+}
+
+// The header length of each deflated file, the reader that parses it, and its short-stream
+// message.
+struct Deflated {
+    std::string path;
+    std::size_t header;
+    std::string message;
+    std::function<Bytes(ByteSpan)> read;  // the inflated payload, as the game reads it
+};
+
+std::vector<Deflated> DeflatedFiles() {
+    std::vector<Deflated> d;
+    for (const char* walk : {"Interiors/BasinWalk", "Interiors/BagWalk"})
+        d.push_back({walk, 24, "Incomplete basin clearance field", [](ByteSpan s) {
+                         const CarryField f = ReadCarryField(s);
+                         Bytes raw;
+                         for (std::int16_t v : f.free) raw.insert(raw.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+                         return raw;
+                     }});
+    d.push_back({"Interiors/Lens", 32, "Incomplete apartment camera field",
+                 [](ByteSpan s) { return ReadCameraField(s).samples; }});
+    for (const char* name : LightVolumeNames)
+        d.push_back({std::string("Interiors/") + name, 28, std::string("Incomplete room bake ") + name,
+                     [n = std::string(name)](ByteSpan s) { return ReadLightVolume(s, n).rgba; }});
+    return d;
+}
+
+void CheckTruncation(Report& r, const Baked& b) {
+    // A stream cut short must fail with its message. Cutting the very last byte may leave every
+    // needed bit (it can hold only the end-of-block code); such a cut must then still give the
+    // same data, and a slightly longer cut must fail.
+    for (const Deflated& d : DeflatedFiles()) {
+        const Bytes* file = File(b, d.path);
+        if (!file) continue;
+        const Bytes whole = d.read(*file);
+        bool failed = false;
+        for (std::size_t cut = 1; cut <= 8 && cut < file->size() - d.header; ++cut) {
+            const ByteSpan shorter(file->data(), file->size() - cut);
+            try {
+                if (d.read(shorter) != whole)
+                    r.Fail("%s: cutting %zu bytes changes the data without an error", d.path.c_str(), cut);
+            } catch (const platform::InvalidDataError& e) {
+                if (e.what() != d.message)
+                    r.Fail("%s: a short stream fails with \"%s\"", d.path.c_str(), e.what());
+                failed = true;
+                break;
+            }
+        }
+        if (!failed) r.Fail("%s: a stream cut by 8 bytes still reads", d.path.c_str());
+    }
+}
+
+float Facing(Vector2 f, Vector3& out) {
+    const float len = f.Magnitude();
+    out = len > 0 ? Vector3{f.x / len, 0, f.y / len} : Vector3{};
+    return len;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in) {
+    std::vector<std::string> lines;
+    Report r(lines);
+
+    // Every file reads back with the game's rules and holds what was written.
+    const char* required[] = {"Interiors/BasinWalk", "Interiors/BagWalk", "Interiors/Lens", "Interiors/Visibility",
+                              "Interiors/Irradiance", "Interiors/Incident", "Interiors/Spectrum", "Interiors/Spread",
+                              "Armholes", "Character/FaceCloth", "Character/Articulation", "Character/PalmLevel",
+                              "Study/Garments"};
+    for (const char* path : required)
+        if (!File(b, path)) r.Fail("%s: missing", path);
+    if (in.duvet && !File(b, "Interiors/Duvet")) r.Fail("Interiors/Duvet: missing");
+    if (in.rightHand && !File(b, "Character/WetPoints")) r.Fail("Character/WetPoints: missing");
+
+    if (const Bytes* f = File(b, "Interiors/BasinWalk"))
+        r.Try("Interiors/BasinWalk", [&] {
+            const CarryField g = ReadCarryField(*f);
+            if (g.width != b.basin.width || g.height != b.basin.height || g.free != b.basin.free)
+                r.Fail("Interiors/BasinWalk: reads back different values");
+        });
+    if (const Bytes* f = File(b, "Interiors/BagWalk"))
+        r.Try("Interiors/BagWalk", [&] {
+            const CarryField g = ReadCarryField(*f);
+            if (g.width != b.bag.width || g.height != b.bag.height || g.free != b.bag.free)
+                r.Fail("Interiors/BagWalk: reads back different values");
+        });
+    if (const Bytes* f = File(b, "Interiors/Lens"))
+        r.Try("Interiors/Lens", [&] {
+            const CameraField g = ReadCameraField(*f);
+            if (g.width != b.lens.width || g.height != b.lens.height || g.depth != b.lens.depth ||
+                g.samples != b.lens.samples)
+                r.Fail("Interiors/Lens: reads back different values");
+        });
+    for (std::size_t i = 0; i < b.light.size(); ++i) {
+        const std::string name = LightVolumeNames[i], path = "Interiors/" + name;
+        if (const Bytes* f = File(b, path))
+            r.Try(path, [&] {
+                const LightVolume v = ReadLightVolume(*f, name);
+                if (v.rgba != b.light[i].rgba) r.Fail("%s: reads back different texels", path.c_str());
+                // One grid for all five: the shaders get the corner and size of the last one read.
+                const LightVolume& first = b.light[0];
+                if (v.width != first.width || v.height != first.height || v.depth != first.depth ||
+                    !(v.corner == first.corner) || v.cell != first.cell)
+                    r.Fail("%s: its grid differs from Visibility's", path.c_str());
+            });
+    }
+    if (const Bytes* f = File(b, "Armholes"))
+        r.Try("Armholes", [&] {
+            const ArmholeRings rings = ReadArmholes(*f);
+            if (rings.right != b.armholes.right || rings.left != b.armholes.left)
+                r.Fail("Armholes: reads back different rings");
+            if (f->size() != 4 + 24 * rings.right.size()) r.Fail("Armholes: %zu bytes, not 4 + 24N", f->size());
+        });
+    if (const Bytes* f = File(b, "Interiors/Duvet"); f && in.duvet)
+        r.Try("Interiors/Duvet", [&] {
+            // The bedding reads the map against the duvet mesh's vertices after its own fitting.
+            std::vector<Vector3> rest;
+            for (Vector3 p : *in.duvet) rest.push_back(FreeFold(p));
+            const QuiltMap m = ReadQuiltMap(*f, rest);
+            if (m.frames.size() < static_cast<std::size_t>(m.last) + 1 || m.last < 1 || m.sit > m.last)
+                r.Fail("Interiors/Duvet: frames %zu, sit %d, last %d", m.frames.size(), m.sit, m.last);
+        });
+    if (const Bytes* f = File(b, "Character/FaceCloth"))
+        r.Try("Character/FaceCloth", [&] {
+            if (ReadFaceCloth(*f) != b.faceCloth) r.Fail("Character/FaceCloth: reads back different values");
+            if (f->size() != 15360) r.Fail("Character/FaceCloth: %zu bytes, not 15,360", f->size());
+        });
+    if (const Bytes* f = File(b, "Character/Articulation"))
+        r.Try("Character/Articulation", [&] {
+            const Articulation a = ReadArticulation(*f);
+            if (a.poseRate != b.poseRate || a.count != 0) r.Fail("Character/Articulation: reads back different values");
+        });
+    if (const Bytes* f = File(b, "Character/WetPoints"); f && b.beads)
+        r.Try("Character/WetPoints", [&] {
+            const BeadHands h = ReadSkinBeads(*f);
+            // The bead blocks follow the hand meshes' blend shapes, in order, right hand first.
+            for (const auto& [hand, source, side] :
+                 {std::tuple{&h.right, &*in.rightHand, "right"}, std::tuple{&h.left, &*in.leftHand, "left"}}) {
+                std::vector<std::string> names;
+                for (const auto& s : source->shapes) names.push_back(s.name);
+                r.Try(std::string("Character/WetPoints ") + side, [&] { CheckBeadPoses(*hand, names); });
+            }
+            if (h.right.centres != b.beads->right.centres || h.left.centres != b.beads->left.centres)
+                r.Fail("Character/WetPoints: reads back different beads");
+        });
+    if (const Bytes* f = File(b, "Character/PalmLevel"))
+        r.Try("Character/PalmLevel", [&] {
+            const PalmHollow h = ReadPalmHollow(*f);
+            if (f->size() != PalmHollowBytes) r.Fail("Character/PalmLevel: %zu bytes, not 34,924", f->size());
+            for (int k = 1; k < PalmLevels; ++k)
+                if (!(h.store[k] > h.store[k - 1])) r.Fail("Character/PalmLevel: the level does not rise at %d", k);
+            // The most the hand is asked to hold (16 mL) stays below the hollow's rim.
+            float rim = 0;
+            for (std::int16_t v : h.floor) rim = std::max(rim, v * 0.1f);
+            if (!(h.store[PalmLevels - 1] < rim))
+                r.Fail("Character/PalmLevel: 16 mL stands at %.2f mm, over the rim at %.2f mm",
+                       h.store[PalmLevels - 1], rim);
+        });
+    if (const Bytes* f = File(b, "Study/Garments"))
+        r.Try("Study/Garments", [&] {
+            const auto garments = ReadGarmentMeshes(*f);
+            for (int g = 0; g < GarmentCount; ++g) {
+                const GarmentMesh& m = garments[g];
+                if (m.vertices.size() != b.garments[g].vertices.size() || m.indices != b.garments[g].indices)
+                    r.Fail("Study/Garments: garment %d reads back different counts", g);
+                if (m.indices.empty() || m.indices.size() % 3 != 0) r.Fail("Study/Garments: garment %d has no triangle list", g);
+                for (std::uint16_t i : m.indices)
+                    if (i >= m.vertices.size()) {
+                        r.Fail("Study/Garments: garment %d indexes past its vertices", g);
+                        break;
+                    }
+                for (const GarmentVertex& v : m.vertices)
+                    if (std::fabs(v.position.x) > 1 || std::fabs(v.position.y) > 1 || std::fabs(v.position.z) > 1) {
+                        r.Fail("Study/Garments: garment %d reaches beyond 1 m of the origin", g);
+                        break;
+                    }
+            }
+        });
+
+    CheckTruncation(r, b);
+
+    // Clearance at the poses the walk carries through.
+    for (const CarryPose& p : in.carryPoses) {
+        Vector3 f;
+        if (Facing(p.facing, f) == 0) {
+            r.Fail("%s: no facing", p.what.c_str());
+            continue;
+        }
+        const float gap = CarryGap(p.bag ? b.bag : b.basin, p.bag, {p.position.x, 0, p.position.y}, f);
+        if (p.free && !(gap >= 0.02f))
+            r.Fail("%s: the %s has %.3f m of room, less than 0.02", p.what.c_str(), p.bag ? "bag" : "basin", gap);
+        if (!p.free && !(gap < 0))
+            r.Fail("%s: the %s reads %.3f m of room outside the apartment", p.what.c_str(), p.bag ? "bag" : "basin", gap);
+    }
+    // Free space around every camera eye; none inside the walls.
+    for (Vector3 e : in.cameraEyes) {
+        const float d = CameraDistance(b.lens, e);
+        if (!(d > 0.09f)) r.Fail("camera eye (%.3f, %.3f, %.3f): %.3f m of free space", e.x, e.y, e.z, d);
+    }
+    for (Vector3 w : in.wallPoints) {
+        const float d = CameraDistance(b.lens, w);
+        if (d != 0) r.Fail("point in a wall (%.3f, %.3f, %.3f): the camera field reads %.3f m", w.x, w.y, w.z, d);
+    }
+    return lines;
+}
+
+}  // namespace bake

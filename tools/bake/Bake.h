@@ -1,0 +1,60 @@
+#pragma once
+// The whole bake: every baked file by resource path, made from the scene description, and the
+// checks that read each file back the way the game reads it.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/bake/Fields.h"
+#include "tools/bake/Readback.h"
+#include "tools/bake/Recipes.h"
+
+namespace bake {
+
+using Outputs = std::map<std::string, Bytes>;
+
+// A body pose whose carried object must have room (or, outside the apartment, must not).
+struct CarryPose {
+    std::string what;
+    bool bag = false;    // the bag field (object at the left side), else the basin field
+    Vector2 position;    // body position (x, z)
+    Vector2 facing;      // body forward (x, z), normalised by the check
+    bool free = true;    // the gap must be at least 0.02 m; false: it must be negative
+};
+
+struct BakeInputs {
+    SolidScene solids;
+    std::vector<CarryPose> carryPoses;
+    std::vector<Vector3> cameraEyes;   // must have more than 0.09 m of free space
+    std::vector<Vector3> wallPoints;   // inside walls: the camera field must read 0 there
+    std::optional<HandSource> rightHand, leftHand;
+    std::optional<std::vector<Vector3>> duvet;  // the fitted duvet's vertices as written to the scene
+};
+
+// Grids of the fields.
+CarryGrid CarryFieldGrid();   // x -9.00 .. 2.62, z -3.50 .. 3.72, 0.02 m
+CameraGrid CameraFieldGrid(); // from (-9.00, -0.10, -3.50), 0.05 m, 233 x 60 x 146, unit 0.01
+constexpr float BasinBandLow = 0.98f, BasinBandHigh = 1.30f;
+constexpr float BagBandLow = 0.50f, BagBandHigh = 0.80f;
+
+struct Baked {
+    CarryField basin, bag;
+    CameraField lens;
+    std::vector<LightVolume> light;  // in reading order
+    ArmholeRings armholes;
+    std::optional<QuiltMap> quilt;
+    std::vector<float> faceCloth;
+    std::int32_t poseRate = 30;
+    std::optional<BeadHands> beads;
+    PalmHollow palm;
+    std::array<GarmentMesh, GarmentCount> garments;
+    Outputs files;  // resource path -> bytes
+};
+
+Baked BakeAll(const BakeInputs& inputs);
+
+// Every check of a finished bake; returns one line per violation (empty when all hold).
+std::vector<std::string> CheckBake(const Baked& baked, const BakeInputs& inputs);
+
+}  // namespace bake

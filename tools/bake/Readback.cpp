@@ -1,0 +1,356 @@
+#include "tools/bake/Readback.h"
+
+#include <zlib.h>
+
+#include <cmath>
+
+#include "platform/core/Errors.h"
+#include "platform/io/BinaryReader.h"
+
+namespace bake {
+
+using platform::BinaryReader;
+using platform::InvalidDataError;
+
+Bytes InflateFull(ByteSpan compressed, std::size_t need, const std::string& shortMessage) {
+    Bytes out(need);
+    if (need == 0) return out;
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) throw InvalidDataError("Corrupt deflate stream");
+    zs.next_in = const_cast<Bytef*>(compressed.data());
+    zs.avail_in = static_cast<uInt>(compressed.size());
+    std::size_t filled = 0;
+    // Ask for the bytes still missing until the buffer is full; a read that brings nothing
+    // before then means the stream ended early.
+    while (filled < need) {
+        zs.next_out = out.data() + filled;
+        zs.avail_out = static_cast<uInt>(need - filled);
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        const std::size_t produced = (need - filled) - zs.avail_out;
+        filled += produced;
+        if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_NEED_DICT || status == Z_STREAM_ERROR) {
+            inflateEnd(&zs);
+            throw InvalidDataError("Corrupt deflate stream");
+        }
+        if (filled < need && (status == Z_STREAM_END || produced == 0)) {
+            inflateEnd(&zs);
+            throw InvalidDataError(shortMessage);
+        }
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+namespace {
+
+Vector3 ReadVector3(BinaryReader& r) {
+    const float x = r.ReadF32();
+    const float y = r.ReadF32();
+    const float z = r.ReadF32();
+    return {x, y, z};
+}
+
+Vector4 ReadVector4(BinaryReader& r) {
+    const float x = r.ReadF32();
+    const float y = r.ReadF32();
+    const float z = r.ReadF32();
+    const float w = r.ReadF32();
+    return {x, y, z, w};
+}
+
+ByteSpan Rest(ByteSpan bytes, const BinaryReader& r) { return bytes.subspan(r.Position()); }
+
+std::size_t Product(std::int64_t a, std::int64_t b, std::int64_t c = 1, std::int64_t d = 1) {
+    if (a < 0 || b < 0 || c < 0 || d < 0) throw InvalidDataError("Negative grid size");
+    return static_cast<std::size_t>(a * b * c * d);
+}
+
+// The floor of a float as an integer, with a floor of +infinity (or NaN) counting as the
+// smallest integer, so such points land outside every grid.
+std::int64_t Floor(float v) {
+    if (!(v < 9.0e18f) || !(v > -9.0e18f)) return INT64_MIN;
+    return static_cast<std::int64_t>(std::floor(v));
+}
+
+}  // namespace
+
+CarryField ReadCarryField(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    if (r.ReadU32() != platform::FourCC("BAS1")) throw InvalidDataError("Expected BAS1");
+    CarryField f;
+    f.width = r.ReadI32();
+    f.height = r.ReadI32();
+    f.left = r.ReadF32();
+    f.bottom = r.ReadF32();
+    f.cell = r.ReadF32();
+    const std::size_t n = Product(f.width, f.height);
+    const Bytes raw = InflateFull(Rest(bytes, r), n * 2, "Incomplete basin clearance field");
+    f.free.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        f.free[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    return f;
+}
+
+float SampleClearance(const CarryField& field, float x, float z) {
+    const float scale = 1.0f / field.cell;
+    const float u = (x - field.left) * scale, w = (z - field.bottom) * scale;
+    const std::int64_t i = Floor(u), j = Floor(w);
+    if (i < 0 || i >= field.width - 1 || j < 0 || j >= field.height - 1) return -0.26f;
+    const std::size_t n = static_cast<std::size_t>(i + field.width * j);
+    const float fu = u - static_cast<float>(i), fw = w - static_cast<float>(j);
+    const auto& v = field.free;
+    const float a = v[n] + fu * (v[n + 1] - v[n]);
+    const float b = v[n + field.width] + fu * (v[n + field.width + 1] - v[n + field.width]);
+    return (a + fw * (b - a)) * 0.001f;
+}
+
+float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 f) {
+    auto at = [&](Vector3 q) { return SampleClearance(field, q.x, q.z); };
+    if (!atSide) return std::min(at(p + f * 0.379f), at(p + f * 0.191f) + 0.021f);
+    const Vector3 left{-f.z, 0, f.x};
+    const Vector3 q = p + left * 0.431f + f * 0.02f;
+    return std::min({at(q), at(q + f * 0.125f), at(q - f * 0.125f)}) - 0.077f;
+}
+
+CameraField ReadCameraField(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    CameraField f;
+    f.width = r.ReadI32();
+    f.height = r.ReadI32();
+    f.depth = r.ReadI32();
+    f.corner = ReadVector3(r);
+    f.cell = r.ReadF32();
+    f.unit = r.ReadF32();
+    f.samples = InflateFull(Rest(bytes, r), Product(f.width, f.height, f.depth), "Incomplete apartment camera field");
+    return f;
+}
+
+float CameraDistance(const CameraField& field, Vector3 p) {
+    const float scale = 1.0f / field.cell;
+    const float u = (p.x - field.corner.x) * scale, v = (p.y - field.corner.y) * scale,
+                q = (p.z - field.corner.z) * scale;
+    const std::int64_t i = Floor(u), j = Floor(v), k = Floor(q);
+    if (i < 0 || i >= field.width - 1 || j < 0 || j >= field.height - 1 || k < 0 || k >= field.depth - 1) return 0;
+    const std::size_t layer = static_cast<std::size_t>(field.width) * field.height;
+    const std::size_t n = static_cast<std::size_t>(i + j * field.width) + static_cast<std::size_t>(k) * layer;
+    const float x = u - static_cast<float>(i), y = v - static_cast<float>(j);
+    const auto& s = field.samples;
+    auto slice = [&](std::size_t at) {
+        const std::size_t w = static_cast<std::size_t>(field.width);
+        const float a = s[at] + x * (s[at + 1] - s[at]);
+        const float b = s[at + w] + x * (s[at + w + 1] - s[at + w]);
+        return a + y * (b - a);
+    };
+    const float a = slice(n), b = slice(n + layer);
+    return field.unit * (a + (q - static_cast<float>(k)) * (b - a));
+}
+
+LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name) {
+    BinaryReader r(bytes);
+    LightVolume v;
+    v.width = r.ReadI32();
+    v.height = r.ReadI32();
+    v.depth = r.ReadI32();
+    v.corner = ReadVector3(r);
+    v.cell = r.ReadF32();
+    v.rgba = InflateFull(Rest(bytes, r), Product(v.width, v.height, v.depth, 4), "Incomplete room bake " + name);
+    return v;
+}
+
+ArmholeRings ReadArmholes(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    const std::int32_t n = r.ReadI32();
+    if (n < 0) throw InvalidDataError("Negative armhole ring size");
+    ArmholeRings rings;
+    for (auto* ring : {&rings.right, &rings.left})
+        for (std::int32_t i = 0; i < n; ++i) ring->push_back(ReadVector3(r));
+    return rings;
+}
+
+QuiltMap ReadQuiltMap(ByteSpan bytes, const std::vector<Vector3>& rest) {
+    BinaryReader r(bytes);
+    QuiltMap m;
+    m.vertexCount = r.ReadI32();
+    if (m.vertexCount < 0 || static_cast<std::size_t>(m.vertexCount) != rest.size())
+        throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
+    const std::int32_t n = r.ReadI32();
+    if (n < 0) throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
+    m.sit = r.ReadI32();
+    m.last = r.ReadI32();
+    m.unit = r.ReadF32();
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t i = r.ReadI32();
+        if (i < 0 || i >= m.vertexCount) throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
+        m.index.push_back(i);
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        const Vector3 p = ReadVector3(r);
+        if ((p - rest[static_cast<std::size_t>(m.index[k])]).SqrMagnitude() > 1e-8f)
+            throw InvalidDataError("The rest shape of the quilt has changed. Run CaptureCover and CoverMap again.");
+        m.rest.push_back(p);
+    }
+    const std::size_t frameBytes = 4 * static_cast<std::size_t>(n);
+    if (frameBytes == 0 || r.Remaining() % frameBytes != 0 || m.last < 0 ||
+        r.Remaining() / frameBytes < static_cast<std::size_t>(m.last) + 1)
+        throw InvalidDataError("Rebuild the quilt contact field.");
+    const std::size_t frames = r.Remaining() / frameBytes;
+    m.frames.resize(frames);
+    for (auto& frame : m.frames)
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::int16_t dy = r.ReadI16();
+            const std::int16_t dz = r.ReadI16();
+            frame.push_back({dy, dz});
+        }
+    return m;
+}
+
+std::vector<float> ReadFaceCloth(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    std::vector<float> v(FaceClothRows * FaceClothColumns);
+    for (float& x : v) x = r.ReadF32();
+    return v;
+}
+
+Articulation ReadArticulation(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    Articulation a;
+    a.poseRate = r.ReadI32();
+    a.count = r.ReadI32();
+    for (std::int32_t p = 0; p < a.count; ++p) {
+        const std::string key = r.ReadString();
+        const std::int32_t frames = r.ReadI32();
+        // A curve cut short by the end of the file keeps the bytes that are there.
+        const std::size_t want = frames > 0 ? 6 * static_cast<std::size_t>(frames) : 0;
+        const auto got = r.ReadBytes(std::min(want, r.Remaining()));
+        a.curves[key] = Bytes(got.begin(), got.end());
+    }
+    return a;
+}
+
+BeadHands ReadSkinBeads(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    if (r.ReadI32() != BeadSamples) throw InvalidDataError("Unexpected number of skin samples");
+    BeadHands hands;
+    for (BeadHand* hand : {&hands.right, &hands.left}) {
+        const std::int32_t poses = r.ReadI32();
+        if (poses < 0) throw InvalidDataError("Resample the hand poses with CollectMoisture");
+        for (int i = 0; i < BeadSamples; ++i) {
+            hand->centres.push_back(ReadVector4(r));
+            hand->normals.push_back(ReadVector4(r));
+        }
+        for (std::int32_t p = 0; p < poses; ++p) {
+            BeadPose pose;
+            pose.name = r.ReadString();
+            for (int i = 0; i < BeadSamples; ++i) {
+                pose.motion.push_back(ReadVector3(r));
+                pose.angle.push_back(ReadVector3(r));
+            }
+            hand->poses.push_back(std::move(pose));
+        }
+    }
+    return hands;
+}
+
+void CheckBeadPoses(const BeadHand& hand, const std::vector<std::string>& shapeNames) {
+    if (hand.poses.size() != shapeNames.size()) throw InvalidDataError("Resample the hand poses with CollectMoisture");
+    for (std::size_t i = 0; i < shapeNames.size(); ++i)
+        if (hand.poses[i].name != shapeNames[i]) throw InvalidDataError("Finger poses have changed order");
+}
+
+PalmHollow ReadPalmHollow(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    PalmHollow h;
+    for (float& v : h.store) v = r.ReadF32();
+    for (std::int16_t& v : h.floor) v = r.ReadI16();
+    for (std::int16_t& v : h.top) v = r.ReadI16();
+    return h;
+}
+
+namespace {
+
+Vector3 ReadLacePoint(BinaryReader& r) {
+    const float x = r.ReadI16() * 1e-5f;
+    const float y = r.ReadI16() * 1e-5f;
+    const float z = r.ReadI16() * 1e-5f;
+    return {x, y - 0.075f, z};
+}
+
+Vector3 ReadLaceNormal(BinaryReader& r) {
+    const float x = r.ReadI16() * 1e-5f;
+    const float y = r.ReadI16() * 1e-5f;
+    const float z = r.ReadI16() * 1e-5f;
+    return Vector3{x, y, z}.Normalized();
+}
+
+}  // namespace
+
+LacingBook ReadLacingBook(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    const std::int32_t frames = r.ReadI32();
+    LacingBook b;
+    b.pointsPerLace = r.ReadI32();
+    if (frames < 0 || b.pointsPerLace < 0) throw InvalidDataError("Negative lacing book size");
+    const int points = 2 * b.pointsPerLace;
+    for (int i = 0; i < points; ++i) b.loose.push_back(ReadLacePoint(r));
+    for (std::int32_t f = 0; f < frames; ++f) {
+        LacingFrame frame;
+        for (int i = 0; i < points; ++i) frame.points.push_back(ReadLacePoint(r));
+        for (int lace = 0; lace < 2; ++lace) {
+            frame.pad[lace] = ReadLacePoint(r);
+            frame.normal[lace] = ReadLaceNormal(r);
+        }
+        b.frames.push_back(std::move(frame));
+    }
+    b.heel.resize(LacingHeelFrames);
+    for (auto& frame : b.heel)
+        for (int i = 0; i < points; ++i) frame.push_back(ReadLacePoint(r));
+    return b;
+}
+
+HandTracks ReadHandTracks(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    HandTracks t;
+    for (HandTrack* track : {&t.knot, &t.bow}) {
+        track->first = r.ReadI32();
+        track->count = r.ReadI32();
+        if (track->count < 0) throw InvalidDataError("Negative hand track length");
+        for (std::int32_t e = 0; e < 2 * track->count; ++e) {
+            HandContact c;
+            c.position = ReadVector3(r);
+            const Vector4 q = ReadVector4(r);
+            c.rotation = {q.x, q.y, q.z, q.w};
+            c.squeeze = r.ReadF32();
+            track->entries.push_back(c);
+        }
+    }
+    return t;
+}
+
+std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes) {
+    BinaryReader r(bytes);
+    if (r.ReadU32() != platform::FourCC("WOOL")) throw InvalidDataError("Missing garment study meshes.");
+    std::array<GarmentMesh, GarmentCount> out;
+    for (GarmentMesh& g : out) {
+        const std::int32_t vertices = r.ReadI32();
+        const std::int32_t indices = r.ReadI32();
+        if (vertices < 0 || indices < 0) throw InvalidDataError("Negative garment mesh size");
+        for (std::int32_t i = 0; i < vertices; ++i) {
+            GarmentVertex v;
+            v.position = ReadVector3(r);
+            v.normal = ReadVector3(r);
+            v.color.r = r.ReadU8();
+            v.color.g = r.ReadU8();
+            v.color.b = r.ReadU8();
+            v.color.a = r.ReadU8();
+            const float u = r.ReadF32();
+            const float w = r.ReadF32();
+            v.uv0 = {u, w};
+            v.uv1 = ReadVector4(r);
+            g.vertices.push_back(v);
+        }
+        for (std::int32_t i = 0; i < indices; ++i) g.indices.push_back(r.ReadU16());
+    }
+    return out;
+}
+
+}  // namespace bake

@@ -1,0 +1,79 @@
+#pragma once
+// Reading the baked files back the way the game reads them: the same layouts, the same rules
+// for short and long streams, and the same invalid-data messages. The bake checks its own output
+// with these after every run.
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/bake/Writers.h"
+
+namespace bake {
+
+using ByteSpan = std::span<const std::uint8_t>;
+
+// Inflates a raw deflate stream until `need` bytes have come out. Bytes the stream holds beyond
+// them are ignored. Throws InvalidDataError(`shortMessage`) when the stream ends first, and
+// "Corrupt deflate stream" when it is not deflate data.
+Bytes InflateFull(ByteSpan compressed, std::size_t need, const std::string& shortMessage);
+
+// Carry clearance field. "Expected BAS1" for a wrong magic, "Incomplete basin clearance field"
+// for a short stream.
+CarryField ReadCarryField(ByteSpan bytes);
+// The clearance in metres at world (x, z), bilinear; -0.26 outside the grid's interior.
+float SampleClearance(const CarryField& field, float x, float z);
+// Room left around the carried object for a body at p facing `facing` (flat unit vector): in
+// front for the basin, at the left side for the bag.
+float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 facing);
+
+// Apartment camera field. "Incomplete apartment camera field" for a short stream.
+CameraField ReadCameraField(ByteSpan bytes);
+// Free distance in metres at a world point, trilinear; 0 outside the grid's interior.
+float CameraDistance(const CameraField& field, Vector3 point);
+
+// Room light volume of the given name ("Visibility"…). "Incomplete room bake " + name for a
+// short stream.
+LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name);
+
+struct ArmholeRings {
+    std::vector<Vector3> right, left;  // the rings for sign +1 and sign -1
+};
+ArmholeRings ReadArmholes(ByteSpan bytes);
+
+// Quilt contact map, checked against the duvet's rest vertices as the bedding reads it:
+// "Rebuild the quilt contact map for this mesh.", "The rest shape of the quilt has changed. Run
+// CaptureCover and CoverMap again.", "Rebuild the quilt contact field.".
+QuiltMap ReadQuiltMap(ByteSpan bytes, const std::vector<Vector3>& rest);
+
+std::vector<float> ReadFaceCloth(ByteSpan bytes);
+
+struct Articulation {
+    std::int32_t poseRate = 0;
+    std::int32_t count = 0;
+    std::map<std::string, Bytes> curves;  // a repeated key replaces the earlier curve
+};
+Articulation ReadArticulation(ByteSpan bytes);
+
+struct BeadHands {
+    BeadHand right, left;
+};
+// "Unexpected number of skin samples" when the first value is not 228.
+BeadHands ReadSkinBeads(ByteSpan bytes);
+// The hand's blend-shape names against a block: "Resample the hand poses with CollectMoisture"
+// for another count, "Finger poses have changed order" for a name out of place.
+void CheckBeadPoses(const BeadHand& hand, const std::vector<std::string>& shapeNames);
+
+PalmHollow ReadPalmHollow(ByteSpan bytes);
+
+LacingBook ReadLacingBook(ByteSpan bytes);
+struct HandTracks {
+    HandTrack knot, bow;
+};
+HandTracks ReadHandTracks(ByteSpan bytes);
+
+// "Missing garment study meshes." for a wrong magic.
+std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes);
+
+}  // namespace bake

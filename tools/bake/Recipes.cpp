@@ -1,0 +1,191 @@
+#include "tools/bake/Recipes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+#include "platform/math/MathUtil.h"
+
+namespace bake {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+float Ease(float a, float b, float t) { return platform::Window(a, b, t); }
+
+}  // namespace
+
+// ---- Armhole rings ----------------------------------------------------------------------------
+
+std::vector<Vector3> ArmholeRing(int sign, int points) {
+    // An ellipse on the side of the torso around the arm root at (sign 0.19, 0, 0.46): 0.075 m
+    // up and down (armpit to shoulder top) and 0.055 m front to back. A column's direction in the
+    // sleeve's cross-section is (sign cos phi, -sign sin phi, 0) with the arm hanging, so its
+    // cosine runs from the armpit (inward, down) to the shoulder (outward, up) and its sine to
+    // the front (y < 0) on the right arm.
+    std::vector<Vector3> ring;
+    const float s = static_cast<float>(sign);
+    for (int c = 0; c < points; ++c) {
+        const float phi = Pi + 2 * Pi * static_cast<float>(c) / static_cast<float>(points);
+        ring.push_back({s * 0.175f, -s * 0.055f * std::sin(phi), 0.415f + 0.075f * std::cos(phi)});
+    }
+    return ring;
+}
+
+// ---- Palm hollow ------------------------------------------------------------------------------
+
+float PalmFloorHeight(float along, float across) {
+    const float l = (along - 60) / 40, a = (across - 5) / 30;
+    return std::min(2 + 8 * l * l + 8 * a * a, 20.0f);
+}
+
+float PalmSkinHeight(float along, float across) {
+    if (std::fabs(across) > 40 || along > 150) return -1;
+    return PalmFloorHeight(along, across);
+}
+
+namespace {
+
+std::int16_t Tenths(float mm) { return static_cast<std::int16_t>(std::lround(mm * 10)); }
+
+// Water held over the floor cells (2 x 2 mm each) at a level, in mm^3.
+double HeldVolume(const PalmHollow& h, double level) {
+    double v = 0;
+    for (std::int16_t f : h.floor) v += std::max(level - f * 0.1, 0.0) * 4.0;
+    return v;
+}
+
+}  // namespace
+
+float PalmLevelFor(const PalmHollow& h, float cubicMillimetres) {
+    double lo = std::numeric_limits<double>::infinity(), hi = 0;
+    for (std::int16_t f : h.floor) {
+        lo = std::min(lo, f * 0.1);
+        hi = std::max(hi, f * 0.1);
+    }
+    if (cubicMillimetres <= 0) return static_cast<float>(lo);
+    hi += cubicMillimetres / (4.0 * h.floor.size()) + 1;  // surely above the level
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (HeldVolume(h, mid) < cubicMillimetres ? lo : hi) = mid;
+    }
+    return static_cast<float>(0.5 * (lo + hi));
+}
+
+PalmHollow BakePalmHollow() {
+    PalmHollow h;
+    for (int r = 0; r < PalmFloorRows; ++r)
+        for (int c = 0; c < PalmFloorColumns; ++c)
+            h.floor[r * PalmFloorColumns + c] = Tenths(PalmFloorHeight(6.0f + 2 * r, -28.0f + 2 * c));
+    for (int l = 0; l < PalmTopRows; ++l)
+        for (int a = -46; a <= 48; ++a)
+            h.top[(a + 46) + PalmTopColumns * l] = Tenths(PalmSkinHeight(static_cast<float>(l), static_cast<float>(a)));
+    // The levels come from the stored floor, so they agree with what the game reads: entry k
+    // holds k/2 mL (k * 500 mm^3).
+    for (int k = 0; k < PalmLevels; ++k) h.store[k] = PalmLevelFor(h, 500.0f * static_cast<float>(k));
+    return h;
+}
+
+// ---- Face cloth, light volumes ----------------------------------------------------------------
+
+std::vector<float> FlatFaceCloth() { return std::vector<float>(FaceClothRows * FaceClothColumns, 110.5f); }
+
+LightVolume FlatLightVolume(const LightGrid& grid, Color32 texel) {
+    LightVolume v{grid.width, grid.height, grid.depth, grid.corner, grid.cell, {}};
+    const std::size_t n = std::size_t(grid.width) * grid.height * grid.depth;
+    v.rgba.reserve(n * 4);
+    for (std::size_t i = 0; i < n; ++i) v.rgba.insert(v.rgba.end(), {texel.r, texel.g, texel.b, texel.a});
+    return v;
+}
+
+Color32 FlatLightTexel(const std::string& name) {
+    if (name == "Visibility") return {255, 255, 255, 255};
+    if (name == "Irradiance") return {150, 140, 130, 255};
+    return {128, 128, 128, 255};
+}
+
+// ---- Duvet ------------------------------------------------------------------------------------
+
+float HemAllowance(Vector3 p) {
+    const float side = p.x >= 0 ? 0.046f : -0.046f;
+    return side * Ease(0.561f, 0.63f, std::fabs(p.x)) * (1 - Ease(0.451f, 0.625f, p.z));
+}
+
+Vector3 FreeFold(Vector3 p) {
+    const float x = p.x, y = p.y, z = p.z;
+    const float e = y + 0.031f * std::sin(14 * x) + x * (0.36f - 0.49f * std::sin(6 * y));
+    const float wrinkle = 0.009f * std::sin(39 * e) + 0.005f * std::cos(12 * x + 68 * e) +
+                          0.003f * std::sin(53 * x - 6 * y) + 0.002f * std::sin(84 * e - 12 * x);
+    return {x + HemAllowance(p), y, z + wrinkle * Ease(0.55f, 0.82f, y) * Ease(0.48f, 0.755f, z)};
+}
+
+QuiltMap BakeQuiltMap(const std::vector<Vector3>& duvetVertices) {
+    QuiltMap m;
+    m.vertexCount = static_cast<std::int32_t>(duvetVertices.size());
+    m.sit = 1;
+    m.last = 2;
+    m.unit = 0.0005f;
+    for (std::size_t i = 0; i < duvetVertices.size(); ++i) {
+        m.index.push_back(static_cast<std::int32_t>(i));
+        m.rest.push_back(FreeFold(duvetVertices[i]));
+    }
+    // Lying, seated and reaching: the cover keeps its fitted shape in all three; the bedding's
+    // own pressing, chair push and slide move it.
+    m.frames.assign(3, std::vector<std::array<std::int16_t, 2>>(duvetVertices.size(), {0, 0}));
+    return m;
+}
+
+// ---- Skin beads -------------------------------------------------------------------------------
+
+BeadHand SampleBeads(const HandSource& hand) {
+    // The wrist joint sits at forearm-local (0, 0, -0.245) with no turn of its own.
+    const Vector3 toWrist{0, 0, 0.245f};
+    const std::set<std::uint32_t> unique(hand.skinVertices.begin(), hand.skinVertices.end());
+    const std::vector<std::uint32_t> skin(unique.begin(), unique.end());
+    for (std::uint32_t v : skin)
+        if (v >= hand.positions.size() || v >= hand.normals.size())
+            throw std::invalid_argument("a skin vertex lies beyond the hand mesh");
+    // Farthest-point sampling, started from the skin vertex farthest from the skin's centre.
+    Vector3 centre;
+    for (std::uint32_t v : skin) centre += hand.positions[v];
+    if (!skin.empty()) centre /= static_cast<float>(skin.size());
+    std::vector<float> nearest(skin.size(), std::numeric_limits<float>::infinity());
+    std::vector<std::uint32_t> picked;
+    std::size_t next = 0;
+    float far = -1;
+    for (std::size_t i = 0; i < skin.size(); ++i) {
+        const float d = (hand.positions[skin[i]] - centre).SqrMagnitude();
+        if (d > far) far = d, next = i;
+    }
+    while (picked.size() < BeadSamples) {
+        if (skin.empty() || nearest[next] == 0) throw std::invalid_argument("the hand has too few distinct skin vertices");
+        picked.push_back(skin[next]);
+        const Vector3 p = hand.positions[skin[next]];
+        std::size_t best = 0;
+        float bestDistance = -1;
+        for (std::size_t i = 0; i < skin.size(); ++i) {
+            nearest[i] = std::min(nearest[i], (hand.positions[skin[i]] - p).SqrMagnitude());
+            if (nearest[i] > bestDistance) bestDistance = nearest[i], best = i;
+        }
+        next = best;
+    }
+    BeadHand out;
+    for (std::uint32_t v : picked) {
+        out.centres.emplace_back(hand.positions[v] + toWrist, 0.0016f);  // w: the bead radius
+        out.normals.emplace_back(hand.normals[v], 0.0f);
+    }
+    for (const HandSource::Shape& shape : hand.shapes) {
+        BeadPose pose{shape.name, {}, {}};
+        for (std::uint32_t v : picked) {
+            pose.motion.push_back(v < shape.positions.size() ? shape.positions[v] : Vector3{});
+            pose.angle.push_back(v < shape.normals.size() ? shape.normals[v] : Vector3{});
+        }
+        out.poses.push_back(std::move(pose));
+    }
+    return out;
+}
+
+}  // namespace bake

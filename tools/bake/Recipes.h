@@ -1,0 +1,72 @@
+#pragma once
+// How each baked file's content is made: the analytic shapes (armhole rings, palm hollow), the
+// flat defaults (face cloth, light volumes, mouth curves), the samples taken from the generator's
+// meshes (duvet rest shape, skin beads) and the garment study meshes.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tools/bake/Writers.h"
+
+namespace bake {
+
+// Armhole rings: N points per ring around each arm root, in the torso frame. Point c lies at the
+// column angle pi + 2 pi c / N, column 0 at the armpit (z 0.34) and column N/2 at the top of the
+// shoulder (z 0.49), on the side plane x = sign 0.175.
+constexpr int ArmholePoints = 48;
+std::vector<Vector3> ArmholeRing(int sign, int points = ArmholePoints);
+
+// The palm hollow, one analytic surface shared with the hand model's palm. Heights are in mm
+// toward the palm's inside (wrist-local y = -height / 1000) at `along` mm from the wrist toward
+// the fingers and `across` mm toward the thumb side.
+float PalmFloorHeight(float along, float across);
+// The skin's height where the hand has skin (|across| <= 40, along <= 150), else -1.
+float PalmSkinHeight(float along, float across);
+PalmHollow BakePalmHollow();
+// The level the hollow's floor cells hold `cubicMillimetres` of water at (mm).
+float PalmLevelFor(const PalmHollow& hollow, float cubicMillimetres);
+
+// Face cloth relief: a flat press (every value 110.5 mm).
+std::vector<float> FlatFaceCloth();
+
+// The five room light volumes on their one shared grid, in reading order.
+constexpr std::array<const char*, 5> LightVolumeNames{"Visibility", "Irradiance", "Incident", "Spectrum", "Spread"};
+struct LightGrid {
+    Vector3 corner{-9.0f, -0.1f, -3.5f};
+    float cell = 0.25f;
+    int width = 46, height = 12, depth = 29;
+};
+// Uniform texels: full visibility, a warm mid irradiance and neutral incident, spectrum and
+// spread, so the room shaders light evenly until a real light bake replaces them.
+LightVolume FlatLightVolume(const LightGrid& grid, Color32 texel);
+Color32 FlatLightTexel(const std::string& name);
+
+// The duvet's rest shape as the bedding prepares it before reading its contact map: small sine
+// wrinkles on the upper cover and the hem allowance at the sides, in float32.
+Vector3 FreeFold(Vector3 p);
+// The hem allowance of a cover vertex (mesh space).
+float HemAllowance(Vector3 p);
+// Contact map over every vertex of the duvet mesh: rest positions after FreeFold, frames 0
+// (lying), 1 (seated) and 2 (full reach) with no offsets.
+QuiltMap BakeQuiltMap(const std::vector<Vector3>& duvetVertices);
+
+// A hand mesh as the bead sampling reads it: vertices in the forearm's space.
+struct HandSource {
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<std::uint32_t> skinVertices;  // the vertices of the sub-mesh whose material is "Skin"
+    struct Shape {
+        std::string name;
+        std::vector<Vector3> positions;  // deltas at weight 100
+        std::vector<Vector3> normals;    // deltas at weight 100; empty when the shape has none
+    };
+    std::vector<Shape> shapes;
+};
+// 228 skin vertices spread over the hand by farthest-point sampling, moved into the wrist's
+// space, with every blend shape's change at full weight.
+BeadHand SampleBeads(const HandSource& hand);
+
+// The six garment study meshes, in the dressing table's garment order.
+std::array<GarmentMesh, GarmentCount> BuildGarments();
+
+}  // namespace bake

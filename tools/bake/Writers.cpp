@@ -1,0 +1,235 @@
+#include "tools/bake/Writers.h"
+
+#include <cmath>
+#include <span>
+#include <stdexcept>
+
+#include "platform/io/BinaryReader.h"
+#include "platform/io/Deflate.h"
+
+namespace bake {
+
+using platform::BinaryWriter;
+
+namespace {
+
+void WriteVector(BinaryWriter& w, Vector3 v) {
+    w.WriteF32(v.x);
+    w.WriteF32(v.y);
+    w.WriteF32(v.z);
+}
+
+void WriteVector(BinaryWriter& w, Vector4 v) {
+    w.WriteF32(v.x);
+    w.WriteF32(v.y);
+    w.WriteF32(v.z);
+    w.WriteF32(v.w);
+}
+
+// Appends `payload` compressed as one raw deflate stream.
+void WriteDeflated(BinaryWriter& w, std::span<const std::uint8_t> payload) {
+    const Bytes packed = platform::DeflateRaw(payload, 9);
+    w.WriteBytes(packed);
+}
+
+std::int32_t Count(std::size_t n) {
+    if (n > 0x7fffffff) throw std::length_error("too many entries for an int32 count");
+    return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+Bytes WriteCarryField(const CarryField& field) {
+    BinaryWriter w;
+    w.WriteU32(platform::FourCC("BAS1"));
+    w.WriteI32(field.width);
+    w.WriteI32(field.height);
+    w.WriteF32(field.left);
+    w.WriteF32(field.bottom);
+    w.WriteF32(field.cell);
+    BinaryWriter values;
+    for (std::int16_t v : field.free) values.WriteI16(v);
+    WriteDeflated(w, values.Bytes());
+    return w.Take();
+}
+
+Bytes WriteCameraField(const CameraField& field) {
+    BinaryWriter w;
+    w.WriteI32(field.width);
+    w.WriteI32(field.height);
+    w.WriteI32(field.depth);
+    WriteVector(w, field.corner);
+    w.WriteF32(field.cell);
+    w.WriteF32(field.unit);
+    WriteDeflated(w, field.samples);
+    return w.Take();
+}
+
+Bytes WriteLightVolume(const LightVolume& volume) {
+    BinaryWriter w;
+    w.WriteI32(volume.width);
+    w.WriteI32(volume.height);
+    w.WriteI32(volume.depth);
+    WriteVector(w, volume.corner);
+    w.WriteF32(volume.cell);
+    WriteDeflated(w, volume.rgba);
+    return w.Take();
+}
+
+Bytes WriteArmholes(const std::vector<Vector3>& right, const std::vector<Vector3>& left) {
+    BinaryWriter w;
+    w.WriteI32(Count(right.size()));
+    for (Vector3 p : right) WriteVector(w, p);
+    for (Vector3 p : left) WriteVector(w, p);
+    return w.Take();
+}
+
+Bytes WriteQuiltMap(const QuiltMap& map) {
+    BinaryWriter w;
+    w.WriteI32(map.vertexCount);
+    w.WriteI32(Count(map.index.size()));
+    w.WriteI32(map.sit);
+    w.WriteI32(map.last);
+    w.WriteF32(map.unit);
+    for (std::int32_t i : map.index) w.WriteI32(i);
+    for (Vector3 p : map.rest) WriteVector(w, p);
+    for (const auto& frame : map.frames)
+        for (const auto& offset : frame) {
+            w.WriteI16(offset[0]);
+            w.WriteI16(offset[1]);
+        }
+    return w.Take();
+}
+
+Bytes WriteFaceCloth(const std::vector<float>& millimetres) {
+    BinaryWriter w;
+    for (float v : millimetres) w.WriteF32(v);
+    return w.Take();
+}
+
+Bytes WriteArticulation(std::int32_t poseRate, const std::vector<MouthCurve>& curves) {
+    BinaryWriter w;
+    w.WriteI32(poseRate);
+    w.WriteI32(Count(curves.size()));
+    for (const MouthCurve& c : curves) {
+        w.WriteString(c.key);
+        w.WriteI32(c.frameCount);
+        w.WriteBytes(c.frames);
+    }
+    return w.Take();
+}
+
+Bytes WriteSkinBeads(const BeadHand& right, const BeadHand& left, std::int32_t sampleCount) {
+    BinaryWriter w;
+    w.WriteI32(sampleCount);
+    for (const BeadHand* hand : {&right, &left}) {
+        w.WriteI32(Count(hand->poses.size()));
+        if (hand->centres.size() != hand->normals.size())
+            throw std::invalid_argument("bead centres and normals differ in number");
+        for (std::size_t i = 0; i < hand->centres.size(); ++i) {
+            WriteVector(w, hand->centres[i]);
+            WriteVector(w, hand->normals[i]);
+        }
+        for (const BeadPose& pose : hand->poses) {
+            if (pose.motion.size() != pose.angle.size())
+                throw std::invalid_argument("bead pose motion and normal changes differ in number");
+            w.WriteString(pose.name);
+            for (std::size_t i = 0; i < pose.motion.size(); ++i) {
+                WriteVector(w, pose.motion[i]);
+                WriteVector(w, pose.angle[i]);
+            }
+        }
+    }
+    return w.Take();
+}
+
+Bytes WritePalmHollow(const PalmHollow& hollow) {
+    BinaryWriter w;
+    for (float v : hollow.store) w.WriteF32(v);
+    for (std::int16_t v : hollow.floor) w.WriteI16(v);
+    for (std::int16_t v : hollow.top) w.WriteI16(v);
+    return w.Take();
+}
+
+std::int16_t LacingUnits(float value) {
+    const double units = std::round(static_cast<double>(value) * 1e5);
+    if (!(units >= -32768.0 && units <= 32767.0))
+        throw std::out_of_range("a lacing coordinate lies beyond +-0.327 m of the last");
+    return static_cast<std::int16_t>(units);
+}
+
+namespace {
+
+void WriteLacePoint(BinaryWriter& w, Vector3 p) {
+    w.WriteI16(LacingUnits(p.x));
+    w.WriteI16(LacingUnits(p.y + 0.075f));
+    w.WriteI16(LacingUnits(p.z));
+}
+
+void WriteLaceNormal(BinaryWriter& w, Vector3 n) {
+    w.WriteI16(LacingUnits(n.x));
+    w.WriteI16(LacingUnits(n.y));
+    w.WriteI16(LacingUnits(n.z));
+}
+
+}  // namespace
+
+Bytes WriteLacingBook(const LacingBook& book) {
+    BinaryWriter w;
+    w.WriteI32(Count(book.frames.size()));
+    w.WriteI32(book.pointsPerLace);
+    for (Vector3 p : book.loose) WriteLacePoint(w, p);
+    for (const LacingFrame& f : book.frames) {
+        for (Vector3 p : f.points) WriteLacePoint(w, p);
+        for (int lace = 0; lace < 2; ++lace) {
+            WriteLacePoint(w, f.pad[lace]);
+            // A unit normal of 1e-5 steps would overflow at exactly 1; the reader normalises,
+            // so the direction is stored at a length just under one.
+            WriteLaceNormal(w, f.normal[lace].Normalized() * 0.32767f);
+        }
+    }
+    for (const auto& frame : book.heel)
+        for (Vector3 p : frame) WriteLacePoint(w, p);
+    return w.Take();
+}
+
+Bytes WriteHandTracks(const HandTrack& knot, const HandTrack& bow) {
+    BinaryWriter w;
+    for (const HandTrack* t : {&knot, &bow}) {
+        w.WriteI32(t->first);
+        w.WriteI32(t->count);
+        for (const HandContact& e : t->entries) {
+            WriteVector(w, e.position);
+            w.WriteF32(e.rotation.x);
+            w.WriteF32(e.rotation.y);
+            w.WriteF32(e.rotation.z);
+            w.WriteF32(e.rotation.w);
+            w.WriteF32(e.squeeze);
+        }
+    }
+    return w.Take();
+}
+
+Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments) {
+    BinaryWriter w;
+    w.WriteU32(platform::FourCC("WOOL"));
+    for (const GarmentMesh& g : garments) {
+        w.WriteI32(Count(g.vertices.size()));
+        w.WriteI32(Count(g.indices.size()));
+        for (const GarmentVertex& v : g.vertices) {
+            WriteVector(w, v.position);
+            WriteVector(w, v.normal);
+            w.WriteU8(v.color.r);
+            w.WriteU8(v.color.g);
+            w.WriteU8(v.color.b);
+            w.WriteU8(v.color.a);
+            w.WriteF32(v.uv0.x);
+            w.WriteF32(v.uv0.y);
+            WriteVector(w, v.uv1);
+        }
+        for (std::uint16_t i : g.indices) w.WriteU16(i);
+    }
+    return w.Take();
+}
+
+}  // namespace bake

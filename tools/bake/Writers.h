@@ -1,0 +1,197 @@
+#pragma once
+// Writers of the game's baked binary resources, one per format. Each takes the values of its file
+// as plain data and returns the file's bytes. A writer encodes what it is given and checks
+// nothing beyond what the encoding itself needs, so tests can build broken files with it too
+// (a wrong count, a short stream). Everything is little-endian, floats are binary32 and
+// compressed payloads are raw deflate streams with no zlib or gzip wrapper.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math/Color.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector.h"
+
+namespace bake {
+
+using platform::Color32;
+using platform::Quaternion;
+using platform::Vector2;
+using platform::Vector3;
+using platform::Vector4;
+using Bytes = std::vector<std::uint8_t>;
+
+// Carry clearance field ("Interiors/BasinWalk", "Interiors/BagWalk"): for every floor node, the
+// signed free distance in millimetres from the carried object's reference point to the nearest
+// obstacle at the object's height; positive when free, negative inside an obstacle.
+//   "BAS1", int32 width, int32 height, float32 left, float32 bottom, float32 cell,
+//   raw deflate of width*height int16 (x fastest).
+struct CarryField {
+    std::int32_t width = 0;   // nodes along world x
+    std::int32_t height = 0;  // nodes along world z
+    float left = 0;           // world x of node column 0
+    float bottom = 0;         // world z of node row 0
+    float cell = 0;           // metres between nodes
+    std::vector<std::int16_t> free;  // millimetres, node (i, j) at i + width*j
+};
+Bytes WriteCarryField(const CarryField& field);
+
+// Apartment camera field ("Interiors/Lens"): for every node of a 3-D grid, the distance to the
+// nearest surface in steps of `unit`, 0 inside solids. No magic.
+//   int32 width, height, depth; float32 corner x, y, z; float32 cell; float32 unit;
+//   raw deflate of width*height*depth uint8 (x fastest, then y, then z).
+struct CameraField {
+    std::int32_t width = 0, height = 0, depth = 0;
+    Vector3 corner;  // world position of node (0, 0, 0)
+    float cell = 0;
+    float unit = 0;  // metres per distance step
+    std::vector<std::uint8_t> samples;
+};
+Bytes WriteCameraField(const CameraField& field);
+
+// Room light volume ("Interiors/Visibility", "Irradiance", "Incident", "Spectrum", "Spread"):
+// RGBA8 texels of a 3-D texture over the apartment. No magic.
+//   int32 w, h, d; float32 minimum corner x, y, z; float32 cell;
+//   raw deflate of w*h*d*4 bytes (RGBA, x fastest, then y, then z).
+struct LightVolume {
+    std::int32_t width = 0, height = 0, depth = 0;
+    Vector3 corner;  // world minimum corner
+    float cell = 0;  // same along all three axes
+    std::vector<std::uint8_t> rgba;
+};
+Bytes WriteLightVolume(const LightVolume& volume);
+
+// Armhole rings ("Armholes"): int32 N, then the N points of the ring for the sleeve on the
+// positive-x arm, then the N points for the negative-x arm, each x, y, z float32, in the torso
+// bone's frame, in column order. Writes N = right.size(); `left` is written as given.
+Bytes WriteArmholes(const std::vector<Vector3>& right, const std::vector<Vector3>& left);
+
+// Quilt contact map ("Interiors/Duvet"): baked per-vertex offsets of the fitted duvet.
+//   int32 vertex count of the duvet mesh, int32 N, int32 sit, int32 last, float32 unit,
+//   N int32 vertex indices, N x 3 float32 rest positions, then frames of N (int16 dy, int16 dz).
+struct QuiltMap {
+    std::int32_t vertexCount = 0;  // vertices of the duvet mesh the map belongs to
+    std::int32_t sit = 0;          // frame of the fully seated pose
+    std::int32_t last = 0;         // frame of full reach toward the cup
+    float unit = 0;                // metres per offset step
+    std::vector<std::int32_t> index;  // listed vertices
+    std::vector<Vector3> rest;        // their rest positions (mesh space), one per listed vertex
+    // frames[f][k] = (dy, dz) of listed vertex k in frame f, in steps of `unit`.
+    std::vector<std::vector<std::array<std::int16_t, 2>>> frames;
+};
+Bytes WriteQuiltMap(const QuiltMap& map);
+
+// Face cloth relief ("Character/FaceCloth"): 3,840 float32 values, no header. Row r (0..119) is
+// at height -0.048 + 0.002 r m, column c (0..31) at |x| = 0.002 c m, value in millimetres, index
+// r*32 + c.
+constexpr int FaceClothRows = 120;
+constexpr int FaceClothColumns = 32;
+Bytes WriteFaceCloth(const std::vector<float>& millimetres);
+
+// Mouth curves ("Character/Articulation"): int32 pose rate (frames per second), int32 count,
+// then per passage a length-prefixed UTF-8 key, int32 F and F x 6 bytes (three lip channels and
+// three consonant channels, 0..255 meaning 0..1).
+struct MouthCurve {
+    std::string key;
+    std::int32_t frameCount = 0;       // written as the curve's F
+    std::vector<std::uint8_t> frames;  // written as given (normally 6 * frameCount bytes)
+};
+Bytes WriteArticulation(std::int32_t poseRate, const std::vector<MouthCurve>& curves);
+
+// Skin bead samples ("Character/WetPoints"): int32 sample count, the right hand's block, then the
+// left hand's. A block: int32 pose count n, one record per sample (centre x, y, z, w; normal
+// x, y, z, w as float32), then n pose records (length-prefixed name, then per sample motion
+// x, y, z and normal change x, y, z as float32). Centres and normals are in the wrist's space;
+// a pose's motion is the change at full weight of the hand's blend shape of that index.
+constexpr int BeadSamples = 228;
+struct BeadPose {
+    std::string name;            // the hand mesh's blend shape at this index
+    std::vector<Vector3> motion;  // one per sample
+    std::vector<Vector3> angle;   // one per sample: the normal's change
+};
+struct BeadHand {
+    std::vector<Vector4> centres;  // xyz in wrist space, w passed to the shader (bead radius)
+    std::vector<Vector4> normals;  // xyz skin normal, w passed to the shader
+    std::vector<BeadPose> poses;
+};
+Bytes WriteSkinBeads(const BeadHand& right, const BeadHand& left, std::int32_t sampleCount = BeadSamples);
+
+// Palm hollow relief ("Character/PalmLevel"), 34,924 bytes, no header:
+//   33 float32 `store`: water level in mm over the hollow's reference plane for k/2 mL;
+//   2,006 int16 `floor` in 0.1 mm: 34 columns x 59 rows of 2-mm cells, index r*34 + c, cell (r, c)
+//     at 6 + 2r mm along the hand and -28 + 2c mm across it;
+//   15,390 int16 `top` (skin relief) in 0.1 mm: 95 columns x 162 rows of 1-mm cells, index
+//     (a + 46) + 95 l for along l 0..161 and across a -46..48; negative where there is no skin.
+constexpr int PalmLevels = 33;
+constexpr int PalmFloorColumns = 34, PalmFloorRows = 59;
+constexpr int PalmTopColumns = 95, PalmTopRows = 162;
+struct PalmHollow {
+    std::array<float, PalmLevels> store{};
+    std::array<std::int16_t, PalmFloorColumns * PalmFloorRows> floor{};
+    std::array<std::int16_t, PalmTopColumns * PalmTopRows> top{};
+};
+constexpr std::size_t PalmHollowBytes = 4 * PalmLevels + 2 * (PalmFloorColumns * PalmFloorRows) +
+                                        2 * (PalmTopColumns * PalmTopRows);
+Bytes WritePalmHollow(const PalmHollow& hollow);
+
+// Lacing book ("Character/Lacing"), no magic, in the shoe last's frame (metres). A point is
+// three int16 in units of 1e-5 m with 0.075 m added to y before encoding (the reader takes it off
+// again); a normal is three int16 in units of 1e-5 (the reader normalises it).
+//   int32 F, int32 N; 2N loose points; F x (2N lace points, then pinch point and normal of lace 0,
+//   then of lace 1); 49 x 2N heel points.
+constexpr int LacingHeelFrames = 49;
+struct LacingFrame {
+    std::vector<Vector3> points;  // 2N: lace 0 then lace 1
+    std::array<Vector3, 2> pad;   // pinch point of lace 0 and lace 1
+    std::array<Vector3, 2> normal;
+};
+struct LacingBook {
+    std::int32_t pointsPerLace = 0;  // N
+    std::vector<Vector3> loose;      // 2N: the laces spread fully open
+    std::vector<LacingFrame> frames; // F
+    std::vector<std::vector<Vector3>> heel;  // 49 frames of 2N points
+};
+// Size of a book of F frames and N points per lace.
+constexpr std::size_t LacingBookBytes(std::size_t frames, std::size_t n) {
+    return 8 + 12 * n + frames * (12 * n + 24) + 588 * n;
+}
+// Encodes one coordinate in units of 1e-5; throws when it does not fit an int16.
+std::int16_t LacingUnits(float value);
+Bytes WriteLacingBook(const LacingBook& book);
+
+// Lace hand tracks ("Character/Exchange"): the knot's record, then the bow's. Each: int32 first
+// lacing frame, int32 count, then 2*count entries of 8 float32 (position xyz, rotation xyzw,
+// squeeze); entry 2m is the right hand at frame first + m, entry 2m + 1 the left hand.
+struct HandContact {
+    Vector3 position;
+    Quaternion rotation;
+    float squeeze = 0;
+};
+struct HandTrack {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    std::vector<HandContact> entries;  // 2*count, right then left in each frame
+};
+Bytes WriteHandTracks(const HandTrack& knot, const HandTrack& bow);
+
+// Garment study meshes ("Study/Garments"): "WOOL", then six garments (sleep socks, pajama bottoms,
+// pajama shirt, day shirt, trousers, clean socks), each: int32 vertex count, int32 index count,
+// vertices of 52 bytes (position 3 float32, normal 3 float32, colour 4 unorm8, uv0 2 float32,
+// uv1 4 float32), then uint16 indices of one triangle list.
+constexpr int GarmentCount = 6;
+constexpr std::size_t GarmentVertexBytes = 52;
+struct GarmentVertex {
+    Vector3 position;
+    Vector3 normal;
+    Color32 color;
+    Vector2 uv0;
+    Vector4 uv1;
+};
+struct GarmentMesh {
+    std::vector<GarmentVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments);
+
+}  // namespace bake
