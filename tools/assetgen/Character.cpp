@@ -554,6 +554,8 @@ float CoverHeight(float x, float y) {
     return z;
 }
 
+}  // namespace
+
 Mesh FittedDuvetMesh() {
     MeshBuilder mb("FittedDuvet");
     const float fold = 1.42f;
@@ -573,6 +575,8 @@ Mesh FittedDuvetMesh() {
     });
     return mb.Build();
 }
+
+namespace {
 
 Mesh FittedThrowMesh() {
     MeshBuilder mb("FittedThrow");

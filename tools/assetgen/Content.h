@@ -54,6 +54,9 @@ BedRig BuildBedRig(SceneBuilder& b, int bedroom);
 // The hand's mesh in its forearm's space with all its named blend shapes (sign +1 right).
 Mesh HandMesh(const std::string& name, int sign);
 const std::vector<std::string>& HandShapeNames();
+// The fitted duvet under "FootHem", in the covers' frame; its vertices are those the quilt
+// contact map lists.
+Mesh FittedDuvetMesh();
 
 // Models.cpp: the models the game loads by path.
 void AddModels(Outputs& out);

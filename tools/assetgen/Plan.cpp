@@ -81,7 +81,7 @@ std::vector<Box> ShellBoxes() {
     // The wall between the hall and the entry and study, with the opening near the entry.
     WallAlongZ(b, "WestWall", -1.02f, 3.40f + t, -6.55f, -6.43f, {{0.0f, 1.2f, 0, 2.2f}});
     // Entry and study: the outer west wall with the front door, the study's north wall.
-    WallAlongZ(b, "EntryWall", -1.02f, 3.40f + t, EntryWestFace - t, EntryWestFace,
+    WallAlongZ(b, "EntryWall", SuiteSouth, 3.40f + t, EntryWestFace - t, EntryWestFace,
                {{-FrontDoorHalfWidth, FrontDoorHalfWidth, 0, FrontDoorHeight}});
     WallAlongX(b, "StudyNorthWall", EntryWestFace - t, -6.43f, 3.40f, 3.40f + t, {});
     // Between the entry and the kitchen, with the kitchen doorway.
