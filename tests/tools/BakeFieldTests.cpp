@@ -127,7 +127,7 @@ TEST(BakeRecipes, ArmholeRingsRunFromArmpitToShoulder) {
 }
 
 TEST(BakeRecipes, PalmHollowLevelsRiseAndStayInTheHollow) {
-    const PalmHollow h = BakePalmHollow();
+    const PalmHollow h = BakePalmHollow(2);
     // The floor's lowest cell is at along 60, across 4 or 6: 2 + 8 (1/30)^2 mm.
     EXPECT_EQ(h.floor[27 * 34 + 16], 20);
     EXPECT_EQ(h.floor[0], 200);  // the corner cell is capped at the rim, 20 mm

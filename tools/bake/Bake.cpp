@@ -50,7 +50,7 @@ Baked BakeAll(const BakeInputs& in) {
         b.files["Character/WetPoints"] = WriteSkinBeads(b.beads->right, b.beads->left);
     }
 
-    b.palm = BakePalmHollow();
+    b.palm = BakePalmHollow(in.palmBase);
     b.files["Character/PalmLevel"] = WritePalmHollow(b.palm);
 
     b.garments = BuildGarments();
@@ -147,7 +147,13 @@ float Facing(Vector2 f, Vector3& out) {
 
 }  // namespace
 
-std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in) {
+float SurfaceDistance(const SolidScene& scene, Vector3 p) {
+    float d = std::min(p.y, scene.ceiling - p.y);
+    for (const Solid& s : CameraSolids(scene)) d = std::min(d, BoxDistance(p, s.lo, s.hi));
+    return std::max(d, 0.0f);
+}
+
+std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::vector<std::string>* notes) {
     std::vector<std::string> lines;
     Report r(lines);
 
@@ -284,7 +290,22 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in) {
     // Free space around every camera eye; none inside the walls.
     for (Vector3 e : in.cameraEyes) {
         const float d = CameraDistance(b.lens, e);
-        if (!(d > 0.09f)) r.Fail("camera eye (%.3f, %.3f, %.3f): %.3f m of free space", e.x, e.y, e.z, d);
+        const float exact = SurfaceDistance(in.solids, e);
+        if (exact > 0.09f) {
+            if (!(d > 0.09f)) r.Fail("camera eye (%.3f, %.3f, %.3f): %.3f m of free space", e.x, e.y, e.z, d);
+            continue;
+        }
+        // The shot itself stands this close to a wall or fixture: the field must still see the
+        // eye in open space, at its true distance.
+        if (!(d > 0) || std::fabs(d - exact) > 0.015f)
+            r.Fail("camera eye (%.3f, %.3f, %.3f): %.3f m of free space, %.3f m to the nearest surface", e.x, e.y,
+                   e.z, d, exact);
+        else if (notes) {
+            char line[160];
+            std::snprintf(line, sizeof line, "camera eye (%.3f, %.3f, %.3f) stands %.3f m from a surface", e.x, e.y,
+                          e.z, exact);
+            notes->emplace_back(line);
+        }
     }
     for (Vector3 w : in.wallPoints) {
         const float d = CameraDistance(b.lens, w);

@@ -30,6 +30,7 @@ struct BakeInputs {
     std::vector<Vector3> wallPoints;   // inside walls: the camera field must read 0 there
     std::optional<HandSource> rightHand, leftHand;
     std::optional<std::vector<Vector3>> duvet;  // the fitted duvet's vertices as written to the scene
+    float palmBase = 2;  // height (mm) of the hand model's palm at the bottom of the hollow
 };
 
 // Grids of the fields.
@@ -54,7 +55,13 @@ struct Baked {
 
 Baked BakeAll(const BakeInputs& inputs);
 
-// Every check of a finished bake; returns one line per violation (empty when all hold).
-std::vector<std::string> CheckBake(const Baked& baked, const BakeInputs& inputs);
+// Every check of a finished bake; returns one line per violation (empty when all hold). Camera
+// eyes that the scene's own geometry puts within 0.09 m of a surface are held to the exact
+// distance instead, and listed in `notes`.
+std::vector<std::string> CheckBake(const Baked& baked, const BakeInputs& inputs,
+                                   std::vector<std::string>* notes = nullptr);
+
+// The exact distance from a point to the nearest surface the camera field holds.
+float SurfaceDistance(const SolidScene& scene, Vector3 point);
 
 }  // namespace bake

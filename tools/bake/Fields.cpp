@@ -224,11 +224,16 @@ CarryField BakeCarryField(const SolidScene& scene, const RoomMask& rooms, const 
     return f;
 }
 
-CameraField BakeCameraField(const SolidScene& scene, const RoomMask& rooms, const CameraGrid& grid) {
+std::vector<Solid> CameraSolids(const SolidScene& scene) {
     std::vector<Solid> solids = ClosedShell(scene);
     for (const auto* list : {&scene.shell, &scene.fixtures})
         for (const Solid& s : *list)
             if (!s.movable) solids.push_back(s);
+    return solids;
+}
+
+CameraField BakeCameraField(const SolidScene& scene, const RoomMask& rooms, const CameraGrid& grid) {
+    const std::vector<Solid> solids = CameraSolids(scene);
 
     const int w = grid.width, h = grid.height, d = grid.depth;
     const std::size_t layer = std::size_t(w) * h;

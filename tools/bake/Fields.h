@@ -68,5 +68,7 @@ struct CameraGrid {
 // solid, in steps of `unit` (saturating at 255), 0 inside solids and outside the rooms. Movable
 // solids are left out: the camera's own sphere casts see them.
 CameraField BakeCameraField(const SolidScene& scene, const RoomMask& rooms, const CameraGrid& grid);
+// The solids the camera field is made of: the fixed solids and the closed shell (windows glazed).
+std::vector<Solid> CameraSolids(const SolidScene& scene);
 
 }  // namespace bake

@@ -37,14 +37,14 @@ std::vector<Vector3> ArmholeRing(int sign, int points) {
 
 // ---- Palm hollow ------------------------------------------------------------------------------
 
-float PalmFloorHeight(float along, float across) {
+float PalmFloorHeight(float along, float across, float base) {
     const float l = (along - 60) / 40, a = (across - 5) / 30;
-    return std::min(2 + 8 * l * l + 8 * a * a, 20.0f);
+    return base + std::min(8 * l * l + 8 * a * a, PalmBowlDepth);
 }
 
-float PalmSkinHeight(float along, float across) {
+float PalmSkinHeight(float along, float across, float base) {
     if (std::fabs(across) > 40 || along > 150) return -1;
-    return PalmFloorHeight(along, across);
+    return PalmFloorHeight(along, across, base);
 }
 
 namespace {
@@ -75,14 +75,14 @@ float PalmLevelFor(const PalmHollow& h, float cubicMillimetres) {
     return static_cast<float>(0.5 * (lo + hi));
 }
 
-PalmHollow BakePalmHollow() {
+PalmHollow BakePalmHollow(float base) {
     PalmHollow h;
     for (int r = 0; r < PalmFloorRows; ++r)
         for (int c = 0; c < PalmFloorColumns; ++c)
-            h.floor[r * PalmFloorColumns + c] = Tenths(PalmFloorHeight(6.0f + 2 * r, -28.0f + 2 * c));
+            h.floor[r * PalmFloorColumns + c] = Tenths(PalmFloorHeight(6.0f + 2 * r, -28.0f + 2 * c, base));
     for (int l = 0; l < PalmTopRows; ++l)
         for (int a = -46; a <= 48; ++a)
-            h.top[(a + 46) + PalmTopColumns * l] = Tenths(PalmSkinHeight(static_cast<float>(l), static_cast<float>(a)));
+            h.top[(a + 46) + PalmTopColumns * l] = Tenths(PalmSkinHeight(static_cast<float>(l), static_cast<float>(a), base));
     // The levels come from the stored floor, so they agree with what the game reads: entry k
     // holds k/2 mL (k * 500 mm^3).
     for (int k = 0; k < PalmLevels; ++k) h.store[k] = PalmLevelFor(h, 500.0f * static_cast<float>(k));

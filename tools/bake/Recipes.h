@@ -16,13 +16,16 @@ namespace bake {
 constexpr int ArmholePoints = 48;
 std::vector<Vector3> ArmholeRing(int sign, int points = ArmholePoints);
 
-// The palm hollow, one analytic surface shared with the hand model's palm. Heights are in mm
-// toward the palm's inside (wrist-local y = -height / 1000) at `along` mm from the wrist toward
-// the fingers and `across` mm toward the thumb side.
-float PalmFloorHeight(float along, float across);
+// The palm hollow, one analytic surface shared with the hand model's palm: a bowl 18 mm deep
+// whose lowest point lies 60 mm from the wrist, 5 mm toward the thumb. Heights are in mm toward
+// the palm's inside (wrist-local y = -height / 1000) at `along` mm from the wrist toward the
+// fingers and `across` mm toward the thumb side; `base` is the height of the bowl's bottom, where
+// the hand's palm lies.
+constexpr float PalmBowlDepth = 18;
+float PalmFloorHeight(float along, float across, float base);
 // The skin's height where the hand has skin (|across| <= 40, along <= 150), else -1.
-float PalmSkinHeight(float along, float across);
-PalmHollow BakePalmHollow();
+float PalmSkinHeight(float along, float across, float base);
+PalmHollow BakePalmHollow(float base);
 // The level the hollow's floor cells hold `cubicMillimetres` of water at (mm).
 float PalmLevelFor(const PalmHollow& hollow, float cubicMillimetres);
 
