@@ -20,6 +20,7 @@
 #include "platform/core/Errors.h"
 #include "platform/io/Device.h"
 #include "platform/render/RenderLayer.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -124,6 +125,22 @@ void AddPlatformLayers(platform::Engine& engine) {
     engine.AddLayer(std::make_unique<platform::AudioLayer>());
 }
 
+void PlaceBedsideChair(platform::Scene& scene) {
+    if (scene.Find("Bedside chair")) return;
+    platform::SceneObject* spine = scene.Find("RuzuvodRig/Spine");
+    const std::shared_ptr<platform::Model> table = platform::Model::Load("BedTable");
+    if (!spine || !table) return;
+    platform::SceneObject* station = scene.CreateObject("Bedside chair");
+    station->GetTransform().SetPosition(spine->GetTransform().Position() + platform::Vector3{1.031f, -0.68f, 0.057f});
+    for (platform::MeshFilter* filter : table->Root().GetComponentsInChildren<platform::MeshFilter>(true)) {
+        const bool rack = filter->Owner().Name() == "Rack";
+        platform::SceneObject* piece = scene.Instantiate(filter->Owner(), &station->GetTransform(), false);
+        piece->SetName(rack ? "Table Rack" : "Chair " + filter->Owner().Name());
+        piece->GetTransform().SetLocalPositionAndRotation({}, platform::Quaternion::Euler(-90, 0, 0));
+        if (rack) piece->GetTransform().SetPosition({-5.615f, 0.704f, -0.298f});
+    }
+}
+
 void RegisterSceneComponents() {
     using platform::ComponentSettings;
     using platform::SceneObject;
@@ -156,6 +173,7 @@ void BuildGame(platform::Scene& scene) {
     AddStandInTone(*camera);
     camera->AddComponent<StandInCard>();
     body->AddComponent<StandInMorning>();
+    PlaceBedsideChair(scene);
 }
 
 }  // namespace devezer

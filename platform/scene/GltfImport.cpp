@@ -431,6 +431,11 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
         }
         const Json ex = r.Extras(c.extras_json_string);
         cam.main = ex.value("main", false);
+        if (ex.contains("background") && ex["background"].is_array() && ex["background"].size() == 4) {
+            cam.hasBackground = true;
+            for (int k = 0; k < 4; ++k)
+                (&cam.background.r)[k] = ex["background"][k].is_number() ? ex["background"][k].get<float>() : 0;
+        }
         out.cameras.push_back(cam);
     }
 
@@ -504,6 +509,7 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
 
     if (!src.scenes.empty()) {
         const int scene = src.defaultScene >= 0 && src.defaultScene < static_cast<int>(src.scenes.size()) ? src.defaultScene : 0;
+        out.sceneExtras = r.Extras(src.scenes[scene].extras_json_string);
         for (int n : src.scenes[scene].nodes) {
             if (n < 0 || n >= static_cast<int>(out.nodes.size())) r.Fail("the scene names a missing node");
             if (out.nodes[n].parent >= 0) r.Fail("a scene root is another node's child");

@@ -78,6 +78,8 @@ struct ImportedCamera {
     float nearClip = 0.1f;
     float farClip = 100;
     bool main = false;
+    bool hasBackground = false;
+    Color background{};  // the clear colour, when the file gives one
 };
 
 enum class ImportedLightKind { Directional, Point, Spot };
@@ -116,6 +118,7 @@ struct ImportedModel {
     std::vector<ImportedSkin> skins;
     std::vector<ImportedCamera> cameras;
     std::vector<ImportedLight> lights;
+    nlohmann::json sceneExtras = nlohmann::json::object();  // the default scene's
 };
 
 // Parses a whole file. `what` names it in errors. Throws InvalidDataError("Invalid model " + what +

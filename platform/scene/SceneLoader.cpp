@@ -15,6 +15,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -311,6 +312,10 @@ private:
         cam->SetFarClipPlane(c.farClip);
         // The main camera draws first of the screen's cameras.
         if (c.main) cam->SetDepth(-1);
+        if (c.hasBackground) {
+            cam->SetClearFlags(CameraClearFlags::SolidColor);
+            cam->SetBackgroundColor(c.background);
+        }
     }
 
     void AddLight(int node) {
@@ -392,9 +397,32 @@ std::optional<std::vector<std::uint8_t>> ReadModelFile(std::string_view path) {
 
 }  // namespace
 
+namespace {
+// A scene's ambient light, when the file gives one.
+void ApplyEnvironment(const ImportedModel& model) {
+    const Json& ex = model.sceneExtras;
+    if (!ex.contains("ambient") || !ex["ambient"].is_object()) return;
+    const Json& a = ex["ambient"];
+    auto colour = [&](const char* key, Color fallback) {
+        if (!a.contains(key) || !a[key].is_array() || a[key].size() < 3) return fallback;
+        Color c{1, 1, 1, 1};
+        for (int k = 0; k < 3; ++k) (&c.r)[k] = a[key][k].is_number() ? a[key][k].get<float>() : 0;
+        return c;
+    };
+    AmbientSettings& ambient = RenderSettings::Ambient();
+    ambient.mode = a.value("mode", std::string("trilight")) == "flat" ? AmbientMode::Flat : AmbientMode::Trilight;
+    ambient.sky = colour("sky", ambient.sky);
+    ambient.equator = colour("equator", ambient.equator);
+    ambient.ground = colour("ground", ambient.ground);
+    if (a.contains("intensity") && a["intensity"].is_number()) ambient.intensity = a["intensity"].get<float>();
+}
+}  // namespace
+
 std::vector<SceneObject*> SceneLoader::Build(Scene& scene, const ImportedModel& model, std::string_view name,
                                              Transform* parent) {
-    return Builder(scene, model, name).Run(parent, true);
+    std::vector<SceneObject*> roots = Builder(scene, model, name).Run(parent, true);
+    ApplyEnvironment(model);
+    return roots;
 }
 
 std::vector<SceneObject*> SceneLoader::LoadBytes(Scene& scene, std::span<const std::uint8_t> bytes, std::string_view name) {

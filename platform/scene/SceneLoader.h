@@ -16,6 +16,9 @@
 // shader its extras name (the standard lit shader when none or a missing one is named). glTF
 // cameras become cameras (extras "main": the main camera), KHR_lights_punctual lights become
 // lights (extras shadows "none", "hard", "soft", shadowStrength, shadowBias, shadowNormalBias).
+// A scene file's own extras may give its ambient light ("ambient": {"sky", "equator", "ground",
+// "intensity", "mode"}), which loading it (not a model) makes the renderer's; a camera's extras
+// may give its clear colour ("background").
 // A file is built with its roots inactive; once every object, collider and component exists
 // the roots take their own active flags, so components wake with the whole file in place.
 //

@@ -372,9 +372,9 @@ Mesh HandMesh(const std::string& name, int sign) {
         }, z1 > z0);
     };
     ring("Skin", -0.198f, WristZ - 0.012f, 0.031f, 0.024f, 0.028f, 0.0145f);
-    ring("Twilight", -0.02f, -0.186f, 0.047f, 0.043f, 0.043f, 0.039f);
-    ring("BlueVelvet", -0.182f, -0.21f, 0.046f, 0.042f, 0.045f, 0.041f);
-    ring("BlueVelvet", -0.21f, -0.2f, 0.045f, 0.041f, 0.032f, 0.025f);
+    ring("Twilight", -0.02f, -0.186f, 0.042f, 0.038f, 0.039f, 0.035f);
+    ring("BlueVelvet", -0.182f, -0.21f, 0.041f, 0.037f, 0.04f, 0.036f);
+    ring("BlueVelvet", -0.21f, -0.2f, 0.04f, 0.036f, 0.032f, 0.025f);
 
     mesh.uvComponents = {2, 0, 0, 0};
     // Rest normals, then every pose as a blend shape: the skeleton bent and the deltas kept.
@@ -460,18 +460,20 @@ Mesh HeadMesh() {
         const Vector3 d{std::sin(theta) * std::sin(phi), -std::sin(theta) * std::cos(phi), std::cos(theta)};
         return Vector3{0.078f * d.x, -0.004f + 0.098f * d.y, 0.125f + 0.108f * d.z};
     });
-    // Beard: round the jaw from ear to ear and full under the chin; a moustache over the lips.
+    // Beard: over the jaw from ear to ear, fullest at the chin, up to just under the lips in
+    // front and the sideburns at the sides; a moustache over the lips.
     mb.Material("Beard");
-    mb.Surface(I, 28, 10, [](float u, float v) {
-        const float phi = Pi * (0.5f + u);   // from one side across the face to the other
-        const float theta = Pi * (0.52f + 0.45f * v);
-        const Vector3 d{-std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-        const float fullness = 1 + 0.18f * std::max(0.0f, -d.y) * v;
-        return Vector3{0.068f * d.x * fullness, -0.045f + 0.075f * d.y * fullness, 0.085f + 0.095f * d.z};
+    mb.Surface(I, 30, 12, [](float u, float v) {
+        const float phi = (u - 0.5f) * 2 * 1.95f;  // around from the face, radians
+        const float reach = 0.36f + 0.3f * std::min(1.0f, std::fabs(phi) / 1.4f);
+        const float theta = Pi * reach * v;        // up from the chin
+        const Vector3 d{std::sin(theta) * std::sin(phi), -std::sin(theta) * std::cos(phi), -std::cos(theta)};
+        const float full = 1.05f + 0.14f * (1 - v) * std::max(0.0f, std::cos(phi));
+        return Vector3{0.061f * d.x * full, -0.05f + 0.067f * d.y * full, 0.068f + 0.072f * d.z * full};
     });
-    mb.Tube(I, {{-0.028f, -0.102f, 0.062f}, {-0.012f, -0.118f, 0.064f}, {0, -0.12f, 0.065f}, {0.012f, -0.118f, 0.064f},
-                {0.028f, -0.102f, 0.062f}},
-            0.0065f, 8);
+    mb.Tube(I, {{-0.027f, -0.104f, 0.06f}, {-0.012f, -0.117f, 0.0625f}, {0, -0.1195f, 0.063f}, {0.012f, -0.117f, 0.0625f},
+                {0.027f, -0.104f, 0.06f}},
+            0.0048f, 8);
     for (float x : {-1.0f, 1.0f})
         mb.Tube(I, {{x * 0.045f, -0.092f, 0.139f}, {x * 0.03f, -0.1f, 0.142f}, {x * 0.014f, -0.104f, 0.138f}}, 0.0035f, 6);
     return mb.Build();
@@ -515,7 +517,9 @@ Mesh KippahMesh() {
 Mesh SleeveMesh(const std::string& name) {
     MeshBuilder mb(name);
     mb.Material("Twilight").UvScale(3);
-    mb.Lathe(AtEuler({0, 0, 0.04f}, {-90, 0, 0}), {{0.0f, -0.012f}, {0.045f, 0.0f}, {0.058f, 0.06f}, {0.054f, 0.2f}, {0.05f, 0.3f}, {0.047f, 0.34f}}, 24);
+    mb.Lathe(AtEuler({0, 0, 0.04f}, {-90, 0, 0}), {{0.0f, -0.012f}, {0.042f, 0.0f}, {0.05f, 0.06f}, {0.047f, 0.2f}, {0.043f, 0.3f}, {0.041f, 0.34f}}, 24);
+    // The elbow, round where the forearm's sleeve meets it.
+    mb.Ellipsoid(At({0, 0, -0.29f}), {0.042f, 0.042f, 0.045f}, 16, 10);
     return mb.Build();
 }
 
@@ -657,7 +661,7 @@ BedRig BuildBedRig(SceneBuilder& b, int bedroom) {
     r.rig = b.Group("RuzuvodRig", r.model, {}, Quaternion::Euler(-90, 0, 0));
     // Asleep: the trunk lies back against the pillows, rolled a little onto its side, the head
     // turned on the pillow. (The game poses all of this from its own rest frames at start.)
-    const Quaternion lying = Quaternion::AngleAxis(-66.65f, {1, 0, 0}) * Quaternion::AngleAxis(18.9f, {0, 0, 1});
+    const Quaternion lying = Quaternion::AngleAxis(-66.65f, {1, 0, 0}) * Quaternion::AngleAxis(6.0f, {0, 0, 1});
     r.spine = b.Group("Spine", r.rig, {}, lying);
     const int neck = b.Group("Neck", r.spine, {0, -0.016f, 0.60f},
                              Quaternion::AngleAxis(-32.5f, {0, 0, 1}) * Quaternion::AngleAxis(10.86f, {1, 0, 0}));
@@ -668,14 +672,17 @@ BedRig BuildBedRig(SceneBuilder& b, int bedroom) {
     b.Renderer("Kippah", neck, KippahMesh());
     for (int sign : {1, -1}) {
         const std::string side = sign > 0 ? "Right" : "Left";
-        // Arms lie along the body, the forearms crossing toward the belly under the covers.
+        // Arms lie along the body, the hands resting on the thighs under the covers.
         const int arm = b.Group(side + "Arm", r.spine, {0.19f * sign, 0, 0.46f},
-                                Quaternion::AngleAxis(-6.0f * sign, {0, 1, 0}) * Quaternion::AngleAxis(-8, {1, 0, 0}));
+                                Quaternion::AngleAxis(-14.0f * sign, {0, 1, 0}) * Quaternion::AngleAxis(-10, {1, 0, 0}));
         const int fore = b.Group(side + "Forearm", arm, {0, 0, -0.29f},
-                                 Quaternion::AngleAxis(-48, {1, 0, 0}) * Quaternion::AngleAxis(22.0f * sign, {0, 1, 0}));
+                                 Quaternion::AngleAxis(-24, {1, 0, 0}) * Quaternion::AngleAxis(46.0f * sign, {0, 1, 0}));
         const int hand = b.Renderer("Hand" + side, fore, HandMesh("Hand" + side, sign));
         b.doc.Node(hand).skin = b.doc.AddSkin({{fore}, {Matrix4x4::Identity()}, fore});
         b.doc.Extras(hand)["readable"] = true;
+        // Asleep the hands lie relaxed.
+        b.doc.Node(hand).weights.assign(HandShapeNames().size(), 0.0f);
+        b.doc.Node(hand).weights[0] = 100;
         b.Renderer("Sleeve" + side, arm, SleeveMesh("Sleeve" + side));
     }
     const int shirt = b.Renderer("Nightshirt", r.spine, TorsoMesh("Nightshirt", "Twilight", "Lapis"));

@@ -402,7 +402,7 @@ void BuildHall(SceneBuilder& b, const ApartmentRoots& r) {
         MeshBuilder mb("Mirror frame");
         mb.Material("oak trim");
         std::vector<Vector2> ring;
-        const float depth = HallSouthFace - MirrorCentre.z + 0.004f;
+        const float depth = MirrorCentre.z - HallSouthFace + 0.004f;
         ring.push_back({MirrorRadius - 0.004f, 0});
         ring.push_back({MirrorRadius + 0.045f, 0});
         ring.push_back({MirrorRadius + 0.055f, depth * 0.8f});

@@ -266,7 +266,9 @@ std::vector<std::uint8_t> Document::WriteGlb() const {
     for (const CameraDef& c : cameras) {
         Json jc = {{"type", "perspective"},
                    {"perspective", {{"yfov", F(c.fieldOfView * Pi / 180)}, {"znear", F(c.nearClip)}, {"zfar", F(c.farClip)}}}};
-        if (c.main) jc["extras"] = {{"main", true}};
+        if (c.main) jc["extras"]["main"] = true;
+        if (c.background.a > 0)
+            jc["extras"]["background"] = {Num(c.background.r), Num(c.background.g), Num(c.background.b), Num(c.background.a)};
         jCameras.push_back(jc);
     }
 
@@ -307,7 +309,9 @@ std::vector<std::uint8_t> Document::WriteGlb() const {
     }
 
     root["scene"] = 0;
-    root["scenes"] = Json::array({{{"nodes", sceneRoots}}});
+    Json jScene = {{"nodes", sceneRoots}};
+    if (!sceneExtras.empty()) jScene["extras"] = sceneExtras;
+    root["scenes"] = Json::array({jScene});
     root["nodes"] = jNodes;
     if (!jMeshes.empty()) root["meshes"] = jMeshes;
     if (!jMaterials.empty()) root["materials"] = jMaterials;

@@ -45,6 +45,7 @@ struct CameraDef {
     float nearClip = 0.035f;
     float farClip = 60;
     bool main = true;
+    Color background{0, 0, 0, 0};  // the clear colour; alpha 0: not set
 };
 
 enum class LightKind { Directional, Point, Spot };
@@ -104,6 +105,8 @@ public:
 
     // Adds extras entries to a node.
     Json& Extras(int node) { return nodes[node].extras; }
+    // The scene's own extras: "ambient" {"sky", "equator", "ground": colours, "intensity"}.
+    Json& SceneExtras() { return sceneExtras; }
 
     std::vector<std::uint8_t> WriteGlb() const;
 
@@ -115,6 +118,7 @@ private:
     std::vector<SkinDef> skins;
     std::vector<CameraDef> cameras;
     std::vector<LightDef> lights;
+    Json sceneExtras = Json::object();
 };
 
 }  // namespace assetgen

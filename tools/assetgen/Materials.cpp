@@ -125,9 +125,9 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(M("WarmSkin", Rgb(226, 164, 140), 0.34f));
         add(M("Nail", Rgb(232, 196, 186), 0.6f));
         add(M("NailTip", Rgb(244, 232, 222), 0.55f));
-        add(Cloth("Twilight", Rgb(38, 50, 84), "CottonFiber", 0.3f));
-        add(Cloth("BlueVelvet", Rgb(58, 74, 132), "Interiors/VelvetColor", 0.35f));
-        add(Cloth("Lapis", Rgb(74, 98, 170), "CottonFiber", 0.3f));
+        add(Cloth("Twilight", Rgb(118, 134, 164), "CottonFiber", 0.3f));
+        add(Cloth("BlueVelvet", Rgb(44, 60, 112), "Interiors/VelvetColor", 0.35f));
+        add(Cloth("Lapis", Rgb(40, 58, 116), "CottonFiber", 0.3f));
         add(Cloth("Cotton", Rgb(240, 240, 236), "CottonFiber", 0.2f));
         add(Cloth("EyeWhite", Rgb(236, 236, 232), "CottonFiber", 0.2f));
         add(Cloth("Trouser", Rgb(46, 46, 52), "RevuTwill", 0.2f));

@@ -25,7 +25,12 @@ std::vector<std::uint8_t> BuildApartmentScene() {
     // bed, looking down at the sleeper.
     const Vector3 eye = BedModel + InitialEyeOffset, aim = BedModel + InitialAimOffset;
     const int camera = b.Group("Main Camera", -1, eye, Quaternion::LookRotation(aim - eye));
-    doc.Node(camera).camera = doc.AddCamera({.fieldOfView = 37.6f, .nearClip = 0.035f, .farClip = 60, .main = true});
+    // Morning light from a pale sky, the camera clearing to it.
+    doc.Node(camera).camera = doc.AddCamera(
+        {.fieldOfView = 37.6f, .nearClip = 0.035f, .farClip = 60, .main = true, .background = {0.627f, 0.786f, 0.87f, 1}});
+    doc.SceneExtras()["ambient"] = {{"sky", Vec({0.49f, 0.586f, 0.714f})},
+                                    {"equator", Vec({0.418f, 0.44f, 0.491f})},
+                                    {"ground", Vec({0.37f, 0.307f, 0.274f})}};
     b.Component(camera, "AudioListener", Json::object());
 
     // The player: where he will stand once out of bed, on the layer rays ignore.
