@@ -238,3 +238,14 @@ TEST(BakeRecipes, GarmentMeshesFitTheStudyPicture) {
         }
     }
 }
+
+TEST(BakeRecipes, StrideRhythmSwingsTheArmsInOppositePhase) {
+    const StrideTable t = StrideRhythm();
+    ASSERT_TRUE(ReadStride(WriteStride(t)).has_value());
+    for (int i = 0; i < StrideRows; ++i) {
+        EXPECT_NEAR(t[i * 8 + 4], -t[i * 8 + 5], 1e-5f);
+        EXPECT_NEAR(t[i * 8 + 6], -t[i * 8 + 7], 1e-5f);
+    }
+    EXPECT_NEAR(t[4], 3.5f, 1e-5f);            // the right arm leads at the cycle's start
+    EXPECT_NEAR(t[48 * 8 + 2], t[2], 1e-5f);   // the pitch repeats each step
+}

@@ -2,6 +2,7 @@
 // lengths), and the read-back of each format with its exact error messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -283,4 +284,41 @@ TEST(BakeReadback, SamplingAtTheGridEdges) {
     CameraField c{2, 2, 2, {0, 0, 0}, 1, 0.01f, {0, 10, 0, 10, 0, 10, 0, 10}};
     EXPECT_FLOAT_EQ(CameraDistance(c, {0.5f, 0.3f, 0.2f}), 0.05f);
     EXPECT_FLOAT_EQ(CameraDistance(c, {0.5f, 1.0f, 0.2f}), 0);  // on the last node plane of y
+}
+
+TEST(BakeReadback, StrideTableIsUsedOnlyWhenValid) {
+    StrideTable good{};
+    for (int i = 0; i < StrideRows; ++i) good[i * StrideComponents + 4] = 3.5f * std::sin(2 * 3.14159265f * i / 96);
+    const Bytes file = WriteStride(good);
+    ASSERT_EQ(file.size(), 3084u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{'O', 'M', 'L', '1'}));
+    EXPECT_EQ(I32(file, 4), 96);
+    EXPECT_EQ(I32(file, 8), 8);
+    EXPECT_EQ(F32(file, 12 + 4 * (8 + 4)), good[8 + 4]);  // row 1, component 4
+    ASSERT_TRUE(ReadStride(file).has_value());
+
+    auto with = [&](std::size_t k, float v) {
+        StrideTable t = good;
+        t[k] = v;
+        return WriteStride(t);
+    };
+    Bytes longer = file;
+    longer.push_back(0);
+    Bytes magic = file;
+    magic[3] = '2';
+    Bytes rows = file;
+    rows[4] = 95;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } unused[] = {
+        {"one byte more", longer},
+        {"magic", magic},
+        {"row count", rows},
+        {"spine roll past 2.26", with(1, 2.27f)},
+        {"forearm past 3.51", with(7, -3.52f)},
+        {"not a number", with(0, std::nanf(""))},
+        {"a jump of 1 around the cycle", with(95 * 8 + 2, 1.0f)},
+    };
+    for (const Case& c : unused) EXPECT_FALSE(ReadStride(c.bytes).has_value()) << c.what;
 }

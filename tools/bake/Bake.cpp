@@ -55,6 +55,10 @@ Baked BakeAll(const BakeInputs& in) {
 
     b.garments = BuildGarments();
     b.files["Study/Garments"] = WriteGarmentMeshes(b.garments);
+
+    // Optional: shipped because it reads back as a table the walking body uses.
+    b.stride = StrideRhythm();
+    b.files["Character/Stride"] = WriteStride(b.stride);
     return b;
 }
 
@@ -271,6 +275,12 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
                     }
             }
         });
+
+    if (const Bytes* f = File(b, "Character/Stride")) {
+        // An optional file ships only when the game's reader would take it.
+        const std::optional<StrideTable> t = ReadStride(*f);
+        if (!t || *t != b.stride) r.Fail("Character/Stride: the walking body would not use this table");
+    }
 
     CheckTruncation(r, b);
 

@@ -50,6 +50,7 @@ struct Baked {
     std::optional<BeadHands> beads;
     PalmHollow palm;
     std::array<GarmentMesh, GarmentCount> garments;
+    StrideTable stride{};
     Outputs files;  // resource path -> bytes
 };
 

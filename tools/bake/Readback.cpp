@@ -326,6 +326,23 @@ HandTracks ReadHandTracks(ByteSpan bytes) {
     return t;
 }
 
+std::optional<StrideTable> ReadStride(ByteSpan bytes) {
+    if (bytes.size() != StrideBytes) return std::nullopt;
+    BinaryReader r(bytes);
+    if (r.ReadU32() != platform::FourCC("OML1") || r.ReadI32() != StrideRows || r.ReadI32() != StrideComponents)
+        return std::nullopt;
+    StrideTable t;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        t[k] = r.ReadF32();
+        if (!std::isfinite(t[k]) || std::fabs(t[k]) > StrideLimits[k % StrideComponents]) return std::nullopt;
+    }
+    for (int i = 0; i < StrideRows; ++i)
+        for (int j = 0; j < StrideComponents; ++j)
+            if (std::fabs(t[i * StrideComponents + j] - t[((i + 1) % StrideRows) * StrideComponents + j]) > 0.95f)
+                return std::nullopt;
+    return t;
+}
+
 std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes) {
     BinaryReader r(bytes);
     if (r.ReadU32() != platform::FourCC("WOOL")) throw InvalidDataError("Missing garment study meshes.");

@@ -4,6 +4,7 @@
 // with these after every run.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ struct HandTracks {
     HandTrack knot, bow;
 };
 HandTracks ReadHandTracks(ByteSpan bytes);
+
+// The stride rhythm table when the walking body would use it: exactly 3,084 bytes, the magic,
+// both counts, every value finite and within its component's limit, and no step around the cycle
+// larger than 0.95. Anything else is left unused, without an error.
+std::optional<StrideTable> ReadStride(ByteSpan bytes);
+constexpr std::array<float, StrideComponents> StrideLimits{1.06f, 2.26f, 1.01f, 1.11f, 4.01f, 4.01f, 3.51f, 3.51f};
 
 // "Missing garment study meshes." for a wrong magic.
 std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes);

@@ -138,6 +138,35 @@ QuiltMap BakeQuiltMap(const std::vector<Vector3>& duvetVertices) {
     return m;
 }
 
+// ---- Stride rhythm ----------------------------------------------------------------------------
+
+StrideTable StrideRhythm() {
+    // Row i is the cycle position c = i / 96. The right side's step phase is c, the left's
+    // c + 1/2; the body's own terms swing the spine's twist as -sin, its roll as -cos, the arms
+    // as cos of their side's phase and nod the head at twice the cycle.
+    struct Wave {
+        float amplitude, cycles, phase;
+    };
+    constexpr Wave waves[StrideComponents] = {
+        {0.9f, 1, Pi},          // spine twist, with the body's -1.75 sin
+        {1.9f, 1, -Pi / 2},     // spine roll, with the body's -4.9 cos
+        {0.8f, 2, Pi / 2},      // spine pitch: forward as the hips dip at each footfall
+        {0.9f, 2, -0.8f},       // head nod, with the body's sin(2 phi - 0.8)
+        {3.5f, 1, Pi / 2},      // right upper arm: cos of the right phase
+        {3.5f, 1, -Pi / 2},     // left upper arm: cos of the left phase (opposite)
+        {3.0f, 1, Pi / 2 - 0.52f},   // right forearm, lagging its arm
+        {3.0f, 1, -Pi / 2 - 0.52f},  // left forearm
+    };
+    StrideTable t;
+    for (int i = 0; i < StrideRows; ++i)
+        for (int j = 0; j < StrideComponents; ++j) {
+            const Wave& w = waves[j];
+            t[i * StrideComponents + j] =
+                w.amplitude * std::sin(2 * Pi * w.cycles * static_cast<float>(i) / StrideRows + w.phase);
+        }
+    return t;
+}
+
 // ---- Skin beads -------------------------------------------------------------------------------
 
 BeadHand SampleBeads(const HandSource& hand) {

@@ -69,6 +69,11 @@ struct HandSource {
 // space, with every blend shape's change at full weight.
 BeadHand SampleBeads(const HandSource& hand);
 
+// The stride rhythm: one sinusoid per component over the gait cycle, in step with the walking
+// body's own swing terms (the spine's twist and roll once per cycle, its pitch and the head's nod
+// twice, each arm with its side and the arms in opposite phase, the forearms a little behind).
+StrideTable StrideRhythm();
+
 // The six garment study meshes, in the dressing table's garment order.
 std::array<GarmentMesh, GarmentCount> BuildGarments();
 

@@ -210,6 +210,15 @@ Bytes WriteHandTracks(const HandTrack& knot, const HandTrack& bow) {
     return w.Take();
 }
 
+Bytes WriteStride(const StrideTable& samples) {
+    BinaryWriter w;
+    w.WriteU32(platform::FourCC("OML1"));
+    w.WriteI32(StrideRows);
+    w.WriteI32(StrideComponents);
+    for (float v : samples) w.WriteF32(v);
+    return w.Take();
+}
+
 Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments) {
     BinaryWriter w;
     w.WriteU32(platform::FourCC("WOOL"));

@@ -175,6 +175,15 @@ struct HandTrack {
 };
 Bytes WriteHandTracks(const HandTrack& knot, const HandTrack& bow);
 
+// Stride rhythm table ("Character/Stride"), exactly 3,084 bytes: "OML1", int32 96 (rows, one
+// per 1/96 of the gait cycle), int32 8 (components), then 96 x 8 float32 row by row. The
+// components are degrees added to the walking body's spine y, z and x angles, the head's x angle,
+// the right and left upper arms' x angles and the right and left forearms' x angles.
+constexpr int StrideRows = 96, StrideComponents = 8;
+constexpr std::size_t StrideBytes = 12 + 4 * StrideRows * StrideComponents;
+using StrideTable = std::array<float, StrideRows * StrideComponents>;
+Bytes WriteStride(const StrideTable& samples);
+
 // Garment study meshes ("Study/Garments"): "WOOL", then six garments (sleep socks, pajama bottoms,
 // pajama shirt, day shirt, trousers, clean socks), each: int32 vertex count, int32 index count,
 // vertices of 52 bytes (position 3 float32, normal 3 float32, colour 4 unorm8, uv0 2 float32,
