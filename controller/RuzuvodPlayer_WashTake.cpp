@@ -69,9 +69,14 @@ bool RuzuvodPlayer::WashCommand(Command& cmd) {
         }
         cmd = Command::None;
     }
+    // The result card takes every command: the three choices resolve the take, the study
+    // language may still be switched, everything else waits.
     if (washComplete) {
-        if (cmd == Command::WashContinue || cmd == Command::WashReplay || cmd == Command::WashTry)
+        if (cmd == Command::WashContinue || cmd == Command::WashReplay || cmd == Command::WashTry) {
             ResolveWash(cmd);
+        } else if (cmd >= Command::StudyLanguage && cmd <= Command::StudyRussian) {
+            StudyControls(cmd);
+        }
         return true;
     }
     if (cmd == Command::WatchWash && CanWatchWash()) {
