@@ -68,9 +68,7 @@ void RuzuvodPlayer::StageFrame(Command cmd) {
     } else if (stage == Stage::ChoosePlace) {
         if (IsStageCommand(cmd)) {
             bathroomRoute = cmd == Command::Left;
-            // The study book's index follows the route; there is none to follow before the
-            // lesson tables are loaded.
-            if (!entries.empty()) BuildIndex(bathroomRoute);
+            BuildIndex(bathroomRoute);  // the study book's index follows the route
             if (sounds) sounds->Play(Cue::Tap, 1);
             Finish();
         }

@@ -274,6 +274,9 @@ TEST(StageMachine, ChoosingThePlace) {
         EXPECT_EQ(p.bathroomRoute, c.bathroom);
         EXPECT_EQ(m.audio->Count(Cue::Tap), 1);
         EXPECT_EQ(p.duration, 0);
+        // The study book's index follows the chosen route: the set-up page of the change.
+        const int setUp = p.topicNumber.at({Stage::Dress, -1});
+        EXPECT_EQ(p.entries[static_cast<std::size_t>(setUp)].title, p.TaskPage(Stage::Dress, -1, c.bathroom).action);
     }
 }
 
