@@ -232,8 +232,10 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
         MeshBuilder mb("HomeCeiling");
         mb.Material("milk#ceiling");
         mb.Plane(AtEuler({-3.22f, Ceiling, 0.2f}, {180, 0, 0}), {11.8f, 7.6f});
+        // Faced down into the rooms, and casting from both sides, so the low sun comes in only
+        // through the windows.
         const int n = b.Renderer("HomeCeiling", r.shell, mb.Build());
-        b.Shadows(n, "off");
+        b.Shadows(n, "twoSided");
     }
 
     // Skirting along the rooms, casings round the doorways.

@@ -498,7 +498,7 @@ void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r) {
             mb.BoxBetween(I, {x0, y - 0.025f, z0}, {x1, y, z1}, 0.003f);
             if (i < 5) {
                 // Books along z, spines toward +x: build along x and turn.
-                const Matrix4x4 at = At({(x0 + x1) * 0.5f, 0, 0}, Quaternion::Euler(0, -90, 0));
+                const Matrix4x4 at = At({(x0 + x1) * 0.5f, 0, 0}, Quaternion::Euler(0, 90, 0));
                 Books(mb, at, -z1 + 0.04f, -z0 - 0.04f - 0.12f * (i % 2), y, 0.24f, i * 3 + 2);
             }
         }
