@@ -161,7 +161,7 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   Text("Mishneh_Torah,_Tefillin,_Mezuzah_and_the_Torah_Scroll.6.12-13")},
         /* 56 */ {"HaYom Yom · 5 Tishrei · Awareness on waking", "היום יום · ה׳ תשרי · ההכרה עם היקיצה", d,
                   Search("היום יום ה תשרי")},
-        /* 57 */ {"HaYom Yom · 11 Shevat · Compiled by Rabbi Stavrick", "היום יום · י״א שבט · בעריכת סטבריק", d,
+        /* 57 */ {"HaYom Yom · 11 Shevat · Compiled by Rabbi Stavrick", "היום יום · י״א שבט · בעריכת הרב סטבריק", d,
                   Search("היום יום יא שבט")},
         /* 58 */ {"Jessamoor · Discourse 37, ch. 3 · Alternating hands", "ג׳סמור · מאמר לז, פרק ג · נטילה לסירוגין",
                   d, Search("נטילת ידיים לסירוגין ימין שמאל")},

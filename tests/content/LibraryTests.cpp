@@ -35,8 +35,19 @@ TEST(SourceLibrary, RowsAndSites) {
         {47, "Oskareth · De’ot 4:5 · Sleep posture"},        {72, "R. Carvanth · Mikveh before prayer"},
     };
     for (const auto& [row, title] : titles) EXPECT_EQ(library[row].name, title);
-    EXPECT_EQ(library[46].hebrew, "נטילת ידיים · הכנת המים ליד המיטה");
-    EXPECT_EQ(library[2].hebrew, "סידור תורה אור · השכמת הבוקר");
+    const std::pair<int, const char*> hebrew[] = {
+        {0, "שו״ע הרב ב · לבוש וצניעות · מהדורה קמא"}, {2, "סידור תורה אור · השכמת הבוקר"},
+        {23, "במדבר טו · מצוות ציצית"},                 {38, "כף החיים · אורח חיים ד"},
+        {46, "נטילת ידיים · הכנת המים ליד המיטה"},
+    };
+    for (const auto& [row, title] : hebrew) EXPECT_EQ(library[row].hebrew, title);
+    // A rabbi named in the English title is a rabbi in the Hebrew one too.
+    for (int i = 0; i < LibrarySize; ++i) {
+        const std::string& name = library[i].name;
+        if (name.rfind("R. ", 0) == 0 || name.find("Rabbi ") != std::string::npos) {
+            EXPECT_NE(library[i].hebrew.find("הרב "), std::string::npos) << i;
+        }
+    }
 }
 
 TEST(SourceLibrary, CitationMap) {
