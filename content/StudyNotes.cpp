@@ -213,7 +213,7 @@ const N garments[15] = {
     {"Check that the shirt is right side out. Gather both sides in your right hand, then pass the left side behind you "
      "to the left hand.",
      "The left receives from the right. In the Kabbalistic practice each garment is put on by itself.",
-     "First 2:3 and note 8 · Shaar HaKavanot · Revised 2"},
+     "First 2:3 · Shaar HaKavanot · Revised 2"},
     {"Put your right arm into the right sleeve first.",
      "Whenever dressing, the right side comes first, because the right is the more honoured.",
      "Revised 2 · R. Tollisen, Using the Right Side"},
@@ -225,7 +225,7 @@ const N garments[15] = {
      "Revised 2 · R. Brakvold, Right and left in dressing"},
     {"Check the seams of the trousers. Gather both legs together in your right hand.",
      "Gathering first lets the right leg go in first, while the left side waits in the left hand.",
-     "First 2:3 and note 8 · Shaar HaKavanot"},
+     "First 2:3 · Shaar HaKavanot"},
     {"Put your right foot through the right trouser leg first.",
      "Here too the right side leads, as with the shirt above.",
      "Revised 2 · R. Tollisen, Using the Right Side"},
