@@ -195,6 +195,7 @@ Command RuzuvodPlayer::MapKeyEvent(Key key) const {
             return C::Journal;
         case Key::Tab: return C::Journal;
         case Key::Space: return C::Guide;
+        case Key::Plus:
         case Key::Equals:
         case Key::KeypadPlus: return still ? C::ZoomIn : C::None;
         case Key::Minus:

@@ -26,6 +26,7 @@ std::string_view KeyName(Key key) {
         case Key::Return: return "Enter";
         case Key::Escape: return "Esc";
         case Key::Space: return "Space";
+        case Key::Plus: return "+";
         case Key::Comma: return ",";
         case Key::Minus: return "-";
         case Key::Period: return ".";

@@ -13,6 +13,7 @@ enum class Key : int {
     Escape = 27,
     Space = 32,
     Quote = 39,
+    Plus = 43,
     Comma = 44,
     Minus = 45,
     Period = 46,

@@ -15,6 +15,7 @@ Key KeyFromSdl(SDL_Keycode c) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_SPACE: return Key::Space;
         case SDLK_QUOTE: return Key::Quote;
+        case SDLK_PLUS: return Key::Plus;
         case SDLK_COMMA: return Key::Comma;
         case SDLK_MINUS: return Key::Minus;
         case SDLK_PERIOD: return Key::Period;
