@@ -7,6 +7,7 @@
 #include "character/BedroomWalk.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/io/Resources.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generator.h"
@@ -44,4 +45,25 @@ TEST(GameScene, ThePlayerOfTheApartmentWakesWithItsSceneReferencesAndRig) {
     EXPECT_NEAR(eye.x, -0.15f - 1.159f, 1e-4f);
     EXPECT_NEAR(eye.y, 0.68f + 0.98f, 1e-4f);
     EXPECT_NEAR(eye.z, -0.683f + 0.74f, 1e-4f);
+}
+
+TEST(GameScene, CloningTheSleepersSpineCarriesItsHandsBonesIntoTheCopy) {
+    // The walking body clones the bed spine with its skinned hands once he stands up.
+    const assetgen::Outputs files = assetgen::GenerateAll();
+    Scene scene;
+    SceneLoader::LoadBytes(scene, files.at(assetgen::SceneFile), "Apartment");
+    SceneObject* spine = scene.Find("RuzuvodRig/Spine");
+    ASSERT_NE(spine, nullptr);
+    SceneObject* walking = scene.CreateObject("Hips");
+    SceneObject* copy = scene.Instantiate(*spine, &walking->GetTransform(), false);
+    Transform* fore = copy->GetTransform().Find("RightArm/RightForearm");
+    ASSERT_NE(fore, nullptr);
+    auto* hand = fore->Find("HandRight")->Owner().GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(hand, nullptr);
+    ASSERT_EQ(hand->Bones().size(), 1u);
+    EXPECT_EQ(hand->Bones()[0], fore) << "the copy's hand follows the copy's forearm";
+    EXPECT_EQ(hand->SharedMesh()->GetBlendShapeIndex("Palms"), 33);
+    // The copy keeps the hand's mesh alive on its own.
+    scene.DestroyImmediate(scene.Find("Bed body"));
+    EXPECT_NE(hand->SharedMesh(), nullptr);
 }

@@ -25,6 +25,9 @@ void Floor(MeshBuilder& mb, Rect r, float y = 0) {
         m.uv[0][i] = {m.positions[i].x / 1.2f, m.positions[i].z / 1.2f, 0, 0};
 }
 
+// Walls are drawn a little past the ceiling so no light slips in along the seam.
+Vector3 AboveCeiling(Vector3 top) { return top.y >= Ceiling - 1e-4f ? Vector3{top.x, Ceiling + 0.12f, top.z} : top; }
+
 const char* WallMaterial(const std::string& name) {
     if (name == "BackWall" || name == "FrontWall" || name == "EastWall") return "wall#bedroom";
     if (name == "HallNorthWall" || name == "BayWall" || name == "HallSouthWall") return "wall#hall";
@@ -174,7 +177,7 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
     for (const std::string& name : order) {
         MeshBuilder mb(name);
         mb.Material(WallMaterial(name));
-        for (const Box& box : walls[name]) mb.BoxBetween(Matrix4x4::Identity(), box.lo, box.hi);
+        for (const Box& box : walls[name]) mb.BoxBetween(Matrix4x4::Identity(), box.lo, AboveCeiling(box.hi));
         const int n = b.Renderer(name, r.shell, mb.Build());
         for (const Box& box : walls[name]) b.Collider(n, box);
     }
@@ -188,18 +191,18 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
             const float west = z == BathWallZ ? SuiteWest : -4.61f;
             const float zl = z - PassageWallHalf, zh = z + PassageWallHalf;
             const float pocket = 0.43f, skin = 0.042f;  // leaves slide 0.389 into the pockets
-            mb.BoxBetween(Matrix4x4::Identity(), {west, 0, zl}, {DoorWest - pocket, Ceiling, zh});
-            mb.BoxBetween(Matrix4x4::Identity(), {DoorEast + pocket, 0, zl}, {SuiteEast, Ceiling, zh});
+            mb.BoxBetween(Matrix4x4::Identity(), {west, 0, zl}, AboveCeiling({DoorWest - pocket, Ceiling, zh}));
+            mb.BoxBetween(Matrix4x4::Identity(), {DoorEast + pocket, 0, zl}, AboveCeiling({SuiteEast, Ceiling, zh}));
             for (float x0 : {DoorWest - pocket, DoorEast}) {
                 const float x1 = x0 + pocket;
-                mb.BoxBetween(Matrix4x4::Identity(), {x0, 0, zl}, {x1, LeafHeight + 0.02f, zl + skin});
-                mb.BoxBetween(Matrix4x4::Identity(), {x0, 0, zh - skin}, {x1, LeafHeight + 0.02f, zh});
-                mb.BoxBetween(Matrix4x4::Identity(), {x0, LeafHeight + 0.02f, zl}, {x1, Ceiling, zh});
+                mb.BoxBetween(Matrix4x4::Identity(), {x0, 0, zl}, AboveCeiling({x1, LeafHeight + 0.02f, zl + skin}));
+                mb.BoxBetween(Matrix4x4::Identity(), {x0, 0, zh - skin}, AboveCeiling({x1, LeafHeight + 0.02f, zh}));
+                mb.BoxBetween(Matrix4x4::Identity(), {x0, LeafHeight + 0.02f, zl}, AboveCeiling({x1, Ceiling, zh}));
             }
-            mb.BoxBetween(Matrix4x4::Identity(), {DoorWest, LintelBottom, zl}, {DoorEast, Ceiling, zh});
+            mb.BoxBetween(Matrix4x4::Identity(), {DoorWest, LintelBottom, zl}, AboveCeiling({DoorEast, Ceiling, zh}));
         }
-        mb.BoxBetween(Matrix4x4::Identity(), {-5.95f, 0, SuiteSouth}, {-5.82f, Ceiling, BathWallZ - PassageWallHalf});
-        mb.BoxBetween(Matrix4x4::Identity(), {-4.61f, 0, SuiteSouth}, {-4.51f, Ceiling, WcWallZ - PassageWallHalf});
+        mb.BoxBetween(Matrix4x4::Identity(), {-5.95f, 0, SuiteSouth}, AboveCeiling({-5.82f, Ceiling, BathWallZ - PassageWallHalf}));
+        mb.BoxBetween(Matrix4x4::Identity(), {-4.61f, 0, SuiteSouth}, AboveCeiling({-4.51f, Ceiling, WcWallZ - PassageWallHalf}));
         b.Renderer("BathWalls", r.shell, mb.Build());
     }
 
