@@ -191,6 +191,9 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
     s.SetVector(id.objectFlags, {receive ? 1.0f : 0.0f, mainOn ? 1.0f : 0.0f, probe ? 1.0f : 0.0f, 0});
 }
 
+// Polygon offset of shadow casters: depth slope factor and units of the depth buffer.
+constexpr float shadowSlopeBias = 2.0f, shadowConstantBias = 4.0f;
+
 std::set<const Mesh*>& WarnedMeshes() {
     static std::set<const Mesh*> warned;
     return warned;
@@ -235,6 +238,11 @@ void Submit(const DrawInput& in) {
     call.properties.Push(&shader->Defaults());
     call.state = shader->Resolve(shader->Pass(in.pass).state, call.properties);
     if (in.twoSided) call.state.cull = CullMode::Off;
+    if (in.shadowCaster) {
+        // Pushes caster depth back by its slope, so lit surfaces do not shadow themselves.
+        call.state.offsetFactor = std::max(call.state.offsetFactor, shadowSlopeBias);
+        call.state.offsetUnits = std::max(call.state.offsetUnits, shadowConstantBias);
+    }
     if (in.matrix.Determinant() < 0 && call.state.cull != CullMode::Off)
         call.state.cull = call.state.cull == CullMode::Back ? CullMode::Front : CullMode::Back;
     Graphics::Current().Draw(call);

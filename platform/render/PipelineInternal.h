@@ -93,6 +93,7 @@ struct DrawInput {
     const VisibleRenderer* object = nullptr;
     const CameraFrame* frame = nullptr;
     bool twoSided = false;
+    bool shadowCaster = false;  // slope-scaled depth bias against self-shadowing
 };
 void Submit(const DrawInput& input);
 

@@ -90,6 +90,7 @@ void DrawCasters(const std::vector<Renderer*>& casters, const Light& light, cons
             in.slot = r->SlotSheet(slot);
             in.renderer = r->RendererSheet();
             in.twoSided = r->ShadowCasting() == ShadowCastingMode::TwoSided;
+            in.shadowCaster = true;
             Submit(in);
         }
     }

@@ -122,3 +122,46 @@ TEST_F(Gpu, TheFacesOfACubeAreLitByHowTheyFaceTheLight) {
     EXPECT_GT(side, background + 0.01f) << "ambient light on the face turned away";
     EXPECT_LT(background, 0.01f);
 }
+
+// A box on a floor under a low sun and under a spot light: each throws its shadow away from its
+// light, and the floor beside the shadow stays lit.
+TEST_F(Gpu, DirectionalAndSpotLightsCastShadows) {
+    RenderTexture rt(96, 96, 0);
+    Camera* cam = MakeCamera({0, 6, -4}, {0, 0, 0.5f}, &rt);
+    cam->SetFieldOfView(50);
+    SceneObject* floor = &Place(Primitives::Quad(), Lit(Color::White()), {0, 0, 0}, "Floor")->Owner();
+    floor->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));  // face up
+    floor->GetTransform().SetLocalScale({8, 8, 1});
+    Place(Primitives::Box(), Lit(Color::White()), {0, 0.5f, 0}, "Box");
+    RenderSettings::Ambient().mode = AmbientMode::Flat;
+    RenderSettings::Ambient().sky = Color(0.15f, 0.15f, 0.15f);
+    SceneObject* sun = scene.CreateObject("Sun");
+    // Toward +x and down: the shadow falls on the box's right, in view of the camera.
+    sun->GetTransform().SetRotation(Quaternion::LookRotation(Vector3{1, -1, 0}.Normalized()));
+    auto* light = sun->AddComponent<Light>();
+    light->SetType(LightType::Directional);
+    light->SetShadows(LightShadows::Soft);
+    cam->Render();
+    Dump(rt, "sun-shadow");
+    const float shadow = Brightness(Around(*cam, rt, {1.1f, 0, 0}));
+    const float lit = Brightness(Around(*cam, rt, {1.1f, 0, -1.8f}));
+    const float front = Brightness(Around(*cam, rt, {-1.1f, 0, 0}));
+    EXPECT_GT(lit, shadow + 0.25f) << lit << " " << shadow;
+    EXPECT_NEAR(front, lit, 0.05f) << "no shadow toward the light";
+
+    light->Owner().SetActive(false);
+    SceneObject* lamp = scene.CreateObject("Lamp");
+    lamp->GetTransform().SetPosition({-2.5f, 2.5f, 0});
+    lamp->GetTransform().LookAt({1, 0, 0});
+    auto* spot = lamp->AddComponent<Light>();
+    spot->SetType(LightType::Spot);
+    spot->SetSpotAngle(80);
+    spot->SetRange(10);
+    spot->SetIntensity(12);
+    spot->SetShadows(LightShadows::Hard);
+    cam->Render();
+    Dump(rt, "spot-shadow");
+    const float behind = Brightness(Around(*cam, rt, {1.2f, 0, 0}));
+    const float beside = Brightness(Around(*cam, rt, {1.2f, 0, -1.6f}));
+    EXPECT_GT(beside, behind + 0.15f) << beside << " " << behind;
+}
