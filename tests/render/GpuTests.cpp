@@ -7,6 +7,11 @@
 #include "platform/core/Scene.h"
 #include "platform/io/Png.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ComputeBuffer.h"
+#include "platform/render/ComputeShader.h"
+#include "platform/render/PostProcess.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Light.h"
 #include "platform/render/Primitives.h"
@@ -40,6 +45,11 @@ protected:
         c->SetBackgroundColor(Color::Black());
         c->SetFieldOfView(40);
         return c;
+    }
+    Material* Unlit(Color c) {
+        materials.push_back(Material::Create("Engine/Unlit"));
+        materials.back()->SetColor("_BaseColor", c);
+        return materials.back().get();
     }
     Material* Lit(Color c) {
         materials.push_back(Material::Create("Engine/StandardLit"));
@@ -164,4 +174,306 @@ TEST_F(Gpu, DirectionalAndSpotLightsCastShadows) {
     const float behind = Brightness(Around(*cam, rt, {1.2f, 0, 0}));
     const float beside = Brightness(Around(*cam, rt, {1.2f, 0, -1.6f}));
     EXPECT_GT(beside, behind + 0.15f) << beside << " " << behind;
+}
+
+namespace {
+// A vertical strip two metres tall, bound to a root bone at its foot and an elbow one metre up.
+std::unique_ptr<Mesh> Strip() {
+    auto m = std::make_unique<Mesh>("Strip");
+    std::vector<Vector3> p;
+    std::vector<BoneWeight> w;
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.15f, 0.15f}) {
+            p.push_back({x, y, 0});
+            BoneWeight b;
+            b.boneIndex = {y > 1.5f ? 1 : 0, 0, 0, 0};
+            b.weight = {1, 0, 0, 0};
+            w.push_back(b);
+        }
+    m->SetVertices(p);
+    m->SetTriangles(std::vector<int>{0, 2, 1, 2, 3, 1, 2, 4, 3, 4, 5, 3}, 0);
+    m->SetBoneWeights(w);
+    m->SetBindposes(std::vector<Matrix4x4>{Matrix4x4::Identity(), Matrix4x4::Translate({0, -1, 0})});
+    return m;
+}
+}  // namespace
+
+TEST_F(Gpu, ASkinnedMeshBendsWithItsBoneAndABlendShapeMovesByItsWeight) {
+    RenderTexture rt(48, 48, 0);
+    Camera* cam = MakeCamera({0, 1, -5}, {0, 1, 0}, &rt);
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(1.5f);
+    SceneObject* arm = scene.CreateObject("Arm");
+    Transform* elbow = &scene.CreateObject("Elbow", &arm->GetTransform())->GetTransform();
+    elbow->SetLocalPosition({0, 1, 0});
+    auto* skin = arm->AddComponent<SkinnedMeshRenderer>();
+    meshes.push_back(Strip());
+    skin->SetSharedMesh(meshes.back().get());
+    Transform* bones[] = {&arm->GetTransform(), elbow};
+    skin->SetBones(bones);
+    skin->SetSharedMaterial(Unlit(Color::White()));
+    cam->Render();
+    EXPECT_GT(Brightness(Around(*cam, rt, {0, 1.7f, 0})), 0.9f);
+    EXPECT_LT(Brightness(Around(*cam, rt, {-0.7f, 1, 0})), 0.1f);
+    elbow->SetLocalRotation(Quaternion::Euler(0, 0, 90));  // the forearm turns toward -x
+    cam->Render();
+    Dump(rt, "bent");
+    EXPECT_LT(Brightness(Around(*cam, rt, {0, 1.7f, 0})), 0.1f);
+    EXPECT_GT(Brightness(Around(*cam, rt, {-0.7f, 1, 0})), 0.9f);
+    EXPECT_GT(Brightness(Around(*cam, rt, {0, 0.5f, 0})), 0.9f) << "the upper arm stays";
+
+    // A blend shape that carries the quad 1.2 m to the right at weight 100 (3 m before scaling).
+    arm->SetActive(false);
+    auto quad = Primitives::Quad();
+    quad->AddBlendShapeFrame("Slide", 100, std::vector<Vector3>(4, Vector3{3, 0, 0}));
+    SceneObject* face = scene.CreateObject("Face");
+    face->GetTransform().SetPosition({-0.5f, 1, 0});
+    face->GetTransform().SetLocalScale({0.4f, 0.4f, 1});
+    auto* shaped = face->AddComponent<SkinnedMeshRenderer>();
+    shaped->SetSharedMesh(quad.get());
+    shaped->SetSharedMaterial(Unlit(Color::White()));
+    struct Case {
+        float weight, x;
+    };
+    for (const Case c : {Case{0, -0.5f}, Case{50, 0.1f}, Case{100, 0.7f}}) {
+        shaped->SetBlendShapeWeight(0, c.weight);
+        cam->Render();
+        for (float x : {-0.5f, 0.1f, 0.7f})
+            EXPECT_EQ(Brightness(Around(*cam, rt, {x, 1, 0}, 0)) > 0.5f, x == c.x) << "weight " << c.weight << " at " << x;
+    }
+    meshes.push_back(std::move(quad));
+}
+
+namespace {
+// Fills the camera's colour with one colour before the opaques.
+class Backdrop final : public RenderPass {
+public:
+    explicit Backdrop(Material* m) : fill(m) { eventOrder = RenderEvent::BeforeRenderingOpaques; }
+    void Record(RenderGraph& graph, FrameData& frame) override {
+        graph.AddRasterPass("Backdrop", [&](RasterPassBuilder& b) {
+            b.SetColorAttachment(frame.ActiveColor());
+            b.SetRenderFunc([this](CommandBuffer& cmd) { cmd.BlitToCurrent(nullptr, fill, 0); });
+        });
+    }
+    Material* fill;
+};
+// Multiplies the whole image by a tint before post-processing, into a texture of its own that
+// becomes the camera's colour.
+class Tint final : public RenderPass {
+public:
+    explicit Tint(Material* m) : tint(m) { eventOrder = RenderEvent::BeforeRenderingPostProcessing; }
+    void Record(RenderGraph& graph, FrameData& frame) override {
+        TextureDesc d = frame.CameraTargetDesc();
+        d.name = "Tinted";
+        TextureHandle out = graph.CreateTexture(d);
+        graph.AddBlitPass("Tint", frame.ActiveColor(), out, tint, 0);
+        frame.SetActiveColor(out);
+    }
+    Material* tint;
+};
+const char* kFill = R"(@pass Fill
+@cull Off
+@zwrite Off
+@ztest Disabled
+@fragment
+uniform highp vec4 _Fill;
+out vec4 o_Color;
+void main() { o_Color = _Fill; }
+)";
+const char* kTint = R"(@pass Tint
+@cull Off
+@zwrite Off
+@ztest Disabled
+@fragment
+uniform sampler2D _MainTex;
+out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_Texcoord) * vec4(1.0, 0.5, 0.25, 1.0); }
+)";
+}  // namespace
+
+TEST_F(Gpu, PassesDrawAtTheirEventOrder) {
+    RenderTexture rt(32, 32, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    auto square = Primitives::Quad();
+    Place(std::move(square), Unlit(Color::White()), {0, 0, 0}, "Square");
+    auto fillShader = Shader::Parse(kFill, "Test/Fill");
+    auto tintShader = Shader::Parse(kTint, "Test/Tint");
+    ASSERT_TRUE(fillShader->IsSupported());
+    Material green(fillShader.get()), tint(tintShader.get());
+    green.SetVector("_Fill", {0, 1, 0, 1});
+    Backdrop backdrop(&green);
+    Tint tinting(&tint);
+    const int hook = RenderPipeline::AddBeginCamera([&](Camera& c) {
+        c.EnqueuePass(&tinting);
+        c.EnqueuePass(&backdrop);
+    });
+    cam->Render();
+    RenderPipeline::Remove(hook);
+    Dump(rt, "passes");
+    const Color object = Around(*cam, rt, {0, 0, 0});
+    const Color around = Around(*cam, rt, {1.2f, 1.2f, 0});
+    // The square covers the backdrop; the tint covers everything.
+    EXPECT_NEAR(object.r, 1, 0.02f);
+    EXPECT_NEAR(object.g, 0.5f, 0.02f);
+    EXPECT_NEAR(object.b, 0.25f, 0.02f);
+    EXPECT_NEAR(around.r, 0, 0.02f);
+    EXPECT_NEAR(around.g, 0.5f, 0.02f);
+}
+
+TEST_F(Gpu, AComputeShaderWritesATextureAndABufferThatAreReadBack) {
+    auto shader = ComputeShader::Parse(R"(@kernel Paint 4 4 1
+layout(binding = 0, rgba32f) uniform highp writeonly image2D _Result;
+uniform highp float _Value;
+void main() {
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(_Result, p, vec4(float(p.x) / 8.0, float(p.y) / 8.0, _Value, 1.0));
+}
+@kernel Count 8 1 1
+layout(std430, binding = 1) buffer _Numbers { float numbers[]; };
+uniform highp float _Value;
+void main() {
+    uint i = gl_GlobalInvocationID.x;
+    numbers[i] = float(i) * 2.0 + _Value;
+}
+)",
+                                         "Test/Paint");
+    ASSERT_TRUE(shader->IsSupported());
+    RenderTexture target(RenderTextureDesc{.width = 8, .height = 8, .format = TextureFormat::RGBA32F,
+                                           .enableRandomWrite = true});
+    ComputeBuffer numbers(16, 4);
+    const int paint = shader->FindKernel("Paint"), count = shader->FindKernel("Count");
+    shader->SetFloat("_Value", 0.75f);
+    shader->SetTexture(paint, "_Result", &target);
+    shader->SetBuffer(count, "_Numbers", &numbers);
+    shader->Dispatch(paint, 2, 2, 1);
+    shader->Dispatch(count, 2, 1, 1);
+
+    Texture2D cpu(8, 8, TextureFormat::RGBA32F);
+    RenderTexture::SetActive(&target);
+    cpu.ReadPixels({0, 0, 8, 8}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    const Color c = cpu.GetPixel(5, 3);
+    EXPECT_FLOAT_EQ(c.r, 5 / 8.0f);
+    EXPECT_FLOAT_EQ(c.g, 3 / 8.0f);
+    EXPECT_FLOAT_EQ(c.b, 0.75f);
+    const std::vector<float> back = numbers.GetData<float>();
+    ASSERT_EQ(back.size(), 16u);
+    EXPECT_FLOAT_EQ(back[0], 0.75f);
+    EXPECT_FLOAT_EQ(back[15], 30.75f);
+}
+
+// The read-back windows of picking: one pixel under the pointer, or a 33 x 33 square around it
+// (clipped at the edges of the target), of labels drawn into an 8-bit target.
+TEST_F(Gpu, ARenderTargetIsReadBackByOnePixelOrAWindow) {
+    RenderTexture labels(RenderTextureDesc{.width = 64, .height = 48, .format = TextureFormat::R8});
+    labels.SetFilterMode(FilterMode::Point);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &labels);
+    cam->SetAllowHDR(false);
+    Place(Primitives::Quad(), Unlit(Color(0.4f, 0.4f, 0.4f).Gamma()), {0, 0, 0}, "Label");
+    cam->Render();
+    const Vector3 centre = cam->WorldToViewportPoint({0, 0, 0});
+    const int cx = static_cast<int>(centre.x * 64), cy = static_cast<int>(centre.y * 48);
+    struct Case {
+        int size, x, y;
+        float first;  // the window's first pixel
+    };
+    for (const Case c : {Case{1, cx, cy, 0.4f}, Case{33, cx - 16, cy - 16, 0}, Case{1, 0, 0, 0}}) {
+        Texture2D window(c.size, c.size, TextureFormat::RGBA8, false, true);
+        RenderTexture::SetActive(&labels);
+        window.ReadPixels({c.x, c.y, c.size, c.size}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_NEAR(window.GetPixel(0, 0).r, c.first, 0.01f) << c.size;
+        EXPECT_NEAR(window.GetPixel(c.size / 2, c.size / 2).r, c.size == 1 ? c.first : 0.4f, 0.01f) << c.size;
+        // The nearest integer to five times the first channel: the picking id.
+        EXPECT_EQ(static_cast<int>(std::lround(window.GetPixel(c.size / 2, c.size / 2).r * 5)),
+                  c.x == 0 ? 0 : 2);
+    }
+    // A window past the edge reads what lies inside and leaves the rest.
+    Texture2D edge(33, 33, TextureFormat::RGBA8, false, true);
+    RenderTexture::SetActive(&labels);
+    edge.ReadPixels({48, 32, 33, 33}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(edge.GetPixel(32, 32).a, 0);
+}
+
+TEST_F(Gpu, PostEffectsToneBloomAndVignetteTheImage) {
+    RenderTexture rt(64, 64, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    cam->SetRenderPostProcessing(true);
+    Place(Primitives::Quad(), Unlit(Color(2, 2, 2)), {0, 0, 0}, "Glow");
+    cam->Render();
+    EXPECT_FLOAT_EQ(Around(*cam, rt, {0, 0, 0}).r, 1);  // no volume: clamped at white
+    const Color nearBefore = Around(*cam, rt, {0.75f, 0, 0});
+    const Color cornerBefore = Around(*cam, rt, cam->ViewportToWorldPoint({0.03f, 0.03f, 4}));
+
+    auto* volume = scene.CreateObject("Colour")->AddComponent<PostProcessVolume>();
+    volume->profile.tonemapping.emplace().mode = TonemappingMode::ACES;
+    cam->Render();
+    const float toned = Around(*cam, rt, {0, 0, 0}).r;
+    EXPECT_GT(toned, 0.8f);
+    EXPECT_LT(toned, 0.97f) << "ACES keeps highlights below white";
+
+    auto& bloom = volume->profile.bloom.emplace();
+    bloom.intensity = 0.5f;
+    bloom.threshold = 1;
+    auto& vignette = volume->profile.vignette.emplace();
+    vignette.intensity = 0.6f;
+    vignette.color = Color::Black();
+    cam->SetBackgroundColor(Color(0.5f, 0.5f, 0.5f));
+    cam->Render();
+    Dump(rt, "post");
+    EXPECT_GT(Around(*cam, rt, {0.75f, 0, 0}).r, nearBefore.r + 0.02f) << "bloom spreads light around the square";
+    const Color edge = Around(*cam, rt, cam->ViewportToWorldPoint({0.5f, 0.97f, 4}));
+    const Color corner = Around(*cam, rt, cam->ViewportToWorldPoint({0.03f, 0.03f, 4}));
+    EXPECT_LT(corner.r, edge.r - 0.02f) << "the vignette darkens the corners most";
+    EXPECT_GE(cornerBefore.r, 0);
+}
+
+TEST_F(Gpu, AMultisampledTargetSmoothsItsEdgesWhenResolved) {
+    auto tri = std::make_unique<Mesh>("Wedge");
+    tri->SetVertices(std::vector<Vector3>{{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}});
+    tri->SetTriangles(std::vector<int>{0, 1, 2}, 0);
+    Material* white = Unlit(Color::White());
+    white->SetFloat("_Cull", 0);
+    struct Case {
+        int samples;
+        bool smooth;
+    };
+    for (const Case c : {Case{1, false}, Case{4, true}}) {
+        RenderTexture target(RenderTextureDesc{.width = 16, .height = 16, .msaaSamples = c.samples});
+        CommandBuffer cmd;
+        cmd.SetRenderTarget(&target);
+        cmd.ClearRenderTarget(true, true, Color::Black());
+        cmd.DrawMesh(tri.get(), Matrix4x4::Identity(), white);
+        Graphics::ExecuteCommandBuffer(cmd);
+        Texture2D cpu(16, 16, TextureFormat::RGBA8, false, true);
+        RenderTexture::SetActive(&target);
+        cpu.ReadPixels({0, 0, 16, 16}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        int partial = 0;
+        for (const Color& p : cpu.GetPixels())
+            if (p.r > 0.1f && p.r < 0.9f) ++partial;
+        EXPECT_EQ(partial > 0, c.smooth) << c.samples << " samples";
+    }
+}
+
+TEST_F(Gpu, TheOverlayBlendsOverTheFrameWithinItsClip) {
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, nullptr);
+    cam->SetBackgroundColor(Color(0, 0, 1));
+    Graphics::RenderCameras();
+    OverlayBatch batch;
+    const Color32 red(255, 0, 0, 128);
+    batch.vertices = {{{0, 0}, {0, 0}, red}, {{64, 0}, {1, 0}, red}, {{0, 48}, {0, 1}, red}, {{64, 48}, {1, 1}, red}};
+    batch.indices = {0, 1, 2, 2, 1, 3};
+    batch.commands.push_back({nullptr, false, {0, 0, 32, 48}, 0, 6});  // the left half only
+    Graphics::SubmitOverlay(batch);
+    Graphics::EndFrame();
+    const Image frame = Graphics::ReadScreen();
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(y) * frame.width + x) * 4;
+        return Color32(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_NEAR(at(10, 10).r, 128, 2);
+    EXPECT_NEAR(at(10, 10).b, 127, 2);
+    EXPECT_EQ(at(50, 10), Color32(0, 0, 255, 255));
 }
