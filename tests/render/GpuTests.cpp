@@ -14,6 +14,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
@@ -476,4 +477,159 @@ TEST_F(Gpu, TheOverlayBlendsOverTheFrameWithinItsClip) {
     EXPECT_NEAR(at(10, 10).r, 128, 2);
     EXPECT_NEAR(at(10, 10).b, 127, 2);
     EXPECT_EQ(at(50, 10), Color32(0, 0, 255, 255));
+}
+
+// Every kind of texture reaches a shader: 2D from raw bytes, 3D, a 2D array and a cubemap, each
+// looked up where one texel has its own colour.
+TEST_F(Gpu, TexturesOfEveryKindAreSampled) {
+    auto shader = Shader::Parse(R"(@pass Probe
+@cull Off
+@zwrite Off
+@ztest Disabled
+@fragment
+uniform highp sampler2D _Flat;
+uniform highp sampler3D _Volume;
+uniform highp sampler2DArray _Layers;
+uniform highp samplerCube _Sky;
+out vec4 o_Color;
+void main() {
+    int x = int(gl_FragCoord.x);
+    if (x == 0) o_Color = texture(_Flat, vec2(0.75, 0.25));
+    else if (x == 1) o_Color = texture(_Volume, vec3(0.25, 0.25, 0.75));
+    else if (x == 2) o_Color = texture(_Layers, vec3(0.5, 0.5, 1.0));
+    else o_Color = texture(_Sky, vec3(0.0, 0.0, 1.0));
+}
+)",
+                                "Test/Probe");
+    ASSERT_TRUE(shader->IsSupported());
+    Material probe(shader.get());
+
+    Texture2D flat(2, 2, TextureFormat::RGBA8, false, true);
+    flat.SetPixel(1, 0, Color(1, 0, 0));
+    flat.SetFilterMode(FilterMode::Point);
+    flat.Apply();
+    Texture3D volume(2, 2, 2, TextureFormat::RGBA8);
+    std::vector<std::uint8_t> voxels(2 * 2 * 2 * 4, 0);
+    const int far = (1 * 2 + 0) * 2 + 0;  // z = 1, y = 0, x = 0
+    voxels[far * 4 + 1] = voxels[far * 4 + 3] = 255;
+    volume.SetPixelData(voxels);
+    volume.SetFilterMode(FilterMode::Point);
+    volume.Apply();
+    Texture2DArray layers(1, 1, 2, TextureFormat::RG8);
+    layers.SetPixelData(std::vector<std::uint8_t>{0, 0}, 0, 0);
+    layers.SetPixelData(std::vector<std::uint8_t>{0, 255}, 0, 1);
+    layers.Apply();
+    Cubemap sky(1, TextureFormat::RGBA8, false, true);
+    for (int f = 0; f < 6; ++f)
+        sky.SetFacePixels32(static_cast<CubemapFace>(f),
+                            std::vector<Color32>{f == static_cast<int>(CubemapFace::PositiveZ) ? Color32(0, 0, 255)
+                                                                                                : Color32(9, 9, 9)});
+    sky.Apply();
+    probe.SetTexture("_Flat", &flat);
+    probe.SetTexture("_Volume", &volume);
+    probe.SetTexture("_Layers", &layers);
+    probe.SetTexture("_Sky", &sky);
+
+    RenderTexture out(4, 1, 0);
+    Graphics::Blit(nullptr, &out, &probe, 0);
+    Texture2D cpu(4, 1, TextureFormat::RGBA8, false, true);
+    RenderTexture::SetActive(&out);
+    cpu.ReadPixels({0, 0, 4, 1}, 0, 0);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<Color32> got = cpu.GetPixels32();
+    EXPECT_EQ(got[0], Color32(255, 0, 0, 255));
+    EXPECT_EQ(got[1], Color32(0, 255, 0, 255));
+    EXPECT_EQ(got[2].g, 255);
+    EXPECT_EQ(got[3], Color32(0, 0, 255, 255));
+}
+
+// A mirror-smooth metal face reflects the probe's cubemap while inside its box; outside it the
+// surface falls back to the ambient light.
+TEST_F(Gpu, AReflectionProbeLightsSmoothMetalInsideItsBox) {
+    RenderTexture rt(32, 32, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    Material* chrome = Lit(Color::White());
+    chrome->SetFloat("_Metallic", 1);
+    chrome->SetFloat("_Smoothness", 1);
+    Place(Primitives::Quad(), chrome, {0, 0, 0}, "Mirror");
+    RenderSettings::Ambient().mode = AmbientMode::Flat;
+    RenderSettings::Ambient().sky = Color(0.2f, 0.2f, 0.2f);
+    cam->Render();
+    const Color plain = Around(*cam, rt, {0, 0, 0});
+    EXPECT_NEAR(plain.r, plain.b, 0.02f);
+
+    Cubemap room(4, TextureFormat::RGBA8, true, true);
+    for (int f = 0; f < 6; ++f)
+        room.SetFacePixels32(static_cast<CubemapFace>(f),
+                             std::vector<Color32>(16, f == static_cast<int>(CubemapFace::NegativeZ) ? Color32(255, 0, 0)
+                                                                                                     : Color32(0, 0, 0)));
+    room.Apply();
+    auto* probe = scene.CreateObject("Room reflection")->AddComponent<ReflectionProbe>();
+    probe->SetCustomBakedTexture(&room);
+    probe->SetSize({4, 4, 4});
+    cam->Render();
+    const Color mirrored = Around(*cam, rt, {0, 0, 0});
+    EXPECT_GT(mirrored.r, 0.5f);  // the face toward the camera reflects what lies behind it (-z)
+    EXPECT_LT(mirrored.b, 0.1f);
+    probe->Owner().GetTransform().SetPosition({10, 0, 0});  // the mirror leaves the box
+    cam->Render();
+    EXPECT_NEAR(Around(*cam, rt, {0, 0, 0}).r, plain.r, 0.02f);
+}
+
+// Far things blur and near ones stay sharp with depth of field; render scale and FXAA change the
+// image's resolution and edges but not where things are; a line strip faces the camera.
+TEST_F(Gpu, DepthOfFieldRenderScaleFxaaAndLines) {
+    RenderTexture rt(64, 64, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    cam->SetRenderPostProcessing(true);
+    Place(Primitives::Quad(), Unlit(Color::White()), {-0.6f, 0, -2}, "Near");       // 2 m away
+    Place(Primitives::Box({3, 3, 0.1f}), Unlit(Color::White()), {2.2f, 0, 8}, "Far");  // 12 m away
+    auto edgeWidth = [&](float y, float fromX, float toX) {
+        Texture2D cpu(64, 64, TextureFormat::RGBA8, false, true);
+        RenderTexture::SetActive(&rt);
+        cpu.ReadPixels({0, 0, 64, 64}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        const int row = static_cast<int>(cam->WorldToViewportPoint({0, y, 0}).y * 64);
+        const int a = static_cast<int>(fromX * 64), b = static_cast<int>(toX * 64);
+        int grey = 0;
+        for (int x = std::min(a, b); x <= std::max(a, b); ++x) {
+            const float v = cpu.GetPixel(x, row).r;
+            if (v > 0.1f && v < 0.9f) ++grey;
+        }
+        return grey;
+    };
+    // Viewport spans of each object's left edge.
+    const float nearEdge = cam->WorldToViewportPoint({-1.1f, 0, -2}).x;
+    const float farEdge = cam->WorldToViewportPoint({0.7f, 0, 8}).x;
+    cam->Render();
+    const int sharpNear = edgeWidth(0, nearEdge - 0.06f, nearEdge + 0.06f);
+    const int sharpFar = edgeWidth(0, farEdge - 0.06f, farEdge + 0.06f);
+    auto* volume = scene.CreateObject("Focus")->AddComponent<PostProcessVolume>();
+    auto& dof = volume->profile.depthOfField.emplace();
+    dof.start = 3;
+    dof.end = 8;
+    dof.maxRadius = 3;
+    cam->Render();
+    Dump(rt, "focus");
+    EXPECT_LE(edgeWidth(0, nearEdge - 0.06f, nearEdge + 0.06f), sharpNear + 1);
+    EXPECT_GE(edgeWidth(0, farEdge - 0.06f, farEdge + 0.06f), sharpFar + 2) << "the far edge blurs";
+
+    volume->profile.depthOfField.reset();
+    RenderSettings::Pipeline().renderScale = 0.25f;
+    cam->SetAntialiasing(AntialiasingMode::FastApproximate);
+    cam->Render();
+    EXPECT_GT(Brightness(Around(*cam, rt, {-0.6f, 0, -2})), 0.9f);
+    EXPECT_LT(Brightness(Around(*cam, rt, {0, 1.5f, -2})), 0.1f);
+    RenderSettings::Pipeline().renderScale = 1;
+
+    auto* line = scene.CreateObject("Lace")->AddComponent<LineRenderer>();
+    const Vector3 points[] = {{-1.5f, -1.2f, 0}, {1.5f, -1.2f, 0}};
+    line->SetPositions(points);
+    line->SetWidth(0.2f, 0.2f);
+    line->SetColors(Color(1, 0, 0), Color(1, 0, 0));
+    line->SetSharedMaterial(Unlit(Color::White()));
+    cam->Render();
+    const Color lace = Around(*cam, rt, {0, -1.2f, 0});
+    EXPECT_GT(lace.r, 0.9f);
+    EXPECT_LT(lace.g, 0.1f);
 }
