@@ -269,6 +269,56 @@ TEST(Generator, MeshesCarryTheMaterialsShapesAndSkinsTheGameReads) {
     }
 }
 
+// The world centre of an object's mesh bounds.
+Vector3 BoundsCentre(const ImportedModel& m, int node) {
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (Vector3 p : m.meshes[m.nodes[node].mesh].positions) {
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+    }
+    return World(m, node).MultiplyPoint3x4((lo + hi) * 0.5f);
+}
+
+TEST(Generator, PropsAndFixturesSitWhereTheGameTakesThem) {
+    const ImportedModel& m = Apartment();
+    struct Case {
+        const char* name;
+        Vector3 centre;
+        float tolerance;
+    };
+    const Case cases[] = {
+        // The full cup waiting in the basin on the bedside chair's seat, and the basin there.
+        {"NetilahCup", plan::BedModel + plan::WaitingOffset, 1e-3f},
+        {"WashBasin", plan::BedModel + plan::BowlOffset, 1e-3f},
+        // The cup on the washstand counter.
+        {"WashingCup", plan::CleanCup, 1e-3f},
+        // The doorpost case where the finger touches it.
+        {"FrontMezuzah", plan::CaseMark + Vector3{0, 0, -0.02f}, 0.01f},
+    };
+    for (const Case& c : cases) {
+        const int n = Find(m, c.name);
+        ASSERT_GE(n, 0) << c.name;
+        EXPECT_TRUE(Near(BoundsCentre(m, n), c.centre, c.tolerance)) << c.name;
+    }
+    // The basin sits on the seat (its bottom at the seat top, 0.55), the bag on the cushion.
+    float bottom = 1e9f;
+    const int basin = Find(m, "WashBasin");
+    for (Vector3 p : m.meshes[m.nodes[basin].mesh].positions) bottom = std::min(bottom, World(m, basin).MultiplyPoint3x4(p).y);
+    EXPECT_NEAR(bottom, 0.55f, 0.01f);
+    // The sink's china follows the profile the water settles on: at the drain and at the rim.
+    const int wash = Find(m, "Washstand");
+    const ImportedMesh& sink = m.meshes[m.nodes[wash].mesh];
+    float atDrain = 1e9f, atRim = -1e9f;
+    for (Vector3 p : sink.positions) {
+        const float r = std::sqrt((p.x - plan::Drain.x) * (p.x - plan::Drain.x) +
+                                  ((p.z - plan::Drain.z) / 0.702f) * ((p.z - plan::Drain.z) / 0.702f));
+        if (r < 0.004f && p.y > plan::CounterTop) atDrain = std::min(atDrain, p.y);
+        if (std::fabs(r - 0.242f) < 0.002f) atRim = std::max(atRim, p.y);
+    }
+    EXPECT_NEAR(atDrain, plan::CounterTop + plan::SinkProfile(0), 1e-3f);
+    EXPECT_NEAR(atRim, 0.964f, 2e-3f);
+}
+
 TEST(Generator, NamesFoundGloballyAreUniqueAndReservedOnesAbsent) {
     const ImportedModel& m = Apartment();
     std::map<std::string, int> count;
