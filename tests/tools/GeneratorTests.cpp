@@ -361,6 +361,16 @@ TEST(Generator, FloorIsFlatDoorwaysAreClearAndEveryStationHasRoomToStand) {
     // The walking capsule (radius 0.29 and its 0.02 skin) fits at every station.
     for (const plan::Station& s : plan::Stations)
         EXPECT_EQ(Blocking(m, s.stand.x, s.stand.y, 0.31f, 0.0f, 1.77f), "") << s.name;
+    // Where he stands once out of bed, and the waypoints of the bag's way to the door, have room
+    // for the route sweep's capsule (radius 0.302 between 0.35 and 1.43 m).
+    EXPECT_EQ(Blocking(m, -0.866f, -0.542f, 0.31f, 0.0f, 1.77f), "") << "the stand spot after the rise";
+    const Vector2 waypoints[] = {{1.685f, 0.776f}, {0.893f, 1.181f}, {-1.622f, 0.412f}, {-1.622f, 1.217f}, {-3.14f, 1.217f},
+                                 {-3.21f, 0.622f}, {-5.748f, 0.622f}, {-6.174f, 0.638f}};
+    for (Vector2 w : waypoints) EXPECT_EQ(Blocking(m, w.x, w.y, 0.302f, 0.35f, 1.43f), "") << w.x << ", " << w.y;
+    // Every camera eye of the game's shots lies in open space, at least 5 cm from anything solid
+    // (some stand that close to the washstand's mirror and the suite's walls by design).
+    for (Vector3 eye : plan::CameraEyes())
+        EXPECT_EQ(Blocking(m, eye.x, eye.z, 0.05f, eye.y - 0.05f, eye.y + 0.05f), "") << eye.x << ", " << eye.y << ", " << eye.z;
     // The passage along x = -3.58 is free from the WC entrance to inside the WC with the
     // game's own suite boxes in place (the leaves open).
     for (float z = -0.39f; z >= -2.65f; z -= 0.05f) EXPECT_EQ(Blocking(m, plan::PassageAxis, z, 0.29f, 0.0f, 1.77f), "") << z;

@@ -132,7 +132,8 @@ std::vector<Box> CodeBoxes() {
 std::vector<Box> FurnitureBoxes() {
     std::vector<Box> b;
     // Bedroom.
-    Add(b, "Bed", {MattressWest - 0.04f, 0, MattressHead - 0.05f}, {MattressEast + 0.04f, MattressTop, MattressFoot + 0.03f});
+    // The bed's solid box stops at the mattress on the west, where he stands up beside it.
+    Add(b, "Bed", {MattressWest, 0, MattressHead - 0.05f}, {MattressEast + 0.04f, MattressTop, MattressFoot + 0.03f});
     Add(b, "Headboard", {MattressWest - 0.06f, 0, -1.85f}, {MattressEast + 0.06f, 1.08f, -1.78f});
     Add(b, "Wardrobe", {WardrobeWest, 0, -1.85f}, {WardrobeEast, 2.30f, WardrobeFront});
     Add(b, "Dressing chair", {SeatTop.x - 0.23f, 0, SeatTop.z - 0.23f}, {SeatTop.x + 0.23f, 0.92f, SeatTop.z + 0.23f});
