@@ -17,40 +17,42 @@ std::string EglError(const char* what) {
     return std::string(what) + " (EGL error " + code + ")";
 }
 
+// The surfaceless display, initialised once and kept for the life of the process: the display
+// is one per process anyway, and terminating it makes the driver drop memory it still points to,
+// which leak checks then report at exit.
+EGLDisplay SurfacelessDisplay() {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    if (display != EGL_NO_DISPLAY) return display;
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+        throw std::runtime_error("EGL has no surfaceless platform");
+    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
+        throw std::runtime_error(EglError("EGL could not be initialised"));
+    display = d;
+    return display;
+}
+
 class HeadlessContext final : public Context {
 public:
     HeadlessContext() {
-        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-            throw std::runtime_error("EGL has no surfaceless platform");
-        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
-            throw std::runtime_error(EglError("EGL could not be initialised"));
-        if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-            eglTerminate(display);
-            throw std::runtime_error(EglError("EGL has no OpenGL ES"));
-        }
+        display = SurfacelessDisplay();
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) throw std::runtime_error(EglError("EGL has no OpenGL ES"));
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
         EGLConfig config = EGL_NO_CONFIG_KHR;
         if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
             const EGLint want[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
             EGLint count = 0;
-            if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1) {
-                eglTerminate(display);
+            if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1)
                 throw std::runtime_error(EglError("EGL has no OpenGL ES 3 configuration"));
-            }
         }
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-        if (context == EGL_NO_CONTEXT) {
-            eglTerminate(display);
-            throw std::runtime_error(EglError("EGL could not make an OpenGL ES 3.1 context"));
-        }
+        if (context == EGL_NO_CONTEXT) throw std::runtime_error(EglError("EGL could not make an OpenGL ES 3.1 context"));
         MakeCurrent();
     }
     ~HeadlessContext() override {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
-        eglTerminate(display);
         eglReleaseThread();
     }
     void MakeCurrent() override {
