@@ -14,6 +14,7 @@
 #include "platform/render/Overlay.h"
 #include "platform/render/Properties.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -53,6 +54,10 @@ public:
     virtual GraphicsCaps Caps() const = 0;
     // Unique per started backend, so device parts of an earlier one are never taken for its own.
     std::uint64_t generation = 0;
+
+    // Whether the device can render into (or, for compute, read and write) textures of a format.
+    virtual bool CanRenderTo(TextureFormat format) const { return true; }
+    virtual bool CanRandomWrite(TextureFormat format) const { return true; }
 
     virtual bool Compile(const Shader& shader) = 0;
     virtual bool Compile(const ComputeShader& shader) = 0;

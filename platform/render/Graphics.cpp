@@ -66,6 +66,9 @@ Backend& Graphics::Current() {
 
 const char* Graphics::BackendName() { return Current().Name(); }
 
+bool Graphics::SupportsRenderTextureFormat(TextureFormat format) { return Current().CanRenderTo(format); }
+bool Graphics::SupportsRandomWrite(TextureFormat format) { return Current().CanRandomWrite(format); }
+
 int Graphics::ScreenWidth() { return Current().ScreenWidth(); }
 int Graphics::ScreenHeight() { return Current().ScreenHeight(); }
 

@@ -10,6 +10,7 @@
 #include "platform/io/Png.h"
 #include "platform/math/Geometry.h"
 #include "platform/render/Overlay.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -33,6 +34,12 @@ public:
     static Backend& Current();
     // "null" or "gles".
     static const char* BackendName();
+
+    // Whether render textures of a format can be drawn into, or written by compute shaders.
+    static bool SupportsRenderTextureFormat(TextureFormat format);
+    static bool SupportsRandomWrite(TextureFormat format);
+    // Per-object motion vectors for temporal effects: not drawn by this renderer.
+    static bool SupportsMotionVectors() { return false; }
 
     // The size of the screen (the window's drawable or the headless frame) in pixels.
     static int ScreenWidth();

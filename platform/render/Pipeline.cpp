@@ -67,6 +67,7 @@ const Ids& Id() {
         i.probePosition = P("_ProbePosition");
         i.probeBoxMin = P("_ProbeBoxMin");
         i.probeBoxMax = P("_ProbeBoxMax");
+        i.probeParams = P("_ProbeParams");
         i.cameraDepth = P("_CameraDepthTexture");
         i.cameraColor = P("_CameraColorTexture");
         for (int k = 0; k < 8; ++k) i.postParams[k] = P(("_PostParams" + std::to_string(k)).c_str());
@@ -180,6 +181,7 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
             s.SetVector(id.probePosition, {at, p->BoxProjection() ? 1.0f : 0.0f});
             s.SetVector(id.probeBoxMin, {b.Min(), p->Intensity()});
             s.SetVector(id.probeBoxMax, {b.Max(), t ? static_cast<float>(t->MipCount() - 1) : 0.0f});
+            s.SetVector(id.probeParams, {p->BlendDistance(), 0, 0, 0});
         }
     }
     s.SetInt(id.lightCount, count);

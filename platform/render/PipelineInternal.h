@@ -23,7 +23,7 @@ struct Ids {
     int extraShadowMatrices, extraShadowParams, extraShadowmap;
     int objectFlags;
     int ambientSky, ambientEquator, ambientGround;
-    int reflectionCube, probePosition, probeBoxMin, probeBoxMax;
+    int reflectionCube, probePosition, probeBoxMin, probeBoxMax, probeParams;
     int cameraDepth, cameraColor;
     int postParams[8];
     int bloomTexture, dofTexture;

@@ -361,6 +361,14 @@ void main() {
     ASSERT_EQ(back.size(), 16u);
     EXPECT_FLOAT_EQ(back[0], 0.75f);
     EXPECT_FLOAT_EQ(back[15], 30.75f);
+
+    // Compute writes only the image formats every device has; an 8-bit single channel is not one.
+    EXPECT_TRUE(Graphics::SupportsRandomWrite(TextureFormat::RGBA32F));
+    EXPECT_FALSE(Graphics::SupportsRandomWrite(TextureFormat::R8));
+    EXPECT_TRUE(Graphics::SupportsRenderTextureFormat(TextureFormat::R8));
+    RenderTexture unfit(RenderTextureDesc{.width = 4, .height = 4, .format = TextureFormat::R8, .enableRandomWrite = true});
+    EXPECT_FALSE(unfit.Create());
+    EXPECT_FALSE(unfit.IsCreated());
 }
 
 // The read-back windows of picking: one pixel under the pointer, or a 33 x 33 square around it

@@ -127,6 +127,25 @@ void Device::Shutdown() {
     context.reset();
 }
 
+bool Device::CanRenderTo(TextureFormat f) const {
+    switch (f) {
+        case TextureFormat::R8:
+        case TextureFormat::RG8:
+        case TextureFormat::RGBA8:
+        case TextureFormat::Depth: return true;
+        case TextureFormat::R16F:
+        case TextureFormat::RG16F:
+        case TextureFormat::RGBA16F: return caps.supportsRenderToRGBA16F;
+        default: return caps.supportsRenderToRGBA32F;
+    }
+}
+
+bool Device::CanRandomWrite(TextureFormat f) const {
+    // The image formats every OpenGL ES 3.1 device has.
+    return caps.supportsCompute && (f == TextureFormat::RGBA8 || f == TextureFormat::RGBA16F ||
+                                    f == TextureFormat::RGBA32F || f == TextureFormat::R32F);
+}
+
 void Device::MakeDefaults() {
     // White, black, grey, flat normal and red, as 1 x 1 textures; black cubes and volumes; a
     // shadow map that passes every comparison.

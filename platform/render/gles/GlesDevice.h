@@ -100,6 +100,8 @@ public:
 
     const char* Name() const override { return "gles"; }
     GraphicsCaps Caps() const override { return caps; }
+    bool CanRenderTo(TextureFormat format) const override;
+    bool CanRandomWrite(TextureFormat format) const override;
     bool Compile(const Shader& shader) override;
     bool Compile(const ComputeShader& shader) override;
     int ScreenWidth() const override { return screenWidth; }

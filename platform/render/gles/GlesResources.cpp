@@ -333,6 +333,10 @@ GlRenderTarget* Device::TargetOf(RenderTexture& t) { return dynamic_cast<GlRende
 bool Device::CreateRenderTexture(RenderTexture& t) {
     if (TargetOf(t)) return true;
     const RenderTextureDesc& d = t.Desc();
+    if ((d.enableRandomWrite && (!CanRandomWrite(d.format) || d.sRGB)) || !CanRenderTo(d.format)) {
+        Log::Warning("The render texture \"" + t.GetName() + "\" has a format this device cannot draw into");
+        return false;
+    }
     auto n = std::make_unique<GlRenderTarget>();
     const bool depthOnly = d.format == TextureFormat::Depth;
     const GlFormat f = FormatOf(d.format, d.sRGB, depthOnly ? d.depthBits : 24);

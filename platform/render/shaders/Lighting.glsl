@@ -30,6 +30,7 @@ uniform highp samplerCube _ReflectionCube;
 uniform highp vec4 _ProbePosition;  // xyz, w: box projection
 uniform highp vec4 _ProbeBoxMin;    // xyz, w: intensity
 uniform highp vec4 _ProbeBoxMax;    // xyz, w: last mip level
+uniform highp vec4 _ProbeParams;    // x: blend distance (metres)
 
 const float PI = 3.14159265;
 
@@ -156,7 +157,11 @@ vec3 SampleReflection(vec3 reflected, vec3 positionWS, float perceptualRoughness
     if (_ObjectFlags.z < 0.5) return SampleAmbient(reflected);
     vec3 dir = BoxProject(reflected, positionWS);
     float mip = perceptualRoughness * (1.7 - 0.7 * perceptualRoughness) * _ProbeBoxMax.w;
-    return textureLod(_ReflectionCube, dir, mip).rgb * _ProbeBoxMin.w;
+    vec3 probe = textureLod(_ReflectionCube, dir, mip).rgb * _ProbeBoxMin.w;
+    // Fades to the ambient light over the blend distance inside the box's faces.
+    vec3 inside = min(positionWS - _ProbeBoxMin.xyz, _ProbeBoxMax.xyz - positionWS);
+    float fade = clamp(min(min(inside.x, inside.y), inside.z) / max(_ProbeParams.x, 0.0001), 0.0, 1.0);
+    return mix(SampleAmbient(reflected), probe, fade);
 }
 
 // GGX distribution, height-correlated visibility and Schlick Fresnel.
