@@ -57,7 +57,8 @@ public:
     void SetWrapModeU(WrapMode mode) { wrapU = mode; ++samplerVersion; }
     void SetWrapModeV(WrapMode mode) { wrapV = mode; ++samplerVersion; }
     void SetWrapModeW(WrapMode mode) { wrapW = mode; ++samplerVersion; }
-    // Added to the mip level the device picks (negative: sharper).
+    // Added to the mip level the device picks (negative: sharper). OpenGL ES has no such sampler
+    // setting, so its backend keeps the value without applying it.
     float MipMapBias() const { return mipBias; }
     void SetMipMapBias(float bias) { mipBias = bias; ++samplerVersion; }
     // 1..16; above 1 asks for anisotropic filtering where the device has it.
