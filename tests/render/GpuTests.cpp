@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Png.h"
 #include "platform/render/Camera.h"
@@ -640,4 +641,24 @@ TEST_F(Gpu, DepthOfFieldRenderScaleFxaaAndLines) {
     const Color lace = Around(*cam, rt, {0, -1.2f, 0});
     EXPECT_GT(lace.r, 0.9f);
     EXPECT_LT(lace.g, 0.1f);
+}
+
+// A shader the device cannot compile answers "not supported" once, with a warning naming it,
+// and draws nothing; the frame goes on.
+TEST_F(Gpu, AShaderThatDoesNotCompileIsUnsupportedAndDrawsNothing) {
+    auto broken = Shader::Parse("@pass Forward\n@fragment\nout vec4 o_Color;\nvoid main() { o_Color = undefinedThing; }\n",
+                                "Test/Broken");
+    Log::Clear();
+    Log::SetEcho(false);
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_FALSE(broken->IsSupported());
+    Log::SetEcho(true);
+    ASSERT_EQ(Log::Count(LogLevel::Warning), 1);
+    EXPECT_NE(Log::Entries()[0].message.find("Shader Test/Broken pass \"Forward\" does not compile"), std::string::npos);
+    RenderTexture rt(16, 16, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    Material bad(broken.get());
+    Place(Primitives::Quad(), &bad, {0, 0, 0}, "Broken");
+    cam->Render();
+    EXPECT_LT(Brightness(Around(*cam, rt, {0, 0, 0})), 0.01f);
 }

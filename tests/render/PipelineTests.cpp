@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ComputeBuffer.h"
@@ -225,4 +226,28 @@ TEST_F(NullTest, CameraMapsBetweenWorldViewportAndScreen) {
     EXPECT_FALSE(Camera::SupportsAntialiasing(AntialiasingMode::Temporal));
     EXPECT_FALSE(Camera::SupportsAntialiasing(AntialiasingMode::SubpixelMorphological));
     EXPECT_EQ(Camera::Main(), cam);
+}
+
+// Raw indices written after the sub-mesh was checked may point past the vertices: such a
+// sub-mesh is skipped with one warning instead of reading outside the vertex buffer.
+TEST_F(NullTest, ASubMeshWithIndicesPastItsVerticesIsNotDrawn) {
+    auto lit = Material::Create("Engine/Unlit");
+    auto mesh = Primitives::Quad();
+    const std::uint32_t bad[] = {0, 1, 9};
+    mesh->SetIndexBufferData(std::span<const std::uint32_t>(bad), 0);
+    EXPECT_EQ(mesh->MaxVertexOf(0), 9);
+    scene.CreateObject("Camera")->AddComponent<Camera>()->GetTransform().SetPosition({0, 0, -3});
+    SceneObject* o = scene.CreateObject("Torn");
+    o->AddComponent<MeshFilter>()->SetMesh(mesh.get());
+    o->AddComponent<MeshRenderer>()->SetSharedMaterial(lit.get());
+    Log::Clear();
+    Log::SetEcho(false);
+    Graphics::RenderCameras();
+    Graphics::RenderCameras();
+    Log::SetEcho(true);
+    int draws = 0;
+    for (const NullEvent& e : null->Events())
+        if (e.kind == "draw" && e.what == "Quad") ++draws;
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
 }
