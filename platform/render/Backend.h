@@ -35,14 +35,14 @@ struct TargetSet {
 
 // One draw, resolved by the pipeline.
 struct DrawCall {
-    const Mesh* mesh = nullptr;      // nullptr: procedural vertices
+    const Mesh* mesh = nullptr;  // nullptr: procedural vertices
     int subMesh = 0;
     MeshTopology topology = MeshTopology::Triangles;  // procedural only
-    int vertexCount = 0;              // procedural only
+    int vertexCount = 0;                              // procedural only
     int instanceCount = 1;
     const Shader* shader = nullptr;
     int pass = 0;
-    std::uint32_t variant = 0;        // keyword bits (Shader::VariantKey)
+    std::uint32_t variant = 0;  // keyword bits (Shader::VariantKey)
     ResolvedState state;
     PropertyChain properties;
 };
@@ -73,18 +73,21 @@ public:
     virtual void Draw(const DrawCall& call) = 0;
     // Names the work that follows (a stage or a pass), for debugging tools and tests.
     virtual void Marker(std::string_view name) {}
-    virtual void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z, const PropertyChain& values) = 0;
+    virtual void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
+                          const PropertyChain& values) = 0;
 
     // Makes the device storage of a render texture; false when it cannot.
     virtual bool CreateRenderTexture(RenderTexture& texture) = 0;
     virtual void GenerateMips(RenderTexture& texture) = 0;
     virtual void Copy(const Texture& source, Texture& destination) = 0;
     // Pixels of a render texture (nullptr: the screen) in format, rows bottom first.
-    virtual std::vector<std::uint8_t> ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) = 0;
+    virtual std::vector<std::uint8_t> ReadPixels(RenderTexture* source, RectInt rect,
+                                                 TextureFormat format) = 0;
     // Sends a mesh or texture to the device now.
     virtual void Upload(const Mesh& mesh) = 0;
     virtual void Upload(const PixelTexture& texture) = 0;
-    virtual void WriteBuffer(ComputeBuffer& buffer, std::size_t offset, std::span<const std::uint8_t> bytes) = 0;
+    virtual void WriteBuffer(ComputeBuffer& buffer, std::size_t offset,
+                             std::span<const std::uint8_t> bytes) = 0;
     virtual std::vector<std::uint8_t> ReadBuffer(const ComputeBuffer& buffer) = 0;
 
     virtual void DrawOverlay(const OverlayBatch& batch) = 0;

@@ -85,7 +85,9 @@ Matrix4x4 Camera::NonJitteredProjectionMatrix() const {
     return Matrix4x4::Perspective(fieldOfView, Aspect(), nearClip, farClip);
 }
 
-Matrix4x4 Camera::ProjectionMatrix() const { return hasOverride ? projectionOverride : NonJitteredProjectionMatrix(); }
+Matrix4x4 Camera::ProjectionMatrix() const {
+    return hasOverride ? projectionOverride : NonJitteredProjectionMatrix();
+}
 
 Matrix4x4 Camera::GpuProjectionMatrix(const Matrix4x4& projection, bool) { return projection; }
 
@@ -106,7 +108,9 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
     return {r.width > 0 ? (s.x - r.x) / r.width : 0.0f, r.height > 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
     const Matrix4x4 p = ProjectionMatrix();

@@ -99,7 +99,10 @@ public:
     // View to clip (depth -1 at near, +1 at far): the override when set, else from the settings.
     Matrix4x4 ProjectionMatrix() const;
     Matrix4x4 NonJitteredProjectionMatrix() const;
-    void SetProjectionMatrix(const Matrix4x4& m) { projectionOverride = m; hasOverride = true; }
+    void SetProjectionMatrix(const Matrix4x4& m) {
+        projectionOverride = m;
+        hasOverride = true;
+    }
     void ResetProjectionMatrix() { hasOverride = false; }
     bool HasProjectionOverride() const { return hasOverride; }
     // The projection as the device wants it for rendering into a texture (the same here).
@@ -137,7 +140,8 @@ private:
     float depth = 0;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color background{0.19f, 0.3f, 0.47f, 1};
-    bool allowHDR = true, postProcessing = false, stopNaN = false, requiresDepth = false, requiresColor = false;
+    bool allowHDR = true, postProcessing = false, stopNaN = false, requiresDepth = false,
+         requiresColor = false;
     AntialiasingMode antialiasing = AntialiasingMode::None;
     AntialiasingQuality aaQuality = AntialiasingQuality::High;
     int historyResets = 0;

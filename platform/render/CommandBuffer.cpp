@@ -60,8 +60,9 @@ void CommandBuffer::DrawRenderer(const Renderer* renderer, const Material* mater
     commands.emplace_back(std::move(c));
 }
 
-void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, const Material* material, int pass, MeshTopology topology,
-                                   int vertexCount, int instanceCount, const MaterialPropertyBlock* properties) {
+void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, const Material* material, int pass,
+                                   MeshTopology topology, int vertexCount, int instanceCount,
+                                   const MaterialPropertyBlock* properties) {
     command::DrawProcedural c;
     c.matrix = matrix;
     c.material = M(material);
@@ -75,7 +76,8 @@ void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, const Material* mate
 
 void CommandBuffer::DrawRendererList(int list) { commands.emplace_back(command::DrawRendererList{list}); }
 
-void CommandBuffer::Blit(const Texture* source, RenderTexture* destination, const Material* material, int pass) {
+void CommandBuffer::Blit(const Texture* source, RenderTexture* destination, const Material* material,
+                         int pass) {
     command::Blit c;
     c.source = T(source);
     c.destination = destination;
@@ -181,7 +183,8 @@ void CommandBuffer::SetComputeTextureParam(ComputeShader* s, int, std::string_vi
     commands.emplace_back(Param(s, name, std::move(p)));
 }
 
-void CommandBuffer::SetComputeBufferParam(ComputeShader* s, int, std::string_view name, const ComputeBuffer* b) {
+void CommandBuffer::SetComputeBufferParam(ComputeShader* s, int, std::string_view name,
+                                          const ComputeBuffer* b) {
     PropertyValue p = Value(PropertyKind::Buffer);
     p.buffer = const_cast<ComputeBuffer*>(b);
     commands.emplace_back(Param(s, name, std::move(p)));

@@ -67,7 +67,7 @@ struct DrawRendererList {
 struct Blit {
     Handle<Texture> source;
     Handle<RenderTexture> destination;
-    bool toCurrent = false;  // into the current target instead of destination
+    bool toCurrent = false;     // into the current target instead of destination
     Handle<Material> material;  // empty: a plain copy
     int pass = 0;
     Vector4 scaleBias{1, 1, 0, 0};
@@ -114,19 +114,21 @@ public:
     // The view and projection of the draws that follow (outside a camera: identity until set).
     void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
 
-    void DrawMesh(const Mesh* mesh, const Matrix4x4& matrix, const Material* material, int subMesh = 0, int pass = 0,
-                  const MaterialPropertyBlock* properties = nullptr);
+    void DrawMesh(const Mesh* mesh, const Matrix4x4& matrix, const Material* material, int subMesh = 0,
+                  int pass = 0, const MaterialPropertyBlock* properties = nullptr);
     // Draws a renderer's mesh (its sub-mesh) with another material, at the renderer's place.
     void DrawRenderer(const Renderer* renderer, const Material* material, int subMesh = 0, int pass = 0);
     // Draws vertexCount vertices without a mesh (the shader builds them from gl_VertexID).
     void DrawProcedural(const Matrix4x4& matrix, const Material* material, int pass, MeshTopology topology,
-                        int vertexCount, int instanceCount = 1, const MaterialPropertyBlock* properties = nullptr);
+                        int vertexCount, int instanceCount = 1,
+                        const MaterialPropertyBlock* properties = nullptr);
     // Draws a renderer list of the pass being recorded (RenderGraph::CreateRendererList).
     void DrawRendererList(int list);
 
     // Copies source into destination through a material's pass (nullptr: a plain copy); the
     // source is "_MainTex" and "_BlitScaleBias" = (scale, offset). The target becomes destination.
-    void Blit(const Texture* source, RenderTexture* destination, const Material* material = nullptr, int pass = 0);
+    void Blit(const Texture* source, RenderTexture* destination, const Material* material = nullptr,
+              int pass = 0);
     // The same, into the current target.
     void BlitToCurrent(const Texture* source, const Material* material = nullptr, int pass = 0,
                        Vector2 scale = {1, 1}, Vector2 offset = {0, 0});
@@ -146,7 +148,8 @@ public:
     void SetComputeVectorParam(ComputeShader* shader, std::string_view name, Vector4 v);
     void SetComputeMatrixParam(ComputeShader* shader, std::string_view name, const Matrix4x4& m);
     void SetComputeTextureParam(ComputeShader* shader, int kernel, std::string_view name, const Texture* t);
-    void SetComputeBufferParam(ComputeShader* shader, int kernel, std::string_view name, const ComputeBuffer* b);
+    void SetComputeBufferParam(ComputeShader* shader, int kernel, std::string_view name,
+                               const ComputeBuffer* b);
     void DispatchCompute(ComputeShader* shader, int kernel, int x, int y, int z);
 
 private:

@@ -51,7 +51,9 @@ public:
     void SetFloat(std::string_view name, float v) { params.SetFloat(Id(name), v); }
     void SetInt(std::string_view name, int v) { params.SetInt(Id(name), v); }
     void SetVector(std::string_view name, Vector4 v) { params.SetVector(Id(name), v); }
-    void SetVectorArray(std::string_view name, std::span<const Vector4> v) { params.SetVectorArray(Id(name), v); }
+    void SetVectorArray(std::string_view name, std::span<const Vector4> v) {
+        params.SetVectorArray(Id(name), v);
+    }
     void SetFloats(std::string_view name, std::span<const float> v) { params.SetFloatArray(Id(name), v); }
     void SetMatrix(std::string_view name, const Matrix4x4& m) { params.SetMatrix(Id(name), m); }
     // Kernel-specific bindings are kept per shader too: the kernel index is checked only.

@@ -81,7 +81,8 @@ void Graphics::RenderCameras() {
     be.SetViewport({0, 0, be.ScreenWidth(), be.ScreenHeight()});
     be.Clear(true, true, Color::Black(), 1);
     std::vector<Camera*> cameras = Camera::All();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     for (Camera* c : cameras)
         if (c->IsActiveAndEnabled()) pipeline::RenderCamera(*c);
 }

@@ -26,10 +26,16 @@ public:
     void SetLoop(bool value) { loop = value; }
     float StartWidth() const { return startWidth; }
     float EndWidth() const { return endWidth; }
-    void SetWidth(float start, float end) { startWidth = start; endWidth = end; }
+    void SetWidth(float start, float end) {
+        startWidth = start;
+        endWidth = end;
+    }
     Color StartColor() const { return startColor; }
     Color EndColor() const { return endColor; }
-    void SetColors(Color start, Color end) { startColor = start; endColor = end; }
+    void SetColors(Color start, Color end) {
+        startColor = start;
+        endColor = end;
+    }
 
     Bounds WorldBounds() const override;
     const Mesh* DrawnMesh() const override;

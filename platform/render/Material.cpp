@@ -46,8 +46,12 @@ void Material::SetMatrix(std::string_view n, const Matrix4x4& m) { values.SetMat
 void Material::SetTexture(std::string_view n, const Texture* t) { values.SetTexture(Id(n), t); }
 void Material::SetBuffer(std::string_view n, const ComputeBuffer* b) { values.SetBuffer(Id(n), b); }
 void Material::SetFloatArray(std::string_view n, std::span<const float> v) { values.SetFloatArray(Id(n), v); }
-void Material::SetVectorArray(std::string_view n, std::span<const Vector4> v) { values.SetVectorArray(Id(n), v); }
-void Material::SetMatrixArray(std::string_view n, std::span<const Matrix4x4> v) { values.SetMatrixArray(Id(n), v); }
+void Material::SetVectorArray(std::string_view n, std::span<const Vector4> v) {
+    values.SetVectorArray(Id(n), v);
+}
+void Material::SetMatrixArray(std::string_view n, std::span<const Matrix4x4> v) {
+    values.SetMatrixArray(Id(n), v);
+}
 
 void Material::SetTextureScale(std::string_view n, Vector2 scale) {
     Vector4 st = GetVector(std::string(n) + "_ST");

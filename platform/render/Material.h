@@ -75,7 +75,9 @@ public:
     void EnableKeyword(std::string_view keyword);
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
-    void SetKeyword(std::string_view keyword, bool on) { on ? EnableKeyword(keyword) : DisableKeyword(keyword); }
+    void SetKeyword(std::string_view keyword, bool on) {
+        on ? EnableKeyword(keyword) : DisableKeyword(keyword);
+    }
     const std::vector<std::string>& EnabledKeywords() const { return keywords; }
 
     int PassCount() const;

@@ -24,12 +24,15 @@ namespace {
 int ComponentSize(VertexAttributeFormat f) {
     switch (f) {
         case VertexAttributeFormat::Float32:
-        case VertexAttributeFormat::UInt32: return 4;
+        case VertexAttributeFormat::UInt32:
+            return 4;
         case VertexAttributeFormat::Float16:
         case VertexAttributeFormat::UNorm16:
         case VertexAttributeFormat::SNorm16:
-        case VertexAttributeFormat::UInt16: return 2;
-        default: return 1;
+        case VertexAttributeFormat::UInt16:
+            return 2;
+        default:
+            return 1;
     }
 }
 
@@ -40,15 +43,20 @@ int UvSetOf(VertexAttribute a) {
 
 void WriteComponent(std::uint8_t* p, VertexAttributeFormat f, float v) {
     switch (f) {
-        case VertexAttributeFormat::Float32: std::memcpy(p, &v, 4); break;
+        case VertexAttributeFormat::Float32:
+            std::memcpy(p, &v, 4);
+            break;
         case VertexAttributeFormat::Float16: {
             const std::uint16_t h = FloatToHalf(v);
             std::memcpy(p, &h, 2);
             break;
         }
-        case VertexAttributeFormat::UNorm8: *p = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); break;
+        case VertexAttributeFormat::UNorm8:
+            *p = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+            break;
         case VertexAttributeFormat::SNorm8:
-            *p = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(Clamp(v, -1.0f, 1.0f) * 127.0f)));
+            *p = static_cast<std::uint8_t>(
+                static_cast<std::int8_t>(std::lround(Clamp(v, -1.0f, 1.0f) * 127.0f)));
             break;
         case VertexAttributeFormat::UNorm16: {
             const auto u = static_cast<std::uint16_t>(std::lround(Clamp01(v) * 65535.0f));
@@ -60,7 +68,9 @@ void WriteComponent(std::uint8_t* p, VertexAttributeFormat f, float v) {
             std::memcpy(p, &s, 2);
             break;
         }
-        case VertexAttributeFormat::UInt8: *p = static_cast<std::uint8_t>(std::max(0.0f, v)); break;
+        case VertexAttributeFormat::UInt8:
+            *p = static_cast<std::uint8_t>(std::max(0.0f, v));
+            break;
         case VertexAttributeFormat::UInt16: {
             const auto u = static_cast<std::uint16_t>(std::max(0.0f, v));
             std::memcpy(p, &u, 2);
@@ -86,8 +96,10 @@ float ReadComponent(const std::uint8_t* p, VertexAttributeFormat f) {
             std::memcpy(&h, p, 2);
             return HalfToFloat(h);
         }
-        case VertexAttributeFormat::UNorm8: return *p / 255.0f;
-        case VertexAttributeFormat::SNorm8: return std::max(static_cast<std::int8_t>(*p) / 127.0f, -1.0f);
+        case VertexAttributeFormat::UNorm8:
+            return *p / 255.0f;
+        case VertexAttributeFormat::SNorm8:
+            return std::max(static_cast<std::int8_t>(*p) / 127.0f, -1.0f);
         case VertexAttributeFormat::UNorm16: {
             std::uint16_t u;
             std::memcpy(&u, p, 2);
@@ -98,7 +110,8 @@ float ReadComponent(const std::uint8_t* p, VertexAttributeFormat f) {
             std::memcpy(&s, p, 2);
             return std::max(s / 32767.0f, -1.0f);
         }
-        case VertexAttributeFormat::UInt8: return *p;
+        case VertexAttributeFormat::UInt8:
+            return *p;
         case VertexAttributeFormat::UInt16: {
             std::uint16_t u;
             std::memcpy(&u, p, 2);
@@ -184,8 +197,9 @@ int Mesh::CheckSet(int set) {
 template <class T>
 void Mesh::CheckCount(std::span<const T> values, const char* channel) const {
     if (!values.empty() && static_cast<int>(values.size()) != vertexCount)
-        throw std::invalid_argument(std::string("Mesh \"") + GetName() + "\" " + channel + ": " + Str(static_cast<int>(values.size())) +
-                                    " values for " + Str(vertexCount) + " vertices");
+        throw std::invalid_argument(std::string("Mesh \"") + GetName() + "\" " + channel + ": " +
+                                    Str(static_cast<int>(values.size())) + " values for " + Str(vertexCount) +
+                                    " vertices");
 }
 
 void Mesh::ResizeChannels(int count) {
@@ -309,13 +323,19 @@ std::vector<Vector2> Mesh::UVs2(int set) const {
 
 bool Mesh::HasAttribute(VertexAttribute a) const {
     switch (a) {
-        case VertexAttribute::Position: return !positions.empty();
-        case VertexAttribute::Normal: return !normals.empty();
-        case VertexAttribute::Tangent: return !tangents.empty();
-        case VertexAttribute::Color: return !colors.empty();
+        case VertexAttribute::Position:
+            return !positions.empty();
+        case VertexAttribute::Normal:
+            return !normals.empty();
+        case VertexAttribute::Tangent:
+            return !tangents.empty();
+        case VertexAttribute::Color:
+            return !colors.empty();
         case VertexAttribute::BlendWeight:
-        case VertexAttribute::BlendIndices: return !boneWeights.empty();
-        default: return !uvs[UvSetOf(a)].empty();
+        case VertexAttribute::BlendIndices:
+            return !boneWeights.empty();
+        default:
+            return !uvs[UvSetOf(a)].empty();
     }
 }
 
@@ -348,11 +368,13 @@ std::vector<VertexAttributeDescriptor> Mesh::VertexLayout() const {
     auto add = [&](VertexAttribute a, VertexAttributeFormat f, int dim) {
         if (!has(a)) layout.push_back({a, f, dim, 0});
     };
-    if (!positions.empty() || explicitLayout.empty()) add(VertexAttribute::Position, VertexAttributeFormat::Float32, 3);
+    if (!positions.empty() || explicitLayout.empty())
+        add(VertexAttribute::Position, VertexAttributeFormat::Float32, 3);
     if (!normals.empty()) add(VertexAttribute::Normal, VertexAttributeFormat::Float32, 3);
     if (!tangents.empty()) add(VertexAttribute::Tangent, VertexAttributeFormat::Float32, 4);
     if (!colors.empty())
-        add(VertexAttribute::Color, colorsAre8Bit ? VertexAttributeFormat::UNorm8 : VertexAttributeFormat::Float32, 4);
+        add(VertexAttribute::Color,
+            colorsAre8Bit ? VertexAttributeFormat::UNorm8 : VertexAttributeFormat::Float32, 4);
     for (int s = 0; s < 8; ++s)
         if (!uvs[s].empty())
             add(static_cast<VertexAttribute>(static_cast<int>(VertexAttribute::TexCoord0) + s),
@@ -388,9 +410,11 @@ void Mesh::SetVertexBufferParams(int count, std::span<const VertexAttributeDescr
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const auto& d = layout[i];
         if (d.dimension < 1 || d.dimension > 4 || d.stream < 0 || d.stream > 3)
-            throw std::invalid_argument("Mesh \"" + GetName() + "\": a vertex attribute needs 1..4 values in stream 0..3");
+            throw std::invalid_argument("Mesh \"" + GetName() +
+                                        "\": a vertex attribute needs 1..4 values in stream 0..3");
         if (AttributeSize(d.format, d.dimension) % 4 != 0)
-            throw std::invalid_argument("Mesh \"" + GetName() + "\": every vertex attribute must take a multiple of 4 bytes");
+            throw std::invalid_argument("Mesh \"" + GetName() +
+                                        "\": every vertex attribute must take a multiple of 4 bytes");
         if (d.attribute == VertexAttribute::Position && d.dimension < 2)
             throw std::invalid_argument("Mesh \"" + GetName() + "\": positions need at least 2 values");
         for (std::size_t j = 0; j < i; ++j)
@@ -454,17 +478,21 @@ std::vector<std::uint8_t> Mesh::EncodeStream(int stream, int first, int count) c
             float c[4] = {0, 0, 0, 0};
             switch (d.attribute) {
                 case VertexAttribute::Position:
-                    if (i < static_cast<int>(positions.size())) c[0] = positions[i].x, c[1] = positions[i].y, c[2] = positions[i].z;
+                    if (i < static_cast<int>(positions.size()))
+                        c[0] = positions[i].x, c[1] = positions[i].y, c[2] = positions[i].z;
                     break;
                 case VertexAttribute::Normal:
-                    if (i < static_cast<int>(normals.size())) c[0] = normals[i].x, c[1] = normals[i].y, c[2] = normals[i].z;
+                    if (i < static_cast<int>(normals.size()))
+                        c[0] = normals[i].x, c[1] = normals[i].y, c[2] = normals[i].z;
                     break;
                 case VertexAttribute::Tangent:
                     if (i < static_cast<int>(tangents.size()))
-                        c[0] = tangents[i].x, c[1] = tangents[i].y, c[2] = tangents[i].z, c[3] = tangents[i].w;
+                        c[0] = tangents[i].x, c[1] = tangents[i].y, c[2] = tangents[i].z,
+                        c[3] = tangents[i].w;
                     break;
                 case VertexAttribute::Color:
-                    if (i < static_cast<int>(colors.size())) c[0] = colors[i].r, c[1] = colors[i].g, c[2] = colors[i].b, c[3] = colors[i].a;
+                    if (i < static_cast<int>(colors.size()))
+                        c[0] = colors[i].r, c[1] = colors[i].g, c[2] = colors[i].b, c[3] = colors[i].a;
                     break;
                 case VertexAttribute::BlendWeight:
                     if (i < static_cast<int>(boneWeights.size()))
@@ -476,7 +504,8 @@ std::vector<std::uint8_t> Mesh::EncodeStream(int stream, int first, int count) c
                     break;
                 default: {
                     const int s = UvSetOf(d.attribute);
-                    if (i < static_cast<int>(uvs[s].size())) c[0] = uvs[s][i].x, c[1] = uvs[s][i].y, c[2] = uvs[s][i].z, c[3] = uvs[s][i].w;
+                    if (i < static_cast<int>(uvs[s].size()))
+                        c[0] = uvs[s][i].x, c[1] = uvs[s][i].y, c[2] = uvs[s][i].z, c[3] = uvs[s][i].w;
                     break;
                 }
             }
@@ -501,17 +530,28 @@ void Mesh::DecodeStream(std::span<const std::uint8_t> bytes, int meshStart, int 
             float c[4] = {0, 0, 0, 0};
             for (int k = 0; k < d.dimension; ++k) c[k] = ReadComponent(p + k * csize, d.format);
             switch (d.attribute) {
-                case VertexAttribute::Position: positions[i] = {c[0], c[1], c[2]}; break;
-                case VertexAttribute::Normal: normals[i] = {c[0], c[1], c[2]}; break;
-                case VertexAttribute::Tangent: tangents[i] = {c[0], c[1], c[2], d.dimension < 4 ? 1.0f : c[3]}; break;
-                case VertexAttribute::Color: colors[i] = {c[0], c[1], c[2], d.dimension < 4 ? 1.0f : c[3]}; break;
+                case VertexAttribute::Position:
+                    positions[i] = {c[0], c[1], c[2]};
+                    break;
+                case VertexAttribute::Normal:
+                    normals[i] = {c[0], c[1], c[2]};
+                    break;
+                case VertexAttribute::Tangent:
+                    tangents[i] = {c[0], c[1], c[2], d.dimension < 4 ? 1.0f : c[3]};
+                    break;
+                case VertexAttribute::Color:
+                    colors[i] = {c[0], c[1], c[2], d.dimension < 4 ? 1.0f : c[3]};
+                    break;
                 case VertexAttribute::BlendWeight:
                     for (int k = 0; k < 4; ++k) boneWeights[i].weight[k] = k < d.dimension ? c[k] : 0.0f;
                     break;
                 case VertexAttribute::BlendIndices:
-                    for (int k = 0; k < 4; ++k) boneWeights[i].boneIndex[k] = k < d.dimension ? static_cast<int>(c[k]) : 0;
+                    for (int k = 0; k < 4; ++k)
+                        boneWeights[i].boneIndex[k] = k < d.dimension ? static_cast<int>(c[k]) : 0;
                     break;
-                default: uvs[UvSetOf(d.attribute)][i] = {c[0], c[1], c[2], c[3]}; break;
+                default:
+                    uvs[UvSetOf(d.attribute)][i] = {c[0], c[1], c[2], c[3]};
+                    break;
             }
         }
         offset += AttributeSize(d.format, d.dimension);
@@ -522,13 +562,14 @@ void Mesh::SetVertexBufferData(std::span<const std::uint8_t> bytes, int meshStar
                                unsigned flags) {
     RequireReadable();
     const int stride = StreamStride(stream);
-    if (stride == 0) throw std::invalid_argument("Mesh \"" + GetName() + "\" has no vertex stream " + Str(stream));
+    if (stride == 0)
+        throw std::invalid_argument("Mesh \"" + GetName() + "\" has no vertex stream " + Str(stream));
     if (meshStart < 0 || count < 0 || meshStart + count > vertexCount)
         throw std::invalid_argument("Mesh \"" + GetName() + "\": vertices " + Str(meshStart) + ".." +
                                     Str(meshStart + count) + " leave the " + Str(vertexCount) + " vertices");
     if (bytes.size() < static_cast<std::size_t>(stride) * count)
-        throw std::invalid_argument("Mesh \"" + GetName() + "\": " + Str(static_cast<int>(bytes.size())) + " bytes for " +
-                                    Str(count) + " vertices of " + Str(stride));
+        throw std::invalid_argument("Mesh \"" + GetName() + "\": " + Str(static_cast<int>(bytes.size())) +
+                                    " bytes for " + Str(count) + " vertices of " + Str(stride));
     DecodeStream(bytes, meshStart, count, stream);
     if (!(flags & DontRecalculateBounds) && !positions.empty()) bounds = Bounds::Of(positions);
     MarkVertices(meshStart, count);
@@ -582,10 +623,12 @@ void Mesh::SetIndexBufferData(std::span<const std::uint32_t> values, int meshSta
     const int count = static_cast<int>(values.size());
     if (meshStart < 0 || meshStart + count > IndexCount())
         throw std::invalid_argument("Mesh \"" + GetName() + "\": indices " + Str(meshStart) + ".." +
-                                    Str(meshStart + count) + " leave the index buffer of " + Str(IndexCount()));
+                                    Str(meshStart + count) + " leave the index buffer of " +
+                                    Str(IndexCount()));
     if (indexFormat == IndexFormat::UInt16)
         for (std::uint32_t v : values)
-            if (v > 65535) throw std::invalid_argument("Mesh \"" + GetName() + "\": a 16-bit index above 65535");
+            if (v > 65535)
+                throw std::invalid_argument("Mesh \"" + GetName() + "\": a 16-bit index above 65535");
     std::copy(values.begin(), values.end(), indices.begin() + meshStart);
     // Keep the drawing limits of the sub-meshes over the written range true.
     for (std::size_t s = 0; s < subMeshes.size(); ++s) {
@@ -617,13 +660,14 @@ const SubMeshDescriptor& Mesh::GetSubMesh(int index) const {
 
 void Mesh::ValidateSubMesh(const SubMeshDescriptor& d) const {
     if (d.indexStart < 0 || d.indexCount < 0 || d.indexStart + d.indexCount > IndexCount())
-        throw std::invalid_argument("Mesh \"" + GetName() + "\": a sub-mesh over indices " + Str(d.indexStart) + ".." +
-                                    Str(d.indexStart + d.indexCount) + " leaves the index buffer of " + Str(IndexCount()));
+        throw std::invalid_argument("Mesh \"" + GetName() + "\": a sub-mesh over indices " +
+                                    Str(d.indexStart) + ".." + Str(d.indexStart + d.indexCount) +
+                                    " leaves the index buffer of " + Str(IndexCount()));
     for (int i = 0; i < d.indexCount; ++i) {
         const long long v = static_cast<long long>(indices[d.indexStart + i]) + d.baseVertex;
         if (v < 0 || v >= vertexCount)
-            throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " + std::to_string(v) +
-                                        " of " + Str(vertexCount));
+            throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " +
+                                        std::to_string(v) + " of " + Str(vertexCount));
     }
 }
 
@@ -668,16 +712,17 @@ void Mesh::SetSubMesh(int index, const SubMeshDescriptor& desc, unsigned flags) 
     Touch();
 }
 
-void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology, int baseVertex,
-                                  bool calculateBounds) {
+void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology,
+                                  int baseVertex, bool calculateBounds) {
     for (int v : values) {
         const long long at = static_cast<long long>(v) + baseVertex;
         if (v < 0 || at >= vertexCount)
-            throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " + std::to_string(at) +
-                                        " of " + Str(vertexCount));
+            throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " +
+                                        std::to_string(at) + " of " + Str(vertexCount));
     }
     if (topology == MeshTopology::Triangles && values.size() % 3 != 0)
-        throw std::invalid_argument("Mesh \"" + GetName() + "\": a triangle list needs a multiple of 3 indices");
+        throw std::invalid_argument("Mesh \"" + GetName() +
+                                    "\": a triangle list needs a multiple of 3 indices");
     if (topology == MeshTopology::Lines && values.size() % 2 != 0)
         throw std::invalid_argument("Mesh \"" + GetName() + "\": a line list needs a multiple of 2 indices");
     if (subMesh < 0) throw std::out_of_range("A sub-mesh index cannot be negative");
@@ -767,7 +812,8 @@ void Mesh::RecalculateNormals() {
     }
     std::vector<Vector3> out(vertexCount);
     for (int v = 0; v < vertexCount; ++v)
-        out[v] = touched[v] ? sum[v].Normalized() : (v < static_cast<int>(normals.size()) ? normals[v] : Vector3{});
+        out[v] = touched[v] ? sum[v].Normalized()
+                            : (v < static_cast<int>(normals.size()) ? normals[v] : Vector3{});
     SetNormals(out);
 }
 
@@ -836,7 +882,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
 void Mesh::AddBlendShapeFrame(std::string_view shapeName, float frameWeight, std::span<const Vector3> dv,
                               std::span<const Vector3> dn, std::span<const Vector3> dt) {
     RequireReadable();
-    if (static_cast<int>(dv.size()) != vertexCount || (!dn.empty() && static_cast<int>(dn.size()) != vertexCount) ||
+    if (static_cast<int>(dv.size()) != vertexCount ||
+        (!dn.empty() && static_cast<int>(dn.size()) != vertexCount) ||
         (!dt.empty() && static_cast<int>(dt.size()) != vertexCount))
         throw std::invalid_argument("Mesh \"" + GetName() + "\": blend shape \"" + std::string(shapeName) +
                                     "\" needs deltas for all " + Str(vertexCount) + " vertices");
@@ -882,8 +929,8 @@ float Mesh::GetBlendShapeFrameWeight(int shape, int frame) const {
     return shapes[shape].frames[frame].weight;
 }
 
-void Mesh::GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* dv, std::vector<Vector3>* dn,
-                                      std::vector<Vector3>* dt) const {
+void Mesh::GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* dv,
+                                      std::vector<Vector3>* dn, std::vector<Vector3>* dt) const {
     GetBlendShapeFrameWeight(shape, frame);
     const BlendFrame& f = shapes[shape].frames[frame];
     if (dv) *dv = f.vertices;

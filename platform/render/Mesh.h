@@ -32,12 +32,33 @@
 namespace platform {
 
 enum class VertexAttribute {
-    Position, Normal, Tangent, Color,
-    TexCoord0, TexCoord1, TexCoord2, TexCoord3, TexCoord4, TexCoord5, TexCoord6, TexCoord7,
-    BlendWeight, BlendIndices
+    Position,
+    Normal,
+    Tangent,
+    Color,
+    TexCoord0,
+    TexCoord1,
+    TexCoord2,
+    TexCoord3,
+    TexCoord4,
+    TexCoord5,
+    TexCoord6,
+    TexCoord7,
+    BlendWeight,
+    BlendIndices
 };
 inline constexpr int VertexAttributeCount = 14;
-enum class VertexAttributeFormat { Float32, Float16, UNorm8, SNorm8, UNorm16, SNorm16, UInt8, UInt16, UInt32 };
+enum class VertexAttributeFormat {
+    Float32,
+    Float16,
+    UNorm8,
+    SNorm8,
+    UNorm16,
+    SNorm16,
+    UInt8,
+    UInt16,
+    UInt32
+};
 
 struct VertexAttributeDescriptor {
     VertexAttribute attribute = VertexAttribute::Position;
@@ -55,9 +76,9 @@ struct SubMeshDescriptor {
     int indexStart = 0;
     int indexCount = 0;
     MeshTopology topology = MeshTopology::Triangles;
-    int baseVertex = 0;    // added to every index of this sub-mesh
-    Bounds bounds{};       // of the vertices it uses (mesh space)
-    int firstVertex = 0;   // the range of vertices it uses, after baseVertex
+    int baseVertex = 0;   // added to every index of this sub-mesh
+    Bounds bounds{};      // of the vertices it uses (mesh space)
+    int firstVertex = 0;  // the range of vertices it uses, after baseVertex
     int vertexCount = 0;
 };
 
@@ -70,8 +91,8 @@ struct BoneWeight {
 // Flags of the raw setters.
 enum MeshUpdateFlags : unsigned {
     MeshUpdateDefault = 0,
-    DontValidateIndices = 1,      // the caller promises every index is in range
-    DontRecalculateBounds = 2,    // keep the bounds as they are
+    DontValidateIndices = 1,    // the caller promises every index is in range
+    DontRecalculateBounds = 2,  // keep the bounds as they are
 };
 
 class Mesh final : public GpuResource {
@@ -141,7 +162,8 @@ public:
     // Raw indices (2 or 4 bytes each in the index format) written at index meshStart.
     void SetIndexBufferData(std::span<const std::uint8_t> bytes, int meshStart, int count,
                             unsigned flags = MeshUpdateDefault);
-    void SetIndexBufferData(std::span<const std::uint32_t> indices, int meshStart, unsigned flags = MeshUpdateDefault);
+    void SetIndexBufferData(std::span<const std::uint32_t> indices, int meshStart,
+                            unsigned flags = MeshUpdateDefault);
     int IndexCount() const { return static_cast<int>(indices.size()); }
     const std::vector<std::uint32_t>& IndexData() const { return indices; }
 
@@ -157,7 +179,8 @@ public:
     // order); the sub-mesh count grows to include it. Indices must refer to existing vertices
     // (after baseVertex); throws std::invalid_argument otherwise. A 16-bit mesh switches to
     // 32-bit indices when an index needs it.
-    void SetTriangles(std::span<const int> triangles, int subMesh = 0, bool calculateBounds = true, int baseVertex = 0);
+    void SetTriangles(std::span<const int> triangles, int subMesh = 0, bool calculateBounds = true,
+                      int baseVertex = 0);
     void SetIndices(std::span<const int> indices, MeshTopology topology, int subMesh = 0,
                     bool calculateBounds = true, int baseVertex = 0);
     // The indices of a sub-mesh, without baseVertex.
@@ -188,8 +211,10 @@ public:
     // Adds a frame to the named shape (a new shape when the name is new). Deltas are per vertex
     // (VertexCount() values each; normals and tangents may be empty). Frame weights of a shape
     // must rise; throws std::invalid_argument otherwise or for wrong counts.
-    void AddBlendShapeFrame(std::string_view shapeName, float frameWeight, std::span<const Vector3> deltaVertices,
-                            std::span<const Vector3> deltaNormals = {}, std::span<const Vector3> deltaTangents = {});
+    void AddBlendShapeFrame(std::string_view shapeName, float frameWeight,
+                            std::span<const Vector3> deltaVertices,
+                            std::span<const Vector3> deltaNormals = {},
+                            std::span<const Vector3> deltaTangents = {});
     int BlendShapeCount() const { return static_cast<int>(shapes.size()); }
     // -1 when there is no shape of that exact name.
     int GetBlendShapeIndex(std::string_view shapeName) const;
@@ -197,7 +222,8 @@ public:
     int GetBlendShapeFrameCount(int shape) const;
     float GetBlendShapeFrameWeight(int shape, int frame) const;
     void GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* deltaVertices,
-                                    std::vector<Vector3>* deltaNormals, std::vector<Vector3>* deltaTangents) const;
+                                    std::vector<Vector3>* deltaNormals,
+                                    std::vector<Vector3>* deltaTangents) const;
     void ClearBlendShapes();
 
     // ---- Skinning
@@ -238,8 +264,8 @@ private:
     void LayoutChanged();
     void ValidateSubMesh(const SubMeshDescriptor& d) const;
     void UpdateSubMeshRange(SubMeshDescriptor& d, bool bounds) const;
-    void RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology, int baseVertex,
-                                bool calculateBounds);
+    void RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology,
+                                int baseVertex, bool calculateBounds);
     void DecodeStream(std::span<const std::uint8_t> bytes, int meshStart, int count, int stream);
 
     int vertexCount = 0;
@@ -269,9 +295,15 @@ private:
 public:
     // Blend shape frames for the deformation code (read only; indices unchecked).
     float FrameWeight(int shape, int frame) const { return shapes[shape].frames[frame].weight; }
-    const std::vector<Vector3>& FrameVertices(int shape, int frame) const { return shapes[shape].frames[frame].vertices; }
-    const std::vector<Vector3>& FrameNormals(int shape, int frame) const { return shapes[shape].frames[frame].normals; }
-    const std::vector<Vector3>& FrameTangents(int shape, int frame) const { return shapes[shape].frames[frame].tangents; }
+    const std::vector<Vector3>& FrameVertices(int shape, int frame) const {
+        return shapes[shape].frames[frame].vertices;
+    }
+    const std::vector<Vector3>& FrameNormals(int shape, int frame) const {
+        return shapes[shape].frames[frame].normals;
+    }
+    const std::vector<Vector3>& FrameTangents(int shape, int frame) const {
+        return shapes[shape].frames[frame].tangents;
+    }
 };
 
 }  // namespace platform

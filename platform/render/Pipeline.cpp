@@ -145,7 +145,8 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
     s.SetMatrix(id.worldToObject, in.matrix.Inverse());
     const VisibleRenderer* o = in.object;
     const CameraFrame* f = in.frame;
-    Vector4 positions[MaxObjectLights], colors[MaxObjectLights], atten[MaxObjectLights], spots[MaxObjectLights];
+    Vector4 positions[MaxObjectLights], colors[MaxObjectLights], atten[MaxObjectLights],
+        spots[MaxObjectLights];
     int count = 0;
     bool mainOn = true, receive = true;
     if (o && f) {
@@ -158,12 +159,14 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
             float scale = 0, offset = 1;
             if (light.Type() == LightType::Spot) {
                 const float outer = std::cos(light.SpotAngle() * 0.5f * Deg2Rad);
-                const float inner = std::cos(std::min(light.InnerSpotAngle(), light.SpotAngle()) * 0.5f * Deg2Rad);
+                const float inner =
+                    std::cos(std::min(light.InnerSpotAngle(), light.SpotAngle()) * 0.5f * Deg2Rad);
                 scale = 1.0f / std::max(inner - outer, 0.0001f);
                 offset = -outer * scale;
             }
             const float range = std::max(l.range, 0.0001f);
-            atten[count] = {directional ? 0.0f : 1.0f / (range * range), scale, offset, light.ShadowStrength()};
+            atten[count] = {directional ? 0.0f : 1.0f / (range * range), scale, offset,
+                            light.ShadowStrength()};
             spots[count] = {-l.forward, 0};
             ++count;
         }
@@ -213,7 +216,8 @@ void Submit(const DrawInput& in) {
         if (sub.indexCount == 0) return;
         if (in.mesh->MaxVertexOf(in.subMesh) >= in.mesh->VertexCount()) {
             if (WarnedMeshes().insert(in.mesh).second)
-                Log::Warning("The mesh \"" + in.mesh->GetName() + "\" has indices past its vertices; not drawn");
+                Log::Warning("The mesh \"" + in.mesh->GetName() +
+                             "\" has indices past its vertices; not drawn");
             return;
         }
     } else if (in.vertexCount <= 0) {
@@ -229,8 +233,9 @@ void Submit(const DrawInput& in) {
     call.instanceCount = std::max(1, in.instanceCount);
     call.shader = shader;
     call.pass = in.pass;
-    call.variant = shader->VariantKey(in.material ? std::span<const std::string>(in.material->EnabledKeywords())
-                                                  : std::span<const std::string>());
+    call.variant =
+        shader->VariantKey(in.material ? std::span<const std::string>(in.material->EnabledKeywords())
+                                       : std::span<const std::string>());
     call.properties.Push(in.extra);
     call.properties.Push(in.slot);
     call.properties.Push(in.renderer);
@@ -250,8 +255,8 @@ void Submit(const DrawInput& in) {
     Graphics::Current().Draw(call);
 }
 
-void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width, int height,
-                    float nearClip, float farClip) {
+void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width,
+                    int height, float nearClip, float farClip) {
     const Ids& id = Id();
     PropertySheet& g = Shader::Globals();
     const Matrix4x4 vp = projection * view;
@@ -260,9 +265,10 @@ void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 
     g.SetMatrix(id.worldToClip, vp);
     g.SetMatrix(id.clipToWorld, vp.Inverse());
     g.SetVector(id.cameraPosition, {position, 1});
-    g.SetVector(id.screenSize, {static_cast<float>(width), static_cast<float>(height), 1.0f / std::max(1, width),
-                                1.0f / std::max(1, height)});
-    g.SetVector(id.clipPlanes, {nearClip, farClip, 1.0f / std::max(nearClip, 1e-6f), 1.0f / std::max(farClip, 1e-6f)});
+    g.SetVector(id.screenSize, {static_cast<float>(width), static_cast<float>(height),
+                                1.0f / std::max(1, width), 1.0f / std::max(1, height)});
+    g.SetVector(id.clipPlanes,
+                {nearClip, farClip, 1.0f / std::max(nearClip, 1e-6f), 1.0f / std::max(farClip, 1e-6f)});
     const float t = Time::TimeSinceStart();
     g.SetVector(id.time, {t, Time::Delta(), static_cast<float>(Time::FrameCount()), std::sin(t)});
 }
@@ -286,16 +292,17 @@ void SetTarget(RenderTexture* color, RenderTexture* depth, int mip, int slice) {
     be.SetViewport({0, 0, w, h});
 }
 
-void DrawFullscreen(const Texture* source, const Material* material, const Shader* shader, int pass, Vector4 scaleBias,
-                    const PropertySheet* extra) {
+void DrawFullscreen(const Texture* source, const Material* material, const Shader* shader, int pass,
+                    Vector4 scaleBias, const PropertySheet* extra) {
     static PropertySheet blit;
     blit.Clear();
     if (extra) blit = *extra;
     const Ids& id = Id();
     if (source) {
         blit.SetTexture(id.mainTex, source);
-        blit.SetVector(id.mainTexSize, {1.0f / source->Width(), 1.0f / source->Height(),
-                                        static_cast<float>(source->Width()), static_cast<float>(source->Height())});
+        blit.SetVector(id.mainTexSize,
+                       {1.0f / source->Width(), 1.0f / source->Height(), static_cast<float>(source->Width()),
+                        static_cast<float>(source->Height())});
     }
     blit.SetVector(id.blitScaleBias, scaleBias);
     DrawInput in;
@@ -400,8 +407,8 @@ void Execute(const CommandBuffer& commands, PassContext* ctx) {
                     be.SetViewport(c.rect);
                 } else if constexpr (std::is_same_v<T, command::ViewProjection>) {
                     const Matrix4x4 inv = c.view.Inverse();
-                    SetViewGlobals(c.view, c.projection, inv.Position(), be.ScreenWidth(), be.ScreenHeight(), 0.1f,
-                                   100.0f);
+                    SetViewGlobals(c.view, c.projection, inv.Position(), be.ScreenWidth(), be.ScreenHeight(),
+                                   0.1f, 100.0f);
                 } else if constexpr (std::is_same_v<T, command::DrawMesh>) {
                     const Mesh* mesh = c.mesh.Get();
                     const Material* mat = c.material.Get();
@@ -445,7 +452,8 @@ void Execute(const CommandBuffer& commands, PassContext* ctx) {
                     in.extra = c.properties.Empty() ? nullptr : &c.properties;
                     Submit(in);
                 } else if constexpr (std::is_same_v<T, command::DrawRendererList>) {
-                    if (ctx && ctx->frame && c.list >= 0 && c.list < static_cast<int>(ctx->frame->lists.size()))
+                    if (ctx && ctx->frame && c.list >= 0 &&
+                        c.list < static_cast<int>(ctx->frame->lists.size()))
                         DrawList(*ctx->frame, ctx->frame->lists[c.list]);
                 } else if constexpr (std::is_same_v<T, command::Blit>) {
                     if (!c.toCurrent) SetTarget(c.destination.Get(), nullptr);
@@ -511,7 +519,8 @@ public:
         for (const auto& [tex, id] : b.globalsAfter) Shader::SetGlobalTexture(id, tex.texture);
     }
 
-    void AddComputePass(std::string_view name, const std::function<void(ComputePassBuilder&)>& setup) override {
+    void AddComputePass(std::string_view name,
+                        const std::function<void(ComputePassBuilder&)>& setup) override {
         ComputePassBuilder b;
         setup(b);
         Graphics::Current().Marker(name);

@@ -120,7 +120,9 @@ void AssignObjectLighting(CameraFrame& f) {
         int count = 0;
         for (int i = 0; i < static_cast<int>(f.lights.size()); ++i) {
             const LightInfo& l = f.lights[i];
-            if (!(l.light->RenderingLayerMask() & r.RenderingLayerMask()) || !(l.light->CullingMask() & layer)) continue;
+            if (!(l.light->RenderingLayerMask() & r.RenderingLayerMask()) ||
+                !(l.light->CullingMask() & layer))
+                continue;
             float score = Luminance(l.color);
             if (l.light->Type() != LightType::Directional) {
                 const float d2 = v.bounds.SqrDistance(l.position);
@@ -204,7 +206,8 @@ void DrawQueue(CameraFrame& f, bool transparent) {
 }
 
 // Runs the queued passes up to an event order (inclusive), in order.
-void RunPasses(CameraFrame& f, const std::vector<RenderPass*>& passes, std::size_t& next, int upTo, RenderGraph& graph) {
+void RunPasses(CameraFrame& f, const std::vector<RenderPass*>& passes, std::size_t& next, int upTo,
+               RenderGraph& graph) {
     while (next < passes.size() && passes[next]->eventOrder <= upTo) {
         RenderPass* pass = passes[next++];
         pass->Record(graph, *f.data);
@@ -263,7 +266,8 @@ void RenderCamera(Camera& camera) {
     Cull(f);
     SelectLights(f);
     AssignObjectLighting(f);
-    SetViewGlobals(f.view, f.projection, f.position, f.width, f.height, camera.NearClipPlane(), camera.FarClipPlane());
+    SetViewGlobals(f.view, f.projection, f.position, f.width, f.height, camera.NearClipPlane(),
+                   camera.FarClipPlane());
 
     // The camera's target starts cleared, so passes before the opaques draw over the clear.
     SetTarget(data.color.texture, data.depth.texture);
@@ -276,7 +280,8 @@ void RenderCamera(Camera& camera) {
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingShadows, *graph);
     be.Marker("Shadows");
     RenderShadows(f);
-    SetViewGlobals(f.view, f.projection, f.position, f.width, f.height, camera.NearClipPlane(), camera.FarClipPlane());
+    SetViewGlobals(f.view, f.projection, f.position, f.width, f.height, camera.NearClipPlane(),
+                   camera.FarClipPlane());
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingOpaques, *graph);
 
     be.Marker("Opaques");
@@ -310,8 +315,8 @@ void RenderCamera(Camera& camera) {
         PropertySheet encode;
         encode.SetFloat(Id().blitEncode, target ? 0.0f : 1.0f);
         const Shader* blit = BuiltinShader("Engine/Blit");
-        DrawFullscreen(finished, nullptr, blit, blit ? blit->FindPass(solid ? "Copy" : "Over") : 0, {1, 1, 0, 0},
-                       &encode);
+        DrawFullscreen(finished, nullptr, blit, blit ? blit->FindPass(solid ? "Copy" : "Over") : 0,
+                       {1, 1, 0, 0}, &encode);
         data.backBuffer = target == nullptr;
         data.color = {target};
         RunPasses(f, passes, next, 1 << 30, *graph);

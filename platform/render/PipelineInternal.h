@@ -14,11 +14,11 @@ namespace platform::pipeline {
 
 // Property ids of the values the pipeline publishes.
 struct Ids {
-    int objectToWorld, worldToObject, worldToView, viewToClip, worldToClip, clipToWorld, cameraPosition, screenSize,
-        clipPlanes, time;
+    int objectToWorld, worldToObject, worldToView, viewToClip, worldToClip, clipToWorld, cameraPosition,
+        screenSize, clipPlanes, time;
     int mainTex, mainTexSize, blitScaleBias, blitEncode;
-    int mainLightDirection, mainLightColor, mainLightShadowParams, mainLightWorldToShadow, mainLightShadowBias,
-        cascadeSplits, mainLightShadowmap, shadowmapTexel;
+    int mainLightDirection, mainLightColor, mainLightShadowParams, mainLightWorldToShadow,
+        mainLightShadowBias, cascadeSplits, mainLightShadowmap, shadowmapTexel;
     int lightCount, lightPosition, lightColor, lightAttenuation, lightSpotDirection;
     int extraShadowMatrices, extraShadowParams, extraShadowmap;
     int objectFlags;
@@ -36,7 +36,7 @@ inline constexpr int MaxShadowedSpots = 4;
 struct LightInfo {
     Light* light = nullptr;
     Vector3 position{}, forward{};
-    Color color{};      // linear, times intensity
+    Color color{};  // linear, times intensity
     float range = 0;
     int shadowSlot = -1;
 };
@@ -98,8 +98,8 @@ struct DrawInput {
 void Submit(const DrawInput& input);
 
 // Values a camera publishes for its draws.
-void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width, int height,
-                    float nearClip, float farClip);
+void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width,
+                    int height, float nearClip, float farClip);
 // Full-screen copy of source through a shader pass into the current target.
 void DrawFullscreen(const Texture* source, const Material* material, const Shader* shader, int pass,
                     Vector4 scaleBias, const PropertySheet* extra = nullptr);

@@ -55,7 +55,8 @@ RenderTexture* DepthOfField(CameraFrame& f, RenderTexture* color, RenderTexture*
 RenderTexture* Bloom(CameraFrame& f, RenderTexture* color, const BloomSettings& s, const Shader* post,
                      PropertySheet& values) {
     const Ids& id = Id();
-    values.SetVector(id.postParams[6], {std::max(0.0f, s.threshold), 0.5f, std::max(0.0f, s.clamp), Clamp01(s.scatter)});
+    values.SetVector(id.postParams[6],
+                     {std::max(0.0f, s.threshold), 0.5f, std::max(0.0f, s.clamp), Clamp01(s.scatter)});
     constexpr int maxLevels = 6;
     RenderTexture* levels[maxLevels];
     int w = std::max(1, f.width / 2), h = std::max(1, f.height / 2);
@@ -73,7 +74,8 @@ RenderTexture* Bloom(CameraFrame& f, RenderTexture* color, const BloomSettings& 
     for (int i = 1; i < count; ++i) Pass(post, "BloomDown", levels[i - 1], levels[i], values);
     RenderTexture* low = levels[count - 1];
     for (int i = count - 2; i >= 0; --i) {
-        RenderTexture* up = Target(f, levels[i]->Width(), levels[i]->Height(), HdrFormat(), false, "Bloom up");
+        RenderTexture* up =
+            Target(f, levels[i]->Width(), levels[i]->Height(), HdrFormat(), false, "Bloom up");
         values.SetTexture(id.bloomTexture, levels[i]);
         Pass(post, "BloomUp", low, up, values);
         low = up;
@@ -109,7 +111,7 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
         filter = {cf.r, cf.g, cf.b, 0};
     }
     if (p.tonemapping && p.tonemapping->active)
-        filter.w = p.tonemapping->mode == TonemappingMode::ACES ? 2.0f
+        filter.w = p.tonemapping->mode == TonemappingMode::ACES      ? 2.0f
                    : p.tonemapping->mode == TonemappingMode::Neutral ? 1.0f
                                                                      : 0.0f;
     if (p.vignette && p.vignette->active && p.vignette->intensity > 0) {
@@ -128,7 +130,8 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
     values.SetVector(id.postParams[2], vignette);
     values.SetVector(id.postParams[3], shape);
     values.SetVector(id.postParams[4], glow);
-    values.SetVector(id.postParams[5], {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height, 0, 0});
+    values.SetVector(id.postParams[5],
+                     {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height, 0, 0});
     RenderTexture* graded = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Graded image");
     Pass(post, "Uber", src, graded, values);
     if (!fxaa) return graded;

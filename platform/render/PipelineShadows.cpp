@@ -134,7 +134,8 @@ void RenderShadows(CameraFrame& f) {
 
     std::vector<Renderer*> casters;
     for (Renderer* r : Renderer::All())
-        if (r->IsActiveAndEnabled() && !r->ForceRenderingOff() && r->ShadowCasting() != ShadowCastingMode::Off) {
+        if (r->IsActiveAndEnabled() && !r->ForceRenderingOff() &&
+            r->ShadowCasting() != ShadowCastingMode::Off) {
             r->PrepareForDraw();
             if (r->DrawnMesh()) casters.push_back(r);
         }
@@ -185,7 +186,8 @@ void RenderShadows(CameraFrame& f) {
             centre = rot * local;
             const Vector3 eye = centre - forward * (radius + casterReachM);
             const Matrix4x4 view = Matrix4x4::TRS(eye, rot, Vector3::One()).Inverse();
-            const Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, 2 * radius + casterReachM);
+            const Matrix4x4 proj =
+                Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, 2 * radius + casterReachM);
             const int tx = c % tiles, ty = c / tiles;
             be.SetViewport({tx * tile, ty * tile, tile, tile});
             SetViewGlobals(view, proj, eye, tile, tile, 0, 2 * radius + casterReachM);
@@ -199,9 +201,11 @@ void RenderShadows(CameraFrame& f) {
         g.SetMatrixArray(id.mainLightWorldToShadow, toShadow);
         g.SetVectorArray(id.mainLightShadowBias, bias);
         g.SetVector(id.cascadeSplits, far);
-        g.SetVector(id.mainLightShadowParams, {light.ShadowStrength(), light.Shadows() == LightShadows::Soft ? 1.0f : 0.0f,
-                                               1, static_cast<float>(cascades)});
-        g.SetVector(id.shadowmapTexel, {1.0f / resolution, 1.0f / resolution, static_cast<float>(resolution), distance});
+        g.SetVector(id.mainLightShadowParams,
+                    {light.ShadowStrength(), light.Shadows() == LightShadows::Soft ? 1.0f : 0.0f, 1,
+                     static_cast<float>(cascades)});
+        g.SetVector(id.shadowmapTexel,
+                    {1.0f / resolution, 1.0f / resolution, static_cast<float>(resolution), distance});
         g.SetTexture(id.mainLightShadowmap, atlas);
         f.data->mainShadow = {atlas};
     }
@@ -237,15 +241,18 @@ void RenderShadows(CameraFrame& f) {
         const Light& light = *info.light;
         const float nearPlane = std::max(light.ShadowNearPlane(), 0.01f);
         const float range = std::max(light.Range(), nearPlane + 0.01f);
-        const Matrix4x4 view = Matrix4x4::TRS(info.position, light.GetTransform().Rotation(), Vector3::One()).Inverse();
-        const Matrix4x4 proj = Matrix4x4::Perspective(std::clamp(light.SpotAngle(), 1.0f, 179.0f), 1, nearPlane, range);
+        const Matrix4x4 view =
+            Matrix4x4::TRS(info.position, light.GetTransform().Rotation(), Vector3::One()).Inverse();
+        const Matrix4x4 proj =
+            Matrix4x4::Perspective(std::clamp(light.SpotAngle(), 1.0f, 179.0f), 1, nearPlane, range);
         const int tx = slot % tiles, ty = slot / tiles;
         be.SetViewport({tx * tile, ty * tile, tile, tile});
         SetViewGlobals(view, proj, info.position, tile, tile, nearPlane, range);
         DrawCasters(casters, light, proj * view);
         spotMatrices[slot] = TileMatrix(tx, ty, tiles) * proj * view;
         // World size of a texel one metre from the light; shaders scale it by the distance.
-        const float texelPerMetre = 2 * std::tan(std::clamp(light.SpotAngle(), 1.0f, 179.0f) * 0.5f * Deg2Rad) / tile;
+        const float texelPerMetre =
+            2 * std::tan(std::clamp(light.SpotAngle(), 1.0f, 179.0f) * 0.5f * Deg2Rad) / tile;
         spotParams[slot] = {light.ShadowStrength(), light.Shadows() == LightShadows::Soft ? 1.0f : 0.0f,
                             light.ShadowBias() * texelPerMetre, light.ShadowNormalBias() * texelPerMetre};
         info.shadowSlot = slot;

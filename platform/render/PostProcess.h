@@ -24,9 +24,9 @@ enum class TonemappingMode { None, Neutral, ACES };
 struct DepthOfFieldSettings {
     bool active = true;
     DepthOfFieldMode mode = DepthOfFieldMode::Gaussian;
-    float start = 10;        // metres: sharp nearer than this
-    float end = 30;          // metres: fully blurred from here
-    float maxRadius = 1;     // blur radius at full blur, in percent of the image height (0.5..1.5)
+    float start = 10;     // metres: sharp nearer than this
+    float end = 30;       // metres: fully blurred from here
+    float maxRadius = 1;  // blur radius at full blur, in percent of the image height (0.5..1.5)
     bool highQualitySampling = false;
 };
 
@@ -39,8 +39,8 @@ struct BloomSettings {
     bool active = true;
     float threshold = 0.9f;  // linear brightness where bloom begins
     float intensity = 0;
-    float scatter = 0.7f;    // 0..1: how far it spreads
-    float clamp = 65472;     // brightest value taken into it
+    float scatter = 0.7f;  // 0..1: how far it spreads
+    float clamp = 65472;   // brightest value taken into it
     Color tint = Color::White();
 };
 
@@ -57,8 +57,8 @@ struct VignetteSettings {
     bool active = true;
     Color color = Color::Black();
     Vector2 center{0.5f, 0.5f};
-    float intensity = 0;     // 0..1
-    float smoothness = 0.2f; // 0.01..1
+    float intensity = 0;      // 0..1
+    float smoothness = 0.2f;  // 0.01..1
     bool rounded = false;
 };
 
@@ -76,9 +76,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    bool isGlobal = true;   // only global volumes apply
+    bool isGlobal = true;  // only global volumes apply
     float priority = 0;
-    float weight = 1;       // 0 switches the volume off
+    float weight = 1;  // 0 switches the volume off
     PostProcessProfile profile;
 
     // The global volume in effect: highest priority, then the first enabled; nullptr if none.

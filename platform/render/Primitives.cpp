@@ -5,8 +5,8 @@ namespace platform {
 namespace {
 // One face seen from outside: right and up as a viewer on the normal's side sees them, so the
 // corners run clockwise in the order bottom-left, top-left, bottom-right.
-void AddFace(std::vector<Vector3>& p, std::vector<Vector3>& n, std::vector<Vector2>& uv, std::vector<int>& tris,
-             Vector3 normal, Vector3 up, Vector3 size) {
+void AddFace(std::vector<Vector3>& p, std::vector<Vector3>& n, std::vector<Vector2>& uv,
+             std::vector<int>& tris, Vector3 normal, Vector3 up, Vector3 size) {
     const Vector3 right = Vector3::Cross(up, -normal);
     const int base = static_cast<int>(p.size());
     const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
@@ -18,8 +18,8 @@ void AddFace(std::vector<Vector3>& p, std::vector<Vector3>& n, std::vector<Vecto
     for (int i : {0, 2, 1, 2, 3, 1}) tris.push_back(base + i);
 }
 
-std::unique_ptr<Mesh> Build(const char* name, std::vector<Vector3> p, std::vector<Vector3> n, std::vector<Vector2> uv,
-                            std::vector<int> tris) {
+std::unique_ptr<Mesh> Build(const char* name, std::vector<Vector3> p, std::vector<Vector3> n,
+                            std::vector<Vector2> uv, std::vector<int> tris) {
     auto mesh = std::make_unique<Mesh>(name);
     mesh->SetVertices(p);
     mesh->SetNormals(n);

@@ -124,12 +124,18 @@ Texture* PropertySheet::GetTexture(int id) const {
     return p && p->kind == PropertyKind::Texture ? p->texture.Get() : nullptr;
 }
 
-void MaterialPropertyBlock::SetFloat(std::string_view name, float v) { sheet.SetFloat(Shader::PropertyToID(name), v); }
-void MaterialPropertyBlock::SetInt(std::string_view name, int v) { sheet.SetInt(Shader::PropertyToID(name), v); }
+void MaterialPropertyBlock::SetFloat(std::string_view name, float v) {
+    sheet.SetFloat(Shader::PropertyToID(name), v);
+}
+void MaterialPropertyBlock::SetInt(std::string_view name, int v) {
+    sheet.SetInt(Shader::PropertyToID(name), v);
+}
 void MaterialPropertyBlock::SetVector(std::string_view name, Vector4 v) {
     sheet.SetVector(Shader::PropertyToID(name), v);
 }
-void MaterialPropertyBlock::SetColor(std::string_view name, Color c) { sheet.SetColor(Shader::PropertyToID(name), c); }
+void MaterialPropertyBlock::SetColor(std::string_view name, Color c) {
+    sheet.SetColor(Shader::PropertyToID(name), c);
+}
 void MaterialPropertyBlock::SetMatrix(std::string_view name, const Matrix4x4& m) {
     sheet.SetMatrix(Shader::PropertyToID(name), m);
 }
@@ -148,18 +154,26 @@ void MaterialPropertyBlock::SetVectorArray(std::string_view name, std::span<cons
 void MaterialPropertyBlock::SetMatrixArray(std::string_view name, std::span<const Matrix4x4> v) {
     sheet.SetMatrixArray(Shader::PropertyToID(name), v);
 }
-float MaterialPropertyBlock::GetFloat(std::string_view name) const { return sheet.GetFloat(Shader::PropertyToID(name)); }
-int MaterialPropertyBlock::GetInt(std::string_view name) const { return sheet.GetInt(Shader::PropertyToID(name)); }
+float MaterialPropertyBlock::GetFloat(std::string_view name) const {
+    return sheet.GetFloat(Shader::PropertyToID(name));
+}
+int MaterialPropertyBlock::GetInt(std::string_view name) const {
+    return sheet.GetInt(Shader::PropertyToID(name));
+}
 Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
     return sheet.GetVector(Shader::PropertyToID(name));
 }
-Color MaterialPropertyBlock::GetColor(std::string_view name) const { return sheet.GetColor(Shader::PropertyToID(name)); }
+Color MaterialPropertyBlock::GetColor(std::string_view name) const {
+    return sheet.GetColor(Shader::PropertyToID(name));
+}
 Matrix4x4 MaterialPropertyBlock::GetMatrix(std::string_view name) const {
     return sheet.GetMatrix(Shader::PropertyToID(name));
 }
 Texture* MaterialPropertyBlock::GetTexture(std::string_view name) const {
     return sheet.GetTexture(Shader::PropertyToID(name));
 }
-bool MaterialPropertyBlock::HasProperty(std::string_view name) const { return sheet.Has(Shader::PropertyToID(name)); }
+bool MaterialPropertyBlock::HasProperty(std::string_view name) const {
+    return sheet.Has(Shader::PropertyToID(name));
+}
 
 }  // namespace platform

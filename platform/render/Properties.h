@@ -22,15 +22,26 @@ namespace platform {
 class Texture;
 class ComputeBuffer;
 
-enum class PropertyKind { Float, Int, Vector, Color, Matrix, Texture, FloatArray, VectorArray, MatrixArray, Buffer };
+enum class PropertyKind {
+    Float,
+    Int,
+    Vector,
+    Color,
+    Matrix,
+    Texture,
+    FloatArray,
+    VectorArray,
+    MatrixArray,
+    Buffer
+};
 
 // The built-in textures a texture property may default to.
 enum class DefaultTexture { White, Black, Grey, Bump, Red };
 
 struct PropertyValue {
     PropertyKind kind = PropertyKind::Float;
-    Vector4 vector{};      // Float (x), Vector, Color (r, g, b, a as x, y, z, w)
-    int integer = 0;       // Int; for Texture: the DefaultTexture used when the handle is empty
+    Vector4 vector{};  // Float (x), Vector, Color (r, g, b, a as x, y, z, w)
+    int integer = 0;   // Int; for Texture: the DefaultTexture used when the handle is empty
     Matrix4x4 matrix{};
     Handle<Texture> texture;
     Handle<ComputeBuffer> buffer;

@@ -37,7 +37,9 @@ void RenderLayer::Start(Engine& e) {
     shotTaken = false;
     // Without a frame number the screenshot is of the last frame: the final one of a counted
     // run, else the one shown when the run stops.
-    shotFrame = o.screenshot.empty() ? -2 : (o.screenshotFrame >= 0 ? o.screenshotFrame : (o.frames > 0 ? o.frames - 1 : -1));
+    shotFrame = o.screenshot.empty()
+                    ? -2
+                    : (o.screenshotFrame >= 0 ? o.screenshotFrame : (o.frames > 0 ? o.frames - 1 : -1));
 }
 
 void RenderLayer::BeginFrame() {}
@@ -69,8 +71,9 @@ void RenderLayer::Stop() {
     if (!started) return;
     if (!shotTaken && shotFrame == -1) WriteScreenshot();
     if (!shotTaken && shotFrame >= 0)
-        Log::Error("The screenshot " + engine->Options().screenshot.string() + " was not written: the run ended after " +
-                   std::to_string(frames) + " frames, before frame " + std::to_string(shotFrame));
+        Log::Error("The screenshot " + engine->Options().screenshot.string() +
+                   " was not written: the run ended after " + std::to_string(frames) +
+                   " frames, before frame " + std::to_string(shotFrame));
     Graphics::Stop();
     started = false;
     window = nullptr;

@@ -74,7 +74,7 @@ struct TextureDesc {
     bool useMipMap = false;
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;
-    bool clear = false;      // cleared to clearColor (and depth 1) when made
+    bool clear = false;  // cleared to clearColor (and depth 1) when made
     Color clearColor = Color::Clear();
     std::string name;
 };
@@ -101,7 +101,9 @@ public:
     // The camera's colour and depth for the rest of the frame.
     TextureHandle ActiveColor() const { return color; }
     TextureHandle ActiveDepth() const { return depth; }
-    void SetActiveColor(TextureHandle texture) { if (texture.IsValid()) color = texture; }
+    void SetActiveColor(TextureHandle texture) {
+        if (texture.IsValid()) color = texture;
+    }
     // The description of the camera's intermediate target (size after render scale).
     TextureDesc CameraTargetDesc() const;
     // Whether the active colour is the screen itself (never, while the camera's stages run).
@@ -161,11 +163,13 @@ public:
     virtual BufferHandle ImportBuffer(ComputeBuffer* buffer) = 0;
     virtual RendererListHandle CreateRendererList(const RendererListDesc& desc) = 0;
     // Runs setup, then the pass body against the attachments it set.
-    virtual void AddRasterPass(std::string_view name, const std::function<void(RasterPassBuilder&)>& setup) = 0;
-    virtual void AddComputePass(std::string_view name, const std::function<void(ComputePassBuilder&)>& setup) = 0;
+    virtual void AddRasterPass(std::string_view name,
+                               const std::function<void(RasterPassBuilder&)>& setup) = 0;
+    virtual void AddComputePass(std::string_view name,
+                                const std::function<void(ComputePassBuilder&)>& setup) = 0;
     // A raster pass that copies source into destination through a material's pass.
-    void AddBlitPass(std::string_view name, TextureHandle source, TextureHandle destination, const Material* material,
-                     int pass);
+    void AddBlitPass(std::string_view name, TextureHandle source, TextureHandle destination,
+                     const Material* material, int pass);
 };
 
 // A pass a game system owns and enqueues on a camera from a begin-camera callback.

@@ -36,10 +36,12 @@ Handle<RenderTexture>& ActiveTarget() {
 }  // namespace
 
 RenderTexture::RenderTexture(int w, int h, int depthBits, TextureFormat f, bool sRGB)
-    : RenderTexture(RenderTextureDesc{.width = w, .height = h, .format = f, .depthBits = depthBits, .sRGB = sRGB}) {}
+    : RenderTexture(
+          RenderTextureDesc{.width = w, .height = h, .format = f, .depthBits = depthBits, .sRGB = sRGB}) {}
 
 RenderTexture::RenderTexture(const RenderTextureDesc& d)
-    : Texture(d.dimension == TextureDimension::Tex2DArray ? TextureDimension::Tex2DArray : TextureDimension::Tex2D,
+    : Texture(d.dimension == TextureDimension::Tex2DArray ? TextureDimension::Tex2DArray
+                                                          : TextureDimension::Tex2D,
               std::max(1, d.width), std::max(1, d.height), 1, d.format, 1, false),
       desc(Sanitised(d)) {
     depth = desc.volumeDepth;
@@ -53,14 +55,16 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::SetDesc(const RenderTextureDesc& d) {
-    if (created) throw std::logic_error("The render texture \"" + GetName() + "\" cannot change while created");
+    if (created)
+        throw std::logic_error("The render texture \"" + GetName() + "\" cannot change while created");
     desc = Sanitised(d);
     width = desc.width;
     height = desc.height;
     depth = desc.volumeDepth;
     format = desc.format;
     srgb = desc.sRGB;
-    dimension = desc.dimension == TextureDimension::Tex2DArray ? TextureDimension::Tex2DArray : TextureDimension::Tex2D;
+    dimension = desc.dimension == TextureDimension::Tex2DArray ? TextureDimension::Tex2DArray
+                                                               : TextureDimension::Tex2D;
     mipCount = desc.useMipMap ? FullMipCount(desc.width, desc.height) : 1;
 }
 
@@ -97,7 +101,8 @@ RenderTexture* RenderTexture::GetTemporary(const RenderTextureDesc& d) {
 }
 
 RenderTexture* RenderTexture::GetTemporary(int w, int h, int depthBits, TextureFormat f, bool sRGB) {
-    return GetTemporary(RenderTextureDesc{.width = w, .height = h, .format = f, .depthBits = depthBits, .sRGB = sRGB});
+    return GetTemporary(
+        RenderTextureDesc{.width = w, .height = h, .format = f, .depthBits = depthBits, .sRGB = sRGB});
 }
 
 void RenderTexture::ReleaseTemporary(RenderTexture* texture) {

@@ -13,14 +13,14 @@ namespace platform {
 struct RenderTextureDesc {
     int width = 1, height = 1;
     TextureFormat format = TextureFormat::RGBA8;
-    int depthBits = 0;        // 0, 16, 24 or 32: a depth buffer beside the colour (ignored for Depth)
-    int msaaSamples = 1;      // 1, 2 or 4
-    bool sRGB = false;        // RGBA8 only: writes encode linear to sRGB, reads decode
+    int depthBits = 0;    // 0, 16, 24 or 32: a depth buffer beside the colour (ignored for Depth)
+    int msaaSamples = 1;  // 1, 2 or 4
+    bool sRGB = false;    // RGBA8 only: writes encode linear to sRGB, reads decode
     bool useMipMap = false;
     bool autoGenerateMips = true;  // with useMipMap: rebuilt after every render into it
     bool enableRandomWrite = false;
     TextureDimension dimension = TextureDimension::Tex2D;  // Tex2D or Tex2DArray
-    int volumeDepth = 1;      // slices of a Tex2DArray
+    int volumeDepth = 1;                                   // slices of a Tex2DArray
     bool operator==(const RenderTextureDesc&) const = default;
 };
 

@@ -40,9 +40,7 @@ std::vector<Material*> Renderer::SharedMaterials() const {
     return out;
 }
 
-void Renderer::SetSharedMaterial(Material* material) {
-    materials.assign(1, Handle<Material>(material));
-}
+void Renderer::SetSharedMaterial(Material* material) { materials.assign(1, Handle<Material>(material)); }
 
 void Renderer::SetSharedMaterials(std::span<Material* const> list) {
     materials.clear();
@@ -71,11 +69,14 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& b, int slot) {
         slotBlocks[slot] = b;
 }
 
-void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const { out = block ? *block : MaterialPropertyBlock{}; }
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
+    out = block ? *block : MaterialPropertyBlock{};
+}
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out, int slot) const {
-    out = slot >= 0 && slot < static_cast<int>(slotBlocks.size()) && slotBlocks[slot] ? *slotBlocks[slot]
-                                                                                      : MaterialPropertyBlock{};
+    out = slot >= 0 && slot < static_cast<int>(slotBlocks.size()) && slotBlocks[slot]
+              ? *slotBlocks[slot]
+              : MaterialPropertyBlock{};
 }
 
 bool Renderer::HasPropertyBlock() const {
@@ -86,8 +87,9 @@ bool Renderer::HasPropertyBlock() const {
 const PropertySheet* Renderer::RendererSheet() const { return block ? &block->Sheet() : nullptr; }
 
 const PropertySheet* Renderer::SlotSheet(int slot) const {
-    return slot >= 0 && slot < static_cast<int>(slotBlocks.size()) && slotBlocks[slot] ? &slotBlocks[slot]->Sheet()
-                                                                                     : nullptr;
+    return slot >= 0 && slot < static_cast<int>(slotBlocks.size()) && slotBlocks[slot]
+               ? &slotBlocks[slot]->Sheet()
+               : nullptr;
 }
 
 Matrix4x4 Renderer::DrawMatrix() const { return GetTransform().LocalToWorldMatrix(); }

@@ -126,7 +126,8 @@ std::uint32_t Shader::VariantKey(std::span<const std::string> enabled) const {
     std::uint32_t key = 0;
     const auto& global = GlobalKeywords();
     for (std::size_t i = 0; i < keywords.size(); ++i)
-        if (std::find(enabled.begin(), enabled.end(), keywords[i]) != enabled.end() || global.count(keywords[i]))
+        if (std::find(enabled.begin(), enabled.end(), keywords[i]) != enabled.end() ||
+            global.count(keywords[i]))
             key |= 1u << i;
     return key;
 }
@@ -177,9 +178,13 @@ void Shader::SetGlobalInt(std::string_view n, int v) { GlobalSheet().SetInt(Prop
 void Shader::SetGlobalVector(std::string_view n, Vector4 v) { GlobalSheet().SetVector(PropertyToID(n), v); }
 void Shader::SetGlobalVector(int id, Vector4 v) { GlobalSheet().SetVector(id, v); }
 void Shader::SetGlobalColor(std::string_view n, Color c) { GlobalSheet().SetColor(PropertyToID(n), c); }
-void Shader::SetGlobalMatrix(std::string_view n, const Matrix4x4& m) { GlobalSheet().SetMatrix(PropertyToID(n), m); }
+void Shader::SetGlobalMatrix(std::string_view n, const Matrix4x4& m) {
+    GlobalSheet().SetMatrix(PropertyToID(n), m);
+}
 void Shader::SetGlobalMatrix(int id, const Matrix4x4& m) { GlobalSheet().SetMatrix(id, m); }
-void Shader::SetGlobalTexture(std::string_view n, const Texture* t) { GlobalSheet().SetTexture(PropertyToID(n), t); }
+void Shader::SetGlobalTexture(std::string_view n, const Texture* t) {
+    GlobalSheet().SetTexture(PropertyToID(n), t);
+}
 void Shader::SetGlobalTexture(int id, const Texture* t) { GlobalSheet().SetTexture(id, t); }
 void Shader::SetGlobalBuffer(std::string_view n, const ComputeBuffer* b) {
     GlobalSheet().SetBuffer(PropertyToID(n), b);

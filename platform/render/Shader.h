@@ -52,8 +52,19 @@ namespace platform {
 enum class CullMode { Off, Front, Back };
 // Depth tests; Disabled always passes. Numbered as a bracketed property reads them (LEqual = 4).
 enum class CompareFunction { Disabled, Never, Less, Equal, LEqual, Greater, NotEqual, GEqual, Always };
-enum class BlendFactor { Zero, One, DstColor, SrcColor, OneMinusDstColor, SrcAlpha, OneMinusSrcColor, DstAlpha,
-                         OneMinusDstAlpha, SrcAlphaSaturate, OneMinusSrcAlpha };
+enum class BlendFactor {
+    Zero,
+    One,
+    DstColor,
+    SrcColor,
+    OneMinusDstColor,
+    SrcAlpha,
+    OneMinusSrcColor,
+    DstAlpha,
+    OneMinusDstAlpha,
+    SrcAlphaSaturate,
+    OneMinusSrcAlpha
+};
 
 namespace RenderQueue {
 inline constexpr int Background = 1000, Geometry = 2000, AlphaTest = 2450, GeometryLast = 2500,
@@ -92,10 +103,10 @@ struct ShaderPass {
     std::string name;
     std::map<std::string, std::string> tags;
     PassState state;
-    std::string common;    // shader and pass common code, includes resolved
-    std::string vertex;    // empty: the full-screen stage
+    std::string common;  // shader and pass common code, includes resolved
+    std::string vertex;  // empty: the full-screen stage
     std::string fragment;
-    int firstLine = 0;     // for error messages
+    int firstLine = 0;  // for error messages
     // The LightMode tag, or "" when the pass has none.
     const std::string& LightMode() const;
 };
@@ -106,7 +117,7 @@ struct ShaderProperty {
     std::string name;
     int id = -1;
     ShaderPropertyType type = ShaderPropertyType::Float;
-    Vector4 value{};       // default value (Float/Range/Int in x); Range limits in rangeMin/Max
+    Vector4 value{};  // default value (Float/Range/Int in x); Range limits in rangeMin/Max
     float rangeMin = 0, rangeMax = 1;
     TextureDimension textureDimension = TextureDimension::Tex2D;
     DefaultTexture defaultTexture = DefaultTexture::White;

@@ -109,14 +109,23 @@ int CullByName(const std::string& s) {
 }
 int OnOff(const std::string& s) { return s == "On" ? 1 : (s == "Off" ? 0 : -1); }
 int CompareByName(const std::string& s) {
-    static const char* names[] = {"Disabled", "Never", "Less", "Equal", "LEqual", "Greater", "NotEqual", "GEqual", "Always"};
+    static const char* names[] = {"Disabled", "Never",    "Less",   "Equal", "LEqual",
+                                  "Greater",  "NotEqual", "GEqual", "Always"};
     for (int i = 0; i < 9; ++i)
         if (s == names[i]) return i;
     return -1;
 }
 int BlendByName(const std::string& s) {
-    static const char* names[] = {"Zero", "One", "DstColor", "SrcColor", "OneMinusDstColor", "SrcAlpha",
-                                  "OneMinusSrcColor", "DstAlpha", "OneMinusDstAlpha", "SrcAlphaSaturate",
+    static const char* names[] = {"Zero",
+                                  "One",
+                                  "DstColor",
+                                  "SrcColor",
+                                  "OneMinusDstColor",
+                                  "SrcAlpha",
+                                  "OneMinusSrcColor",
+                                  "DstAlpha",
+                                  "OneMinusDstAlpha",
+                                  "SrcAlphaSaturate",
                                   "OneMinusSrcAlpha"};
     for (int i = 0; i < 11; ++i)
         if (s == names[i]) return i;
@@ -174,12 +183,18 @@ std::string ShaderParser::Include(const std::string& name, int depth) {
 
 std::string& ShaderParser::Current() {
     switch (section) {
-        case Section::Common: return common;
-        case Section::PassCommon: return passCommon.back();
-        case Section::Vertex: return passes.back().vertex;
-        case Section::Fragment: return passes.back().fragment;
-        case Section::Kernel: return kernels.back().code;
-        default: break;
+        case Section::Common:
+            return common;
+        case Section::PassCommon:
+            return passCommon.back();
+        case Section::Vertex:
+            return passes.back().vertex;
+        case Section::Fragment:
+            return passes.back().fragment;
+        case Section::Kernel:
+            return kernels.back().code;
+        default:
+            break;
     }
     static std::string none;
     return none;
@@ -257,12 +272,18 @@ void ShaderParser::Directive(const std::vector<std::string>& w) {
                                  : t == "Texture2DArray" ? TextureDimension::Tex2DArray
                                                          : TextureDimension::Cube;
             const std::string& def = w[3];
-            if (def == "white") p.defaultTexture = DefaultTexture::White;
-            else if (def == "black") p.defaultTexture = DefaultTexture::Black;
-            else if (def == "grey" || def == "gray") p.defaultTexture = DefaultTexture::Grey;
-            else if (def == "bump") p.defaultTexture = DefaultTexture::Bump;
-            else if (def == "red") p.defaultTexture = DefaultTexture::Red;
-            else Fail("unknown default texture \"" + def + "\"");
+            if (def == "white")
+                p.defaultTexture = DefaultTexture::White;
+            else if (def == "black")
+                p.defaultTexture = DefaultTexture::Black;
+            else if (def == "grey" || def == "gray")
+                p.defaultTexture = DefaultTexture::Grey;
+            else if (def == "bump")
+                p.defaultTexture = DefaultTexture::Bump;
+            else if (def == "red")
+                p.defaultTexture = DefaultTexture::Red;
+            else
+                Fail("unknown default texture \"" + def + "\"");
         } else {
             Fail("unknown property type \"" + t + "\"");
         }
@@ -381,8 +402,8 @@ std::unique_ptr<Shader> ShaderParser::ParseShader() {
     for (std::size_t i = 0; i < passes.size(); ++i) {
         ShaderPass& p = passes[i];
         if (Trim(p.fragment).empty() || p.fragment.find("main") == std::string::npos)
-            throw FormatError("Shader " + path + " line " + std::to_string(p.firstLine) + ": pass \"" + p.name +
-                              "\" has no @fragment stage");
+            throw FormatError("Shader " + path + " line " + std::to_string(p.firstLine) + ": pass \"" +
+                              p.name + "\" has no @fragment stage");
         p.common = common + passCommon[i];
     }
     std::unique_ptr<Shader> s(new Shader());
@@ -395,12 +416,22 @@ std::unique_ptr<Shader> ShaderParser::ParseShader() {
     s->SetName(s->displayName);
     for (const ShaderProperty& p : s->properties) {
         switch (p.type) {
-            case ShaderPropertyType::Int: s->defaults.SetInt(p.id, static_cast<int>(p.value.x)); break;
+            case ShaderPropertyType::Int:
+                s->defaults.SetInt(p.id, static_cast<int>(p.value.x));
+                break;
             case ShaderPropertyType::Float:
-            case ShaderPropertyType::Range: s->defaults.SetFloat(p.id, p.value.x); break;
-            case ShaderPropertyType::Vector: s->defaults.SetVector(p.id, p.value); break;
-            case ShaderPropertyType::Color: s->defaults.SetColor(p.id, Color::FromVector4(p.value)); break;
-            case ShaderPropertyType::Matrix: s->defaults.SetMatrix(p.id, Matrix4x4::Identity()); break;
+            case ShaderPropertyType::Range:
+                s->defaults.SetFloat(p.id, p.value.x);
+                break;
+            case ShaderPropertyType::Vector:
+                s->defaults.SetVector(p.id, p.value);
+                break;
+            case ShaderPropertyType::Color:
+                s->defaults.SetColor(p.id, Color::FromVector4(p.value));
+                break;
+            case ShaderPropertyType::Matrix:
+                s->defaults.SetMatrix(p.id, Matrix4x4::Identity());
+                break;
             case ShaderPropertyType::Texture: {
                 PropertyValue v;
                 v.kind = PropertyKind::Texture;
@@ -420,7 +451,8 @@ std::unique_ptr<ComputeShader> ShaderParser::ParseCompute() {
         const std::string t = Trim(lines[line]);
         if (!t.empty() && t[0] == '@') {
             const auto w = Words(t);
-            if (w[0] == "@pass" || w[0] == "@vertex" || w[0] == "@fragment") Fail(w[0] + " in a compute shader");
+            if (w[0] == "@pass" || w[0] == "@vertex" || w[0] == "@fragment")
+                Fail(w[0] + " in a compute shader");
             Directive(w);
         } else {
             Text(lines[line]);

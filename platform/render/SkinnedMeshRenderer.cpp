@@ -53,8 +53,9 @@ void SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out, bool useScal
     const Mesh* m = mesh.Get();
     if (!m || bones.empty() || m->BoneWeights().empty()) return;
     const Transform& self = GetTransform();
-    const Matrix4x4 toSelf = useScale ? self.WorldToLocalMatrix()
-                                      : Matrix4x4::TRS(self.Position(), self.Rotation(), Vector3::One()).Inverse();
+    const Matrix4x4 toSelf = useScale
+                                 ? self.WorldToLocalMatrix()
+                                 : Matrix4x4::TRS(self.Position(), self.Rotation(), Vector3::One()).Inverse();
     // A missing bone keeps the vertex where the mesh has it.
     const Matrix4x4 rest = toSelf * self.LocalToWorldMatrix();
     const auto& poses = m->Bindposes();
@@ -65,8 +66,9 @@ void SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out, bool useScal
     }
 }
 
-void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4>& skin, std::vector<Vector3>& pos,
-                                 std::vector<Vector3>& nrm, std::vector<Vector4>& tan) const {
+void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4>& skin,
+                                 std::vector<Vector3>& pos, std::vector<Vector3>& nrm,
+                                 std::vector<Vector4>& tan) const {
     pos = source.Vertices();
     nrm = source.Normals();
     tan = source.Tangents();
@@ -148,8 +150,8 @@ void SkinnedMeshRenderer::PrepareForDraw() {
     }
     std::vector<Matrix4x4> skin;
     SkinMatrices(skin, true);
-    std::vector<float> active(weights.begin(),
-                              weights.begin() + std::min<std::size_t>(weights.size(), source->BlendShapeCount()));
+    std::vector<float> active(
+        weights.begin(), weights.begin() + std::min<std::size_t>(weights.size(), source->BlendShapeCount()));
     if (deformed && deformedFrom == source->Version() && skin == lastSkin && active == lastWeights) return;
     if (!deformed || deformedFrom != source->Version()) {
         deformed = source->Copy();
@@ -190,7 +192,8 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out, bool useScale) const {
         out.Clear(false);
         return;
     }
-    if (!source->IsReadable()) throw std::logic_error("The mesh \"" + source->GetName() + "\" is not readable");
+    if (!source->IsReadable())
+        throw std::logic_error("The mesh \"" + source->GetName() + "\" is not readable");
     std::vector<Matrix4x4> skin;
     SkinMatrices(skin, useScale);
     std::vector<Vector3> pos, nrm;
@@ -209,8 +212,10 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out, bool useScale) const {
     for (int set = 0; set < 8; ++set) {
         const int dim = source->UVDimension(set);
         if (dim == 0) continue;
-        if (dim == 2) out.SetUVs(set, source->UVs2(set));
-        else out.SetUVs(set, source->UVs(set));
+        if (dim == 2)
+            out.SetUVs(set, source->UVs2(set));
+        else
+            out.SetUVs(set, source->UVs(set));
     }
     if (source->GetIndexFormat() == IndexFormat::UInt32) out.SetIndexFormat(IndexFormat::UInt32);
     for (int s = 0; s < source->SubMeshCount(); ++s) {

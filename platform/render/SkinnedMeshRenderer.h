@@ -37,7 +37,10 @@ public:
 
     // The bounds in the space of the root bone (or of this object without one), used to cull.
     Bounds LocalBounds() const { return localBounds; }
-    void SetLocalBounds(const Bounds& b) { localBounds = b; hasLocalBounds = true; }
+    void SetLocalBounds(const Bounds& b) {
+        localBounds = b;
+        hasLocalBounds = true;
+    }
     // Deform every frame even when no camera sees it (bounds then follow the deformed mesh).
     bool UpdateWhenOffscreen() const { return updateWhenOffscreen; }
     void SetUpdateWhenOffscreen(bool value) { updateWhenOffscreen = value; }
@@ -70,7 +73,7 @@ private:
 
     // The deformed copy drawn in place of the mesh, and what it was made from.
     std::unique_ptr<Mesh> deformed;
-    std::uint64_t deformedFrom = 0;    // the source mesh's version
+    std::uint64_t deformedFrom = 0;  // the source mesh's version
     std::vector<Matrix4x4> lastSkin;
     std::vector<float> lastWeights;
     std::vector<Vector3> scratchPositions, scratchNormals;

@@ -22,16 +22,26 @@ namespace platform {
 
 int BytesPerPixel(TextureFormat f) {
     switch (f) {
-        case TextureFormat::R8: return 1;
-        case TextureFormat::RG8: return 2;
-        case TextureFormat::RGBA8: return 4;
-        case TextureFormat::R16F: return 2;
-        case TextureFormat::RG16F: return 4;
-        case TextureFormat::RGBA16F: return 8;
-        case TextureFormat::R32F: return 4;
-        case TextureFormat::RG32F: return 8;
-        case TextureFormat::RGBA32F: return 16;
-        case TextureFormat::Depth: return 4;
+        case TextureFormat::R8:
+            return 1;
+        case TextureFormat::RG8:
+            return 2;
+        case TextureFormat::RGBA8:
+            return 4;
+        case TextureFormat::R16F:
+            return 2;
+        case TextureFormat::RG16F:
+            return 4;
+        case TextureFormat::RGBA16F:
+            return 8;
+        case TextureFormat::R32F:
+            return 4;
+        case TextureFormat::RG32F:
+            return 8;
+        case TextureFormat::RGBA32F:
+            return 16;
+        case TextureFormat::Depth:
+            return 4;
     }
     return 4;
 }
@@ -41,11 +51,14 @@ int ChannelCount(TextureFormat f) {
         case TextureFormat::R8:
         case TextureFormat::R16F:
         case TextureFormat::R32F:
-        case TextureFormat::Depth: return 1;
+        case TextureFormat::Depth:
+            return 1;
         case TextureFormat::RG8:
         case TextureFormat::RG16F:
-        case TextureFormat::RG32F: return 2;
-        default: return 4;
+        case TextureFormat::RG32F:
+            return 2;
+        default:
+            return 4;
     }
 }
 
@@ -73,7 +86,9 @@ Color DecodePixel(const std::uint8_t* p, TextureFormat f) {
         switch (f) {
             case TextureFormat::R8:
             case TextureFormat::RG8:
-            case TextureFormat::RGBA8: v = p[i] / 255.0f; break;
+            case TextureFormat::RGBA8:
+                v = p[i] / 255.0f;
+                break;
             case TextureFormat::R16F:
             case TextureFormat::RG16F:
             case TextureFormat::RGBA16F: {
@@ -82,7 +97,9 @@ Color DecodePixel(const std::uint8_t* p, TextureFormat f) {
                 v = HalfToFloat(h);
                 break;
             }
-            default: std::memcpy(&v, p + i * 4, 4); break;
+            default:
+                std::memcpy(&v, p + i * 4, 4);
+                break;
         }
         (&c.r)[i] = v;
     }
@@ -106,7 +123,9 @@ void EncodePixel(std::uint8_t* p, TextureFormat f, Color c) {
                 std::memcpy(p + i * 2, &h, 2);
                 break;
             }
-            default: std::memcpy(p + i * 4, &v, 4); break;
+            default:
+                std::memcpy(p + i * 4, &v, 4);
+                break;
         }
     }
 }
@@ -138,7 +157,8 @@ PixelTexture::PixelTexture(TextureDimension dim, int w, int h, int d, TextureFor
 }
 
 std::size_t PixelTexture::LevelSize(int mip) const {
-    return static_cast<std::size_t>(LevelWidth(mip)) * LevelHeight(mip) * LevelDepth(mip) * BytesPerPixel(format);
+    return static_cast<std::size_t>(LevelWidth(mip)) * LevelHeight(mip) * LevelDepth(mip) *
+           BytesPerPixel(format);
 }
 
 std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
@@ -150,7 +170,8 @@ std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
 }
 
 void PixelTexture::RequireReadable(const char* what) const {
-    if (!readable) throw std::logic_error(std::string(what) + ": the texture \"" + GetName() + "\" is not readable");
+    if (!readable)
+        throw std::logic_error(std::string(what) + ": the texture \"" + GetName() + "\" is not readable");
 }
 
 std::span<const std::uint8_t> PixelTexture::PixelData(int mip, int slice) const {
@@ -167,8 +188,8 @@ void PixelTexture::SetPixelData(std::span<const std::uint8_t> bytes, int mip, in
         throw std::invalid_argument("SetPixelData: no level " + std::to_string(mip) + " of slice " +
                                     std::to_string(slice));
     if (bytes.size() != LevelSize(mip))
-        throw std::invalid_argument("SetPixelData: " + std::to_string(bytes.size()) + " bytes for a level of " +
-                                    std::to_string(LevelSize(mip)));
+        throw std::invalid_argument("SetPixelData: " + std::to_string(bytes.size()) +
+                                    " bytes for a level of " + std::to_string(LevelSize(mip)));
     std::memcpy(pixels.data() + LevelOffset(mip, slice), bytes.data(), bytes.size());
     MarkChanged({});
 }
@@ -239,7 +260,8 @@ void PixelTexture::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
                                 for (int c = 0; c < bpp; ++c)
                                     q[c] = static_cast<std::uint8_t>((sum[c] + taps / 2) / taps);
                             } else {
-                                Encode(q, format, {sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps});
+                                Encode(q, format,
+                                       {sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps});
                             }
                         }
             }
@@ -328,8 +350,9 @@ void Texture2D::SetPixel(int x, int y, Color c, int mip) {
     RequireReadable("SetPixel");
     const int w = LevelWidth(mip), h = LevelHeight(mip);
     if (mip < 0 || mip >= mipCount || x < 0 || y < 0 || x >= w || y >= h) return;
-    Encode(pixels.data() + LevelOffset(mip, 0) + (static_cast<std::size_t>(y) * w + x) * BytesPerPixel(format),
-           format, c);
+    Encode(
+        pixels.data() + LevelOffset(mip, 0) + (static_cast<std::size_t>(y) * w + x) * BytesPerPixel(format),
+        format, c);
     MarkChanged(mip == 0 ? RectInt{x, y, 1, 1} : RectInt{});
 }
 
@@ -366,25 +389,36 @@ void Texture2D::SetRegion(int x, int y, int w, int h, std::span<const std::uint8
     std::uint8_t* base = pixels.data() + LevelOffset(0, 0);
     for (int row = 0; row < h; ++row)
         std::memcpy(base + ((static_cast<std::size_t>(y) + row) * width + x) * bpp,
-                    bytes.data() + static_cast<std::size_t>(row) * w * bpp, static_cast<std::size_t>(w) * bpp);
+                    bytes.data() + static_cast<std::size_t>(row) * w * bpp,
+                    static_cast<std::size_t>(w) * bpp);
     MarkChanged({x, y, w, h});
 }
 
 void Texture2D::ReadPixels(RectInt source, int destX, int destY) {
     RequireReadable("ReadPixels");
     // Clip the copy to the destination; rows outside are left alone.
-    if (destX < 0) { source.x -= destX; source.width += destX; destX = 0; }
-    if (destY < 0) { source.y -= destY; source.height += destY; destY = 0; }
+    if (destX < 0) {
+        source.x -= destX;
+        source.width += destX;
+        destX = 0;
+    }
+    if (destY < 0) {
+        source.y -= destY;
+        source.height += destY;
+        destY = 0;
+    }
     source.width = std::min(source.width, width - destX);
     source.height = std::min(source.height, height - destY);
     if (source.width <= 0 || source.height <= 0) return;
-    const std::vector<std::uint8_t> got = Graphics::Current().ReadPixels(RenderTexture::Active(), source, format);
+    const std::vector<std::uint8_t> got =
+        Graphics::Current().ReadPixels(RenderTexture::Active(), source, format);
     const int bpp = BytesPerPixel(format);
     const std::size_t row = static_cast<std::size_t>(source.width) * bpp;
     if (got.size() < row * source.height) throw std::runtime_error("ReadPixels: the read-back failed");
     std::uint8_t* base = pixels.data() + LevelOffset(0, 0);
     for (int r = 0; r < source.height; ++r)
-        std::memcpy(base + ((static_cast<std::size_t>(destY) + r) * width + destX) * bpp, got.data() + row * r, row);
+        std::memcpy(base + ((static_cast<std::size_t>(destY) + r) * width + destX) * bpp,
+                    got.data() + row * r, row);
     MarkChanged({destX, destY, source.width, source.height});
 }
 

@@ -49,21 +49,42 @@ public:
     bool IsSRGB() const { return srgb; }
 
     FilterMode GetFilterMode() const { return filter; }
-    void SetFilterMode(FilterMode mode) { filter = mode; ++samplerVersion; }
+    void SetFilterMode(FilterMode mode) {
+        filter = mode;
+        ++samplerVersion;
+    }
     WrapMode WrapU() const { return wrapU; }
     WrapMode WrapV() const { return wrapV; }
     WrapMode WrapW() const { return wrapW; }
-    void SetWrapMode(WrapMode mode) { wrapU = wrapV = wrapW = mode; ++samplerVersion; }
-    void SetWrapModeU(WrapMode mode) { wrapU = mode; ++samplerVersion; }
-    void SetWrapModeV(WrapMode mode) { wrapV = mode; ++samplerVersion; }
-    void SetWrapModeW(WrapMode mode) { wrapW = mode; ++samplerVersion; }
+    void SetWrapMode(WrapMode mode) {
+        wrapU = wrapV = wrapW = mode;
+        ++samplerVersion;
+    }
+    void SetWrapModeU(WrapMode mode) {
+        wrapU = mode;
+        ++samplerVersion;
+    }
+    void SetWrapModeV(WrapMode mode) {
+        wrapV = mode;
+        ++samplerVersion;
+    }
+    void SetWrapModeW(WrapMode mode) {
+        wrapW = mode;
+        ++samplerVersion;
+    }
     // Added to the mip level the device picks (negative: sharper). OpenGL ES has no such sampler
     // setting, so its backend keeps the value without applying it.
     float MipMapBias() const { return mipBias; }
-    void SetMipMapBias(float bias) { mipBias = bias; ++samplerVersion; }
+    void SetMipMapBias(float bias) {
+        mipBias = bias;
+        ++samplerVersion;
+    }
     // 1..16; above 1 asks for anisotropic filtering where the device has it.
     int AnisoLevel() const { return aniso; }
-    void SetAnisoLevel(int level) { aniso = level < 1 ? 1 : (level > 16 ? 16 : level); ++samplerVersion; }
+    void SetAnisoLevel(int level) {
+        aniso = level < 1 ? 1 : (level > 16 ? 16 : level);
+        ++samplerVersion;
+    }
     std::uint64_t SamplerVersion() const { return samplerVersion; }
 
 protected:
@@ -107,13 +128,15 @@ public:
     void DropPixels();
 
 protected:
-    PixelTexture(TextureDimension dimension, int width, int height, int depth, TextureFormat format, bool mipChain,
-                 bool srgb);
+    PixelTexture(TextureDimension dimension, int width, int height, int depth, TextureFormat format,
+                 bool mipChain, bool srgb);
     std::size_t LevelOffset(int mip, int slice) const;
     std::size_t LevelSize(int mip) const;
     int LevelWidth(int mip) const { return std::max(1, width >> mip); }
     int LevelHeight(int mip) const { return std::max(1, height >> mip); }
-    int LevelDepth(int mip) const { return dimension == TextureDimension::Tex3D ? std::max(1, depth >> mip) : 1; }
+    int LevelDepth(int mip) const {
+        return dimension == TextureDimension::Tex3D ? std::max(1, depth >> mip) : 1;
+    }
     void RequireReadable(const char* what) const;
     void MarkChanged(RectInt rect);
 
@@ -135,7 +158,8 @@ public:
                                               bool mipChain = true);
     // From a PNG resource by path without extension; nullptr when it does not exist. Throws like
     // FromPng for a broken file.
-    static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false, bool mipChain = true);
+    static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false,
+                                           bool mipChain = true);
 
     // Colours of one level, converted from and to the texture's format (bottom row first).
     std::vector<Color32> GetPixels32(int mip = 0) const;
@@ -159,7 +183,8 @@ public:
 
 class Texture3D final : public PixelTexture {
 public:
-    Texture3D(int width, int height, int depth, TextureFormat format = TextureFormat::RGBA8, bool mipChain = false);
+    Texture3D(int width, int height, int depth, TextureFormat format = TextureFormat::RGBA8,
+              bool mipChain = false);
 };
 
 class Texture2DArray final : public PixelTexture {

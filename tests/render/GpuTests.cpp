@@ -10,16 +10,16 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ComputeBuffer.h"
 #include "platform/render/ComputeShader.h"
-#include "platform/render/PostProcess.h"
-#include "platform/render/RenderPass.h"
-#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/PostProcess.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderPass.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/gles/GlesBackend.h"
 
 using namespace platform;
@@ -241,7 +241,8 @@ TEST_F(Gpu, ASkinnedMeshBendsWithItsBoneAndABlendShapeMovesByItsWeight) {
         shaped->SetBlendShapeWeight(0, c.weight);
         cam->Render();
         for (float x : {-0.5f, 0.1f, 0.7f})
-            EXPECT_EQ(Brightness(Around(*cam, rt, {x, 1, 0}, 0)) > 0.5f, x == c.x) << "weight " << c.weight << " at " << x;
+            EXPECT_EQ(Brightness(Around(*cam, rt, {x, 1, 0}, 0)) > 0.5f, x == c.x)
+                << "weight " << c.weight << " at " << x;
     }
     meshes.push_back(std::move(quad));
 }
@@ -338,10 +339,10 @@ void main() {
     numbers[i] = float(i) * 2.0 + _Value;
 }
 )",
-                                         "Test/Paint");
+                                       "Test/Paint");
     ASSERT_TRUE(shader->IsSupported());
-    RenderTexture target(RenderTextureDesc{.width = 8, .height = 8, .format = TextureFormat::RGBA32F,
-                                           .enableRandomWrite = true});
+    RenderTexture target(RenderTextureDesc{
+        .width = 8, .height = 8, .format = TextureFormat::RGBA32F, .enableRandomWrite = true});
     ComputeBuffer numbers(16, 4);
     const int paint = shader->FindKernel("Paint"), count = shader->FindKernel("Count");
     shader->SetFloat("_Value", 0.75f);
@@ -367,7 +368,8 @@ void main() {
     EXPECT_TRUE(Graphics::SupportsRandomWrite(TextureFormat::RGBA32F));
     EXPECT_FALSE(Graphics::SupportsRandomWrite(TextureFormat::R8));
     EXPECT_TRUE(Graphics::SupportsRenderTextureFormat(TextureFormat::R8));
-    RenderTexture unfit(RenderTextureDesc{.width = 4, .height = 4, .format = TextureFormat::R8, .enableRandomWrite = true});
+    RenderTexture unfit(
+        RenderTextureDesc{.width = 4, .height = 4, .format = TextureFormat::R8, .enableRandomWrite = true});
     EXPECT_FALSE(unfit.Create());
     EXPECT_FALSE(unfit.IsCreated());
 }
@@ -432,7 +434,8 @@ TEST_F(Gpu, PostEffectsToneBloomAndVignetteTheImage) {
     cam->SetBackgroundColor(Color(0.5f, 0.5f, 0.5f));
     cam->Render();
     Dump(rt, "post");
-    EXPECT_GT(Around(*cam, rt, {0.75f, 0, 0}).r, nearBefore.r + 0.02f) << "bloom spreads light around the square";
+    EXPECT_GT(Around(*cam, rt, {0.75f, 0, 0}).r, nearBefore.r + 0.02f)
+        << "bloom spreads light around the square";
     const Color edge = Around(*cam, rt, cam->ViewportToWorldPoint({0.5f, 0.97f, 4}));
     const Color corner = Around(*cam, rt, cam->ViewportToWorldPoint({0.03f, 0.03f, 4}));
     EXPECT_LT(corner.r, edge.r - 0.02f) << "the vignette darkens the corners most";
@@ -473,7 +476,8 @@ TEST_F(Gpu, TheOverlayBlendsOverTheFrameWithinItsClip) {
     Graphics::RenderCameras();
     OverlayBatch batch;
     const Color32 red(255, 0, 0, 128);
-    batch.vertices = {{{0, 0}, {0, 0}, red}, {{64, 0}, {1, 0}, red}, {{0, 48}, {0, 1}, red}, {{64, 48}, {1, 1}, red}};
+    batch.vertices = {
+        {{0, 0}, {0, 0}, red}, {{64, 0}, {1, 0}, red}, {{0, 48}, {0, 1}, red}, {{64, 48}, {1, 1}, red}};
     batch.indices = {0, 1, 2, 2, 1, 3};
     batch.commands.push_back({nullptr, false, {0, 0, 32, 48}, 0, 6});  // the left half only
     Graphics::SubmitOverlay(batch);
@@ -530,9 +534,10 @@ void main() {
     layers.Apply();
     Cubemap sky(1, TextureFormat::RGBA8, false, true);
     for (int f = 0; f < 6; ++f)
-        sky.SetFacePixels32(static_cast<CubemapFace>(f),
-                            std::vector<Color32>{f == static_cast<int>(CubemapFace::PositiveZ) ? Color32(0, 0, 255)
-                                                                                                : Color32(9, 9, 9)});
+        sky.SetFacePixels32(
+            static_cast<CubemapFace>(f),
+            std::vector<Color32>{f == static_cast<int>(CubemapFace::PositiveZ) ? Color32(0, 0, 255)
+                                                                               : Color32(9, 9, 9)});
     sky.Apply();
     probe.SetTexture("_Flat", &flat);
     probe.SetTexture("_Volume", &volume);
@@ -569,9 +574,10 @@ TEST_F(Gpu, AReflectionProbeLightsSmoothMetalInsideItsBox) {
 
     Cubemap room(4, TextureFormat::RGBA8, true, true);
     for (int f = 0; f < 6; ++f)
-        room.SetFacePixels32(static_cast<CubemapFace>(f),
-                             std::vector<Color32>(16, f == static_cast<int>(CubemapFace::NegativeZ) ? Color32(255, 0, 0)
-                                                                                                     : Color32(0, 0, 0)));
+        room.SetFacePixels32(
+            static_cast<CubemapFace>(f),
+            std::vector<Color32>(
+                16, f == static_cast<int>(CubemapFace::NegativeZ) ? Color32(255, 0, 0) : Color32(0, 0, 0)));
     room.Apply();
     auto* probe = scene.CreateObject("Room reflection")->AddComponent<ReflectionProbe>();
     probe->SetCustomBakedTexture(&room);
@@ -591,7 +597,7 @@ TEST_F(Gpu, DepthOfFieldRenderScaleFxaaAndLines) {
     RenderTexture rt(64, 64, 0);
     Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
     cam->SetRenderPostProcessing(true);
-    Place(Primitives::Quad(), Unlit(Color::White()), {-0.6f, 0, -2}, "Near");       // 2 m away
+    Place(Primitives::Quad(), Unlit(Color::White()), {-0.6f, 0, -2}, "Near");          // 2 m away
     Place(Primitives::Box({3, 3, 0.1f}), Unlit(Color::White()), {2.2f, 0, 8}, "Far");  // 12 m away
     auto edgeWidth = [&](float y, float fromX, float toX) {
         Texture2D cpu(64, 64, TextureFormat::RGBA8, false, true);
@@ -646,15 +652,17 @@ TEST_F(Gpu, DepthOfFieldRenderScaleFxaaAndLines) {
 // A shader the device cannot compile answers "not supported" once, with a warning naming it,
 // and draws nothing; the frame goes on.
 TEST_F(Gpu, AShaderThatDoesNotCompileIsUnsupportedAndDrawsNothing) {
-    auto broken = Shader::Parse("@pass Forward\n@fragment\nout vec4 o_Color;\nvoid main() { o_Color = undefinedThing; }\n",
-                                "Test/Broken");
+    auto broken = Shader::Parse(
+        "@pass Forward\n@fragment\nout vec4 o_Color;\nvoid main() { o_Color = undefinedThing; }\n",
+        "Test/Broken");
     Log::Clear();
     Log::SetEcho(false);
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_FALSE(broken->IsSupported());
     Log::SetEcho(true);
     ASSERT_EQ(Log::Count(LogLevel::Warning), 1);
-    EXPECT_NE(Log::Entries()[0].message.find("Shader Test/Broken pass \"Forward\" does not compile"), std::string::npos);
+    EXPECT_NE(Log::Entries()[0].message.find("Shader Test/Broken pass \"Forward\" does not compile"),
+              std::string::npos);
     RenderTexture rt(16, 16, 0);
     Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
     Material bad(broken.get());

@@ -123,9 +123,10 @@ TEST(Shader, BuiltInShadersAndKernelsAreFound) {
     EXPECT_EQ(Shader::Find("No/Such/Shader"), nullptr);
     EXPECT_EQ(Shader::Find("../escape"), nullptr);
 
-    auto c = ComputeShader::Parse("@common\nshared float x;\n@kernel Expose 8 8 1\nvoid main() {}\n@kernel Finish\n"
-                                  "void main() {}\n",
-                                  "Test/Still");
+    auto c = ComputeShader::Parse(
+        "@common\nshared float x;\n@kernel Expose 8 8 1\nvoid main() {}\n@kernel Finish\n"
+        "void main() {}\n",
+        "Test/Still");
     EXPECT_EQ(c->FindKernel("Finish"), 1);
     EXPECT_EQ(c->FindKernel("Range"), -1);
     EXPECT_EQ(c->GetKernelThreadGroupSizes(0), (Vector3Int{8, 8, 1}));

@@ -49,7 +49,8 @@ TEST(Mesh, ExplicitLayoutDecodesRawVerticesAndEncodesThemBack) {
         Put(s0, -2.0f);
         Put(s0, 0.25f);
         for (std::int8_t n : {std::int8_t(0), std::int8_t(-127), std::int8_t(0), std::int8_t(0)}) Put(s0, n);
-        for (std::uint8_t c : {std::uint8_t(255), std::uint8_t(0), std::uint8_t(51), std::uint8_t(255)}) Put(s0, c);
+        for (std::uint8_t c : {std::uint8_t(255), std::uint8_t(0), std::uint8_t(51), std::uint8_t(255)})
+            Put(s0, c);
     }
     std::vector<std::uint8_t> s1;
     for (float f : {1.0f, 0.5f, 4.0f, 88.0f}) Put(s1, FloatToHalf(f));
@@ -69,7 +70,8 @@ TEST(Mesh, ExplicitLayoutDecodesRawVerticesAndEncodesThemBack) {
 }
 
 TEST(Mesh, PartialStreamUploadMarksOnlyItsRange) {
-    const VertexAttributeDescriptor layout[] = {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}};
+    const VertexAttributeDescriptor layout[] = {
+        {VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}};
     Mesh m;
     m.MarkDynamic();
     m.SetVertexBufferParams(10, layout);
@@ -85,8 +87,10 @@ TEST(Mesh, PartialStreamUploadMarksOnlyItsRange) {
 TEST(Mesh, BadLayoutsAreRefused) {
     Mesh m;
     const VertexAttributeDescriptor twice[] = {{VertexAttribute::Normal}, {VertexAttribute::Normal}};
-    const VertexAttributeDescriptor odd[] = {{VertexAttribute::Position, VertexAttributeFormat::Float16, 3, 0}};
-    const VertexAttributeDescriptor stream[] = {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 4}};
+    const VertexAttributeDescriptor odd[] = {
+        {VertexAttribute::Position, VertexAttributeFormat::Float16, 3, 0}};
+    const VertexAttributeDescriptor stream[] = {
+        {VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 4}};
     EXPECT_THROW(m.SetVertexBufferParams(3, twice), std::invalid_argument);
     EXPECT_THROW(m.SetVertexBufferParams(3, odd), std::invalid_argument);
     EXPECT_THROW(m.SetVertexBufferParams(3, stream), std::invalid_argument);
@@ -225,7 +229,8 @@ struct Rig {
         half.boneIndex = {0, 1, 0, 0};
         half.weight = {0.5f, 0.5f, 0, 0};
         mesh->SetBoneWeights(std::vector<BoneWeight>{a, b, half});
-        mesh->SetBindposes(std::vector<Matrix4x4>{shoulder->WorldToLocalMatrix(), elbow->WorldToLocalMatrix()});
+        mesh->SetBindposes(
+            std::vector<Matrix4x4>{shoulder->WorldToLocalMatrix(), elbow->WorldToLocalMatrix()});
         skin = root->AddComponent<SkinnedMeshRenderer>();
         skin->SetSharedMesh(mesh.get());
         Transform* bones[] = {shoulder, elbow};
@@ -284,8 +289,8 @@ TEST(Texture, PngRowsAreStoredBottomFirstAndMipsAreBoxFiltered) {
     Image img;
     img.width = 2;
     img.height = 2;
-    img.rgba = {255, 0, 0, 255, 255, 0, 0, 255,   // top row red
-                0, 0, 255, 255, 0, 0, 255, 255};  // bottom row blue
+    img.rgba = {255, 0, 0,   255, 255, 0, 0,   255,   // top row red
+                0,   0, 255, 255, 0,   0, 255, 255};  // bottom row blue
     auto t = Texture2D::FromPng(EncodePng(img), true, true);
     EXPECT_EQ(t->GetPixels32()[0], Color32(0, 0, 255, 255));
     EXPECT_EQ(t->GetPixels32()[3], Color32(255, 0, 0, 255));

@@ -62,22 +62,24 @@ TEST_F(NullTest, PassesRunAtTheirEventOrderAroundTheStages) {
     box->AddComponent<MeshFilter>()->SetMesh(cube.get());
     box->AddComponent<MeshRenderer>()->SetSharedMaterial(lit.get());
 
-    Named late("at 1000", RenderEvent::AfterRendering), post("at 550", RenderEvent::BeforeRenderingPostProcessing),
-        first("at 250", RenderEvent::BeforeRenderingOpaques), after("at 300", RenderEvent::AfterRenderingOpaques),
-        early("at 50", RenderEvent::BeforeRenderingShadows), tie("also 250", RenderEvent::BeforeRenderingOpaques);
+    Named late("at 1000", RenderEvent::AfterRendering),
+        post("at 550", RenderEvent::BeforeRenderingPostProcessing),
+        first("at 250", RenderEvent::BeforeRenderingOpaques),
+        after("at 300", RenderEvent::AfterRenderingOpaques),
+        early("at 50", RenderEvent::BeforeRenderingShadows),
+        tie("also 250", RenderEvent::BeforeRenderingOpaques);
     std::vector<std::string> calls;
     const int begin = RenderPipeline::AddBeginCamera([&](Camera& c) {
         calls.push_back("begin");
         for (RenderPass* p : std::initializer_list<RenderPass*>{&late, &post, &first, &after, &early, &tie})
             c.EnqueuePass(p);
     });
-    const int end = RenderPipeline::AddEndCamera([&](Camera&) {
-        calls.push_back("end " + std::to_string(Markers().size()));
-    });
+    const int end = RenderPipeline::AddEndCamera(
+        [&](Camera&) { calls.push_back("end " + std::to_string(Markers().size())); });
     Graphics::RenderCameras();
-    const std::vector<std::string> want{"at 50",       "Shadows",      "at 250",         "also 250", "Opaques",
-                                        "at 300",      "Transparents", "at 550",         "Post-processing",
-                                        "Final",       "at 1000"};
+    const std::vector<std::string> want{"at 50",           "Shadows", "at 250",       "also 250",
+                                        "Opaques",         "at 300",  "Transparents", "at 550",
+                                        "Post-processing", "Final",   "at 1000"};
     EXPECT_EQ(Markers(), want);
     EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end 11"}));
 
@@ -97,7 +99,8 @@ TEST_F(NullTest, PassesRunAtTheirEventOrderAroundTheStages) {
     RenderPipeline::Remove(end);
     null->ClearEvents();
     Graphics::RenderCameras();
-    EXPECT_EQ(Markers(), (std::vector<std::string>{"Shadows", "Opaques", "Transparents", "Post-processing", "Final"}));
+    EXPECT_EQ(Markers(),
+              (std::vector<std::string>{"Shadows", "Opaques", "Transparents", "Post-processing", "Final"}));
 }
 
 TEST_F(NullTest, RendererListsDrawOnlyTheTaggedPass) {
@@ -148,7 +151,8 @@ void main() { o = vec4(0.0); }
 
     std::vector<std::string> inPass;
     for (const NullEvent& e : null->Events())
-        if (e.kind == "draw" && e.target == "Jet exit normals and distance") inPass.push_back(e.what + "/" + e.pass);
+        if (e.kind == "draw" && e.target == "Jet exit normals and distance")
+            inPass.push_back(e.what + "/" + e.pass);
     EXPECT_EQ(inPass, std::vector<std::string>{"Quad/Inside"});
     EXPECT_NE(Shader::GetGlobalTexture("_JetExit"), nullptr);
 }
@@ -211,7 +215,8 @@ TEST_F(NullTest, CameraMapsBetweenWorldViewportAndScreen) {
     // The centre of the view lies on the camera's forward axis.
     const Ray centre = cam->ViewportPointToRay({0.5f, 0.5f});
     EXPECT_NEAR(Vector3::Dot(centre.direction, cam->GetTransform().Forward()), 1, 1e-5f);
-    const Vector3 s = cam->WorldToScreenPoint(cam->GetTransform().Position() + cam->GetTransform().Forward() * 7);
+    const Vector3 s =
+        cam->WorldToScreenPoint(cam->GetTransform().Position() + cam->GetTransform().Forward() * 7);
     EXPECT_NEAR(s.x, 16, 1e-3f);
     EXPECT_NEAR(s.y, 12, 1e-3f);
     EXPECT_NEAR(s.z, 7, 1e-4f);

@@ -41,13 +41,15 @@ public:
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
         EGLConfig config = EGL_NO_CONFIG_KHR;
         if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
-            const EGLint want[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+            const EGLint want[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                   EGL_NONE};
             EGLint count = 0;
             if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1)
                 throw std::runtime_error(EglError("EGL has no OpenGL ES 3 configuration"));
         }
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-        if (context == EGL_NO_CONTEXT) throw std::runtime_error(EglError("EGL could not make an OpenGL ES 3.1 context"));
+        if (context == EGL_NO_CONTEXT)
+            throw std::runtime_error(EglError("EGL could not make an OpenGL ES 3.1 context"));
         MakeCurrent();
     }
     ~HeadlessContext() override {
@@ -72,14 +74,17 @@ class WindowContext final : public Context {
 public:
     WindowContext(SDL_Window* w, bool vsync) : window(w) {
         context = SDL_GL_CreateContext(window);
-        if (!context) throw std::runtime_error(std::string("SDL could not make an OpenGL ES context: ") + SDL_GetError());
+        if (!context)
+            throw std::runtime_error(std::string("SDL could not make an OpenGL ES context: ") +
+                                     SDL_GetError());
         MakeCurrent();
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     }
     ~WindowContext() override { SDL_GL_DeleteContext(context); }
     void MakeCurrent() override {
         if (SDL_GL_MakeCurrent(window, context) != 0)
-            throw std::runtime_error(std::string("SDL could not make the context current: ") + SDL_GetError());
+            throw std::runtime_error(std::string("SDL could not make the context current: ") +
+                                     SDL_GetError());
     }
     void Swap() override { SDL_GL_SwapWindow(window); }
     void DrawableSize(int& w, int& h) override { SDL_GL_GetDrawableSize(window, &w, &h); }
@@ -105,7 +110,8 @@ namespace platform {
 std::unique_ptr<Backend> CreateGlesBackend(const GlesOptions& options) {
     std::unique_ptr<gles::Context> context;
     try {
-        context = options.window ? gles::MakeWindowContext(options.window, options.vsync) : gles::MakeHeadlessContext();
+        context = options.window ? gles::MakeWindowContext(options.window, options.vsync)
+                                 : gles::MakeHeadlessContext();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("The graphics device could not be started: ") + e.what());
     }

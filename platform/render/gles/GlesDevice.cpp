@@ -21,40 +21,63 @@ int Int(GLenum name) {
 
 GLenum Compare(CompareFunction f) {
     switch (f) {
-        case CompareFunction::Never: return GL_NEVER;
-        case CompareFunction::Less: return GL_LESS;
-        case CompareFunction::Equal: return GL_EQUAL;
-        case CompareFunction::LEqual: return GL_LEQUAL;
-        case CompareFunction::Greater: return GL_GREATER;
-        case CompareFunction::NotEqual: return GL_NOTEQUAL;
-        case CompareFunction::GEqual: return GL_GEQUAL;
-        default: return GL_ALWAYS;
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GEqual:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
     }
 }
 
 GLenum Factor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
     }
     return GL_ONE;
 }
 
 GLenum Topology(MeshTopology t) {
     switch (t) {
-        case MeshTopology::Lines: return GL_LINES;
-        case MeshTopology::LineStrip: return GL_LINE_STRIP;
-        case MeshTopology::Points: return GL_POINTS;
-        default: return GL_TRIANGLES;
+        case MeshTopology::Lines:
+            return GL_LINES;
+        case MeshTopology::LineStrip:
+            return GL_LINE_STRIP;
+        case MeshTopology::Points:
+            return GL_POINTS;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -132,11 +155,14 @@ bool Device::CanRenderTo(TextureFormat f) const {
         case TextureFormat::R8:
         case TextureFormat::RG8:
         case TextureFormat::RGBA8:
-        case TextureFormat::Depth: return true;
+        case TextureFormat::Depth:
+            return true;
         case TextureFormat::R16F:
         case TextureFormat::RG16F:
-        case TextureFormat::RGBA16F: return caps.supportsRenderToRGBA16F;
-        default: return caps.supportsRenderToRGBA32F;
+        case TextureFormat::RGBA16F:
+            return caps.supportsRenderToRGBA16F;
+        default:
+            return caps.supportsRenderToRGBA32F;
     }
 }
 
@@ -149,8 +175,8 @@ bool Device::CanRandomWrite(TextureFormat f) const {
 void Device::MakeDefaults() {
     // White, black, grey, flat normal and red, as 1 x 1 textures; black cubes and volumes; a
     // shadow map that passes every comparison.
-    const std::uint8_t colors[5][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
-                                       {128, 128, 255, 255}, {255, 0, 0, 255}};
+    const std::uint8_t colors[5][4] = {
+        {255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255}, {128, 128, 255, 255}, {255, 0, 0, 255}};
     glGenTextures(5, defaults2D);
     for (int i = 0; i < 5; ++i) {
         glBindTexture(GL_TEXTURE_2D, defaults2D[i]);
@@ -270,7 +296,8 @@ void Device::ApplyState(const ResolvedState& s, bool fullscreen) {
         }
     }
     if (all || want.colorMask != state.colorMask)
-        glColorMask(want.colorMask & 1, (want.colorMask >> 1) & 1, (want.colorMask >> 2) & 1, (want.colorMask >> 3) & 1);
+        glColorMask(want.colorMask & 1, (want.colorMask >> 1) & 1, (want.colorMask >> 2) & 1,
+                    (want.colorMask >> 3) & 1);
     if (all || want.offsetFactor != state.offsetFactor || want.offsetUnits != state.offsetUnits) {
         if (want.offsetFactor != 0 || want.offsetUnits != 0) {
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -301,7 +328,8 @@ void Device::Draw(const DrawCall& call) {
     glBindVertexArray(m->vao);
     const void* offset = reinterpret_cast<const void*>(m->subMeshOffsets[call.subMesh]);
     if (call.instanceCount > 1)
-        glDrawElementsInstanced(Topology(sub.topology), sub.indexCount, m->indexType, offset, call.instanceCount);
+        glDrawElementsInstanced(Topology(sub.topology), sub.indexCount, m->indexType, offset,
+                                call.instanceCount);
     else
         glDrawElements(Topology(sub.topology), sub.indexCount, m->indexType, offset);
 }

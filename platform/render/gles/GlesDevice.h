@@ -53,9 +53,9 @@ struct GlTexture final : NativeResource {
 };
 
 struct GlRenderTarget final : NativeResource {
-    GLuint texture = 0;           // the colour (resolve) texture, or the depth texture
+    GLuint texture = 0;  // the colour (resolve) texture, or the depth texture
     GLenum target = GL_TEXTURE_2D;
-    GLuint depthBuffer = 0;       // a colour target's own depth renderbuffer
+    GLuint depthBuffer = 0;  // a colour target's own depth renderbuffer
     GLuint msaaColor = 0, msaaDepth = 0, msaaFbo = 0, resolveFbo = 0;
     bool resolvePending = false;  // drawn into since the last resolve
     bool mipsPending = false;     // drawn into since the last mip rebuild
@@ -112,7 +112,8 @@ public:
     void Clear(bool color, bool depth, Color value, float depthValue) override;
     void Draw(const DrawCall& call) override;
     void Marker(std::string_view name) override;
-    void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z, const PropertyChain& values) override;
+    void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
+                  const PropertyChain& values) override;
     bool CreateRenderTexture(RenderTexture& texture) override;
     void GenerateMips(RenderTexture& texture) override;
     void Copy(const Texture& source, Texture& destination) override;

@@ -46,8 +46,8 @@ void Device::DrawOverlay(const OverlayBatch& batch) {
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(OverlayVertex)),
                  batch.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * 4), batch.indices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * 4),
+                 batch.indices.data(), GL_STREAM_DRAW);
     glUseProgram(program->id);
     ResolvedState blend;
     blend.cull = CullMode::Off;
@@ -61,8 +61,8 @@ void Device::DrawOverlay(const OverlayBatch& batch) {
     static const int flags = Shader::PropertyToID("_OverlayFlags");
     static const int screen = Shader::PropertyToID("_ScreenSize");
     PropertySheet sheet;
-    sheet.SetVector(screen, {static_cast<float>(screenWidth), static_cast<float>(screenHeight), 1.0f / screenWidth,
-                             1.0f / screenHeight});
+    sheet.SetVector(screen, {static_cast<float>(screenWidth), static_cast<float>(screenHeight),
+                             1.0f / screenWidth, 1.0f / screenHeight});
     PropertyChain chain;
     chain.Push(&sheet);
     for (const OverlayCommand& c : batch.commands) {

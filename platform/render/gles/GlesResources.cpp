@@ -12,15 +12,24 @@ extern Device* running;
 
 GlFormat FormatOf(TextureFormat f, bool srgb, int depthBits) {
     switch (f) {
-        case TextureFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
-        case TextureFormat::RG8: return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
-        case TextureFormat::RGBA8: return {srgb ? GLenum(GL_SRGB8_ALPHA8) : GLenum(GL_RGBA8), GL_RGBA, GL_UNSIGNED_BYTE};
-        case TextureFormat::R16F: return {GL_R16F, GL_RED, GL_HALF_FLOAT};
-        case TextureFormat::RG16F: return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
-        case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-        case TextureFormat::R32F: return {GL_R32F, GL_RED, GL_FLOAT};
-        case TextureFormat::RG32F: return {GL_RG32F, GL_RG, GL_FLOAT};
-        case TextureFormat::RGBA32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+        case TextureFormat::R8:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        case TextureFormat::RG8:
+            return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
+        case TextureFormat::RGBA8:
+            return {srgb ? GLenum(GL_SRGB8_ALPHA8) : GLenum(GL_RGBA8), GL_RGBA, GL_UNSIGNED_BYTE};
+        case TextureFormat::R16F:
+            return {GL_R16F, GL_RED, GL_HALF_FLOAT};
+        case TextureFormat::RG16F:
+            return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
+        case TextureFormat::RGBA16F:
+            return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case TextureFormat::R32F:
+            return {GL_R32F, GL_RED, GL_FLOAT};
+        case TextureFormat::RG32F:
+            return {GL_RG32F, GL_RG, GL_FLOAT};
+        case TextureFormat::RGBA32F:
+            return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
         case TextureFormat::Depth:
             return {depthBits == 16   ? GLenum(GL_DEPTH_COMPONENT16)
                     : depthBits == 32 ? GLenum(GL_DEPTH_COMPONENT32F)
@@ -62,28 +71,52 @@ namespace {
 
 GLint Location(VertexAttribute a) {
     switch (a) {
-        case VertexAttribute::Position: return 0;
-        case VertexAttribute::Normal: return 1;
-        case VertexAttribute::Tangent: return 2;
-        case VertexAttribute::Color: return 3;
+        case VertexAttribute::Position:
+            return 0;
+        case VertexAttribute::Normal:
+            return 1;
+        case VertexAttribute::Tangent:
+            return 2;
+        case VertexAttribute::Color:
+            return 3;
         case VertexAttribute::BlendWeight:
-        case VertexAttribute::BlendIndices: return -1;  // skinning happens before the device
-        default: return 4 + (static_cast<int>(a) - static_cast<int>(VertexAttribute::TexCoord0));
+        case VertexAttribute::BlendIndices:
+            return -1;  // skinning happens before the device
+        default:
+            return 4 + (static_cast<int>(a) - static_cast<int>(VertexAttribute::TexCoord0));
     }
 }
 
 void AttributeType(VertexAttributeFormat f, GLenum& type, GLboolean& normalized) {
     normalized = GL_FALSE;
     switch (f) {
-        case VertexAttributeFormat::Float32: type = GL_FLOAT; break;
-        case VertexAttributeFormat::Float16: type = GL_HALF_FLOAT; break;
-        case VertexAttributeFormat::UNorm8: type = GL_UNSIGNED_BYTE, normalized = GL_TRUE; break;
-        case VertexAttributeFormat::SNorm8: type = GL_BYTE, normalized = GL_TRUE; break;
-        case VertexAttributeFormat::UNorm16: type = GL_UNSIGNED_SHORT, normalized = GL_TRUE; break;
-        case VertexAttributeFormat::SNorm16: type = GL_SHORT, normalized = GL_TRUE; break;
-        case VertexAttributeFormat::UInt8: type = GL_UNSIGNED_BYTE; break;
-        case VertexAttributeFormat::UInt16: type = GL_UNSIGNED_SHORT; break;
-        case VertexAttributeFormat::UInt32: type = GL_UNSIGNED_INT; break;
+        case VertexAttributeFormat::Float32:
+            type = GL_FLOAT;
+            break;
+        case VertexAttributeFormat::Float16:
+            type = GL_HALF_FLOAT;
+            break;
+        case VertexAttributeFormat::UNorm8:
+            type = GL_UNSIGNED_BYTE, normalized = GL_TRUE;
+            break;
+        case VertexAttributeFormat::SNorm8:
+            type = GL_BYTE, normalized = GL_TRUE;
+            break;
+        case VertexAttributeFormat::UNorm16:
+            type = GL_UNSIGNED_SHORT, normalized = GL_TRUE;
+            break;
+        case VertexAttributeFormat::SNorm16:
+            type = GL_SHORT, normalized = GL_TRUE;
+            break;
+        case VertexAttributeFormat::UInt8:
+            type = GL_UNSIGNED_BYTE;
+            break;
+        case VertexAttributeFormat::UInt16:
+            type = GL_UNSIGNED_SHORT;
+            break;
+        case VertexAttributeFormat::UInt32:
+            type = GL_UNSIGNED_INT;
+            break;
     }
 }
 
@@ -120,8 +153,9 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
                 AttributeType(d.format, type, normalized);
                 glBindBuffer(GL_ARRAY_BUFFER, n->vbo[d.stream]);
                 glEnableVertexAttribArray(static_cast<GLuint>(loc));
-                glVertexAttribPointer(static_cast<GLuint>(loc), d.dimension, type, normalized, stride,
-                                      reinterpret_cast<const void*>(static_cast<std::size_t>(offsets[d.stream])));
+                glVertexAttribPointer(
+                    static_cast<GLuint>(loc), d.dimension, type, normalized, stride,
+                    reinterpret_cast<const void*>(static_cast<std::size_t>(offsets[d.stream])));
             }
             offsets[d.stream] += AttributeSize(d.format, d.dimension);
         }
@@ -140,7 +174,8 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
         // The device draws without a base vertex: it is added to the indices here.
         const auto& raw = mesh.IndexData();
         std::uint32_t highest = 0;
-        for (int s = 0; s < mesh.SubMeshCount(); ++s) highest = std::max<std::uint32_t>(highest, std::max(0, mesh.MaxVertexOf(s)));
+        for (int s = 0; s < mesh.SubMeshCount(); ++s)
+            highest = std::max<std::uint32_t>(highest, std::max(0, mesh.MaxVertexOf(s)));
         const bool wide = mesh.GetIndexFormat() == IndexFormat::UInt32 || highest > 65535;
         const std::size_t size = wide ? 4 : 2;
         std::vector<std::uint8_t> bytes;
@@ -161,8 +196,8 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
             }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, n->ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.empty() ? nullptr : bytes.data(),
-                     usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()),
+                     bytes.empty() ? nullptr : bytes.data(), usage);
         n->indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         n->indexVersion = mesh.IndexVersion();
     }
@@ -178,18 +213,25 @@ namespace {
 
 GLenum TargetOfDimension(TextureDimension d) {
     switch (d) {
-        case TextureDimension::Tex3D: return GL_TEXTURE_3D;
-        case TextureDimension::Tex2DArray: return GL_TEXTURE_2D_ARRAY;
-        case TextureDimension::Cube: return GL_TEXTURE_CUBE_MAP;
-        default: return GL_TEXTURE_2D;
+        case TextureDimension::Tex3D:
+            return GL_TEXTURE_3D;
+        case TextureDimension::Tex2DArray:
+            return GL_TEXTURE_2D_ARRAY;
+        case TextureDimension::Cube:
+            return GL_TEXTURE_CUBE_MAP;
+        default:
+            return GL_TEXTURE_2D;
     }
 }
 
 GLenum Wrap(WrapMode m) {
     switch (m) {
-        case WrapMode::Clamp: return GL_CLAMP_TO_EDGE;
-        case WrapMode::Mirror: return GL_MIRRORED_REPEAT;
-        default: return GL_REPEAT;
+        case WrapMode::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case WrapMode::Mirror:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_REPEAT;
     }
 }
 
@@ -231,16 +273,20 @@ GlTexture* UploadPixels(const PixelTexture& tex) {
                 const int w = std::max(1, tex.Width() >> m), h = std::max(1, tex.Height() >> m);
                 switch (n->target) {
                     case GL_TEXTURE_3D:
-                        glTexSubImage3D(GL_TEXTURE_3D, m, 0, 0, 0, w, h, std::max(1, tex.Depth() >> m), f.format, f.type,
-                                        data.data());
+                        glTexSubImage3D(GL_TEXTURE_3D, m, 0, 0, 0, w, h, std::max(1, tex.Depth() >> m),
+                                        f.format, f.type, data.data());
                         break;
                     case GL_TEXTURE_2D_ARRAY:
-                        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, m, 0, 0, s, w, h, 1, f.format, f.type, data.data());
+                        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, m, 0, 0, s, w, h, 1, f.format, f.type,
+                                        data.data());
                         break;
                     case GL_TEXTURE_CUBE_MAP:
-                        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + s, m, 0, 0, w, h, f.format, f.type, data.data());
+                        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + s, m, 0, 0, w, h, f.format, f.type,
+                                        data.data());
                         break;
-                    default: glTexSubImage2D(GL_TEXTURE_2D, m, 0, 0, w, h, f.format, f.type, data.data()); break;
+                    default:
+                        glTexSubImage2D(GL_TEXTURE_2D, m, 0, 0, w, h, f.format, f.type, data.data());
+                        break;
                 }
             }
     }
@@ -262,8 +308,9 @@ GLuint Device::SamplerFor(const Texture& t, bool compare) {
                           t.Format() == TextureFormat::RGBA32F)))
         filter = static_cast<int>(FilterMode::Point);
     const int aniso = anisotropic ? t.AnisoLevel() : 1;
-    const auto key = std::make_tuple(filter * 2 + (mips ? 1 : 0), static_cast<int>(t.WrapU()), static_cast<int>(t.WrapV()),
-                                     static_cast<int>(t.WrapW()), t.MipMapBias(), aniso, compare);
+    const auto key =
+        std::make_tuple(filter * 2 + (mips ? 1 : 0), static_cast<int>(t.WrapU()), static_cast<int>(t.WrapV()),
+                        static_cast<int>(t.WrapW()), t.MipMapBias(), aniso, compare);
     if (auto it = samplers.find(key); it != samplers.end()) return it->second;
     GLuint s = 0;
     glGenSamplers(1, &s);
@@ -292,12 +339,23 @@ void Device::BindTexture(GLint unit, const Texture* texture, GLenum samplerType,
     TextureDimension want = TextureDimension::Tex2D;
     bool compare = false;
     switch (samplerType) {
-        case GL_SAMPLER_3D: want = TextureDimension::Tex3D; break;
-        case GL_SAMPLER_CUBE: want = TextureDimension::Cube; break;
-        case GL_SAMPLER_2D_ARRAY: want = TextureDimension::Tex2DArray; break;
-        case GL_SAMPLER_2D_ARRAY_SHADOW: want = TextureDimension::Tex2DArray, compare = true; break;
-        case GL_SAMPLER_2D_SHADOW: compare = true; break;
-        default: break;
+        case GL_SAMPLER_3D:
+            want = TextureDimension::Tex3D;
+            break;
+        case GL_SAMPLER_CUBE:
+            want = TextureDimension::Cube;
+            break;
+        case GL_SAMPLER_2D_ARRAY:
+            want = TextureDimension::Tex2DArray;
+            break;
+        case GL_SAMPLER_2D_ARRAY_SHADOW:
+            want = TextureDimension::Tex2DArray, compare = true;
+            break;
+        case GL_SAMPLER_2D_SHADOW:
+            compare = true;
+            break;
+        default:
+            break;
     }
     GLuint name = 0;
     if (texture && texture->Dimension() == want && (!compare || texture->Format() == TextureFormat::Depth)) {
@@ -319,10 +377,18 @@ void Device::BindTexture(GLint unit, const Texture* texture, GLenum samplerType,
     }
     glBindSampler(static_cast<GLuint>(unit), 0);
     switch (want) {
-        case TextureDimension::Tex3D: glBindTexture(target, default3D); break;
-        case TextureDimension::Cube: glBindTexture(target, defaultCube); break;
-        case TextureDimension::Tex2DArray: glBindTexture(target, defaultArray); break;
-        default: glBindTexture(target, compare ? defaultShadow : defaults2D[std::clamp(fallback, 0, 4)]); break;
+        case TextureDimension::Tex3D:
+            glBindTexture(target, default3D);
+            break;
+        case TextureDimension::Cube:
+            glBindTexture(target, defaultCube);
+            break;
+        case TextureDimension::Tex2DArray:
+            glBindTexture(target, defaultArray);
+            break;
+        default:
+            glBindTexture(target, compare ? defaultShadow : defaults2D[std::clamp(fallback, 0, 4)]);
+            break;
     }
 }
 
@@ -353,8 +419,8 @@ bool Device::CreateRenderTexture(RenderTexture& t) {
     if (!depthOnly && d.depthBits > 0 && d.msaaSamples <= 1) {
         glGenRenderbuffers(1, &n->depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, n->depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, d.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, d.width,
-                              d.height);
+        glRenderbufferStorage(GL_RENDERBUFFER, d.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                              d.width, d.height);
     }
     if (!depthOnly && d.msaaSamples > 1) {
         const GLsizei samples = std::min(d.msaaSamples, std::max(1, caps.maxMsaa));
@@ -367,8 +433,10 @@ bool Device::CreateRenderTexture(RenderTexture& t) {
         if (d.depthBits > 0) {
             glGenRenderbuffers(1, &n->msaaDepth);
             glBindRenderbuffer(GL_RENDERBUFFER, n->msaaDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, d.width, d.height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, n->msaaDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, d.width,
+                                             d.height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      n->msaaDepth);
         }
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glGenFramebuffers(1, &n->resolveFbo);
@@ -408,7 +476,8 @@ void Device::Resolve(RenderTexture& t) {
     if (n->msaaFbo && n->resolvePending) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, n->msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, n->resolveFbo);
-        glBlitFramebuffer(0, 0, t.Width(), t.Height(), 0, 0, t.Width(), t.Height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, t.Width(), t.Height(), 0, 0, t.Width(), t.Height(), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
     }
     n->resolvePending = false;
@@ -445,19 +514,23 @@ GLuint Device::FramebufferFor(const TargetSet& target) {
         if (!n) continue;
         if (n->msaaColor) {
             msaa = true;
-            list.push_back({GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(list.size()), true, n->msaaColor, 0, 0});
+            list.push_back(
+                {GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(list.size()), true, n->msaaColor, 0, 0});
         } else {
-            list.push_back({GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(list.size()), false, n->texture, n->target,
-                            target.slice});
+            list.push_back({GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(list.size()), false, n->texture,
+                            n->target, target.slice});
         }
     }
     const int colors = static_cast<int>(list.size());
     if (target.depth && target.depth->Create() && !msaa) {
-        if (GlRenderTarget* n = TargetOf(*target.depth)) list.push_back({GL_DEPTH_ATTACHMENT, false, n->texture, n->target, 0});
+        if (GlRenderTarget* n = TargetOf(*target.depth))
+            list.push_back({GL_DEPTH_ATTACHMENT, false, n->texture, n->target, 0});
     } else if (colors == 1 && target.colors[0]) {
         GlRenderTarget* n = TargetOf(*target.colors[0]);
-        if (n && n->msaaDepth) list.push_back({GL_DEPTH_STENCIL_ATTACHMENT, true, n->msaaDepth, 0, 0});
-        else if (n && n->depthBuffer) list.push_back({GL_DEPTH_STENCIL_ATTACHMENT, true, n->depthBuffer, 0, 0});
+        if (n && n->msaaDepth)
+            list.push_back({GL_DEPTH_STENCIL_ATTACHMENT, true, n->msaaDepth, 0, 0});
+        else if (n && n->depthBuffer)
+            list.push_back({GL_DEPTH_STENCIL_ATTACHMENT, true, n->depthBuffer, 0, 0});
     }
     for (const Attachment& a : list) {
         key.push_back(a.point);
@@ -475,12 +548,13 @@ GLuint Device::FramebufferFor(const TargetSet& target) {
         if (a.renderbuffer)
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, a.point, GL_RENDERBUFFER, a.name);
         else if (a.texTarget == GL_TEXTURE_2D_ARRAY)
-            glFramebufferTextureLayer(GL_FRAMEBUFFER, a.point, a.name, a.point == GL_DEPTH_ATTACHMENT ? 0 : target.mip,
-                                      a.layer);
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, a.point, a.name,
+                                      a.point == GL_DEPTH_ATTACHMENT ? 0 : target.mip, a.layer);
         else
             glFramebufferTexture2D(GL_FRAMEBUFFER, a.point, GL_TEXTURE_2D, a.name,
                                    a.point == GL_DEPTH_ATTACHMENT ? 0 : target.mip);
-        if (a.point != GL_DEPTH_ATTACHMENT && a.point != GL_DEPTH_STENCIL_ATTACHMENT) draws.push_back(a.point);
+        if (a.point != GL_DEPTH_ATTACHMENT && a.point != GL_DEPTH_STENCIL_ATTACHMENT)
+            draws.push_back(a.point);
     }
     if (draws.empty()) {
         const GLenum none = GL_NONE;
@@ -524,10 +598,11 @@ struct ReadFrom {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         if (target == GL_TEXTURE_2D_ARRAY)
-            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, texture, 0, 0);
+            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                                      texture, 0, 0);
         else
-            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                   texture, 0);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0,
+                                   GL_TEXTURE_2D, texture, 0);
         glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
     }
     ~ReadFrom() { glDeleteFramebuffers(1, &fbo); }
@@ -579,7 +654,8 @@ void Device::Copy(const Texture& source, Texture& destination) {
 
 std::vector<std::uint8_t> Device::ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) {
     const int bpp = BytesPerPixel(format);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(0, rect.width)) * std::max(0, rect.height) * bpp, 0);
+    std::vector<std::uint8_t> out(
+        static_cast<std::size_t>(std::max(0, rect.width)) * std::max(0, rect.height) * bpp, 0);
     if (rect.width <= 0 || rect.height <= 0) return out;
     const int w = source ? source->Width() : screenWidth, h = source ? source->Height() : screenHeight;
     const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
@@ -600,7 +676,8 @@ std::vector<std::uint8_t> Device::ReadPixels(RenderTexture* source, RectInt rect
     if (floats) {
         std::vector<float> px(colors.size() * 4);
         glReadPixels(x0, y0, cw, ch, GL_RGBA, GL_FLOAT, px.data());
-        for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = {px[i * 4], px[i * 4 + 1], px[i * 4 + 2], px[i * 4 + 3]};
+        for (std::size_t i = 0; i < colors.size(); ++i)
+            colors[i] = {px[i * 4], px[i * 4 + 1], px[i * 4 + 2], px[i * 4 + 3]};
     } else {
         std::vector<std::uint8_t> px(colors.size() * 4);
         glReadPixels(x0, y0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -611,8 +688,10 @@ std::vector<std::uint8_t> Device::ReadPixels(RenderTexture* source, RectInt rect
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x)
-            EncodePixel(out.data() + (static_cast<std::size_t>(y + y0 - rect.y) * rect.width + (x + x0 - rect.x)) * bpp,
-                        format, colors[static_cast<std::size_t>(y) * cw + x]);
+            EncodePixel(
+                out.data() +
+                    (static_cast<std::size_t>(y + y0 - rect.y) * rect.width + (x + x0 - rect.x)) * bpp,
+                format, colors[static_cast<std::size_t>(y) * cw + x]);
     return out;
 }
 
@@ -626,7 +705,8 @@ GlBuffer* BufferOf(const ComputeBuffer& b) {
         glGenBuffers(1, &made->id);
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, made->id);
         std::vector<std::uint8_t> zeros(b.SizeBytes(), 0);
-        glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(), GL_DYNAMIC_COPY);
+        glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(),
+                     GL_DYNAMIC_COPY);
         n = made.get();
         b.SetNative(std::move(made));
     }
@@ -638,15 +718,16 @@ GLuint BufferName(const ComputeBuffer& b) { return BufferOf(b)->id; }
 
 void Device::WriteBuffer(ComputeBuffer& buffer, std::size_t offset, std::span<const std::uint8_t> bytes) {
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, BufferOf(buffer)->id);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes.size()),
-                    bytes.data());
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, static_cast<GLintptr>(offset),
+                    static_cast<GLsizeiptr>(bytes.size()), bytes.data());
 }
 
 std::vector<std::uint8_t> Device::ReadBuffer(const ComputeBuffer& buffer) {
     std::vector<std::uint8_t> out(buffer.SizeBytes());
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, BufferOf(buffer)->id);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    if (const void* p = glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(out.size()), GL_MAP_READ_BIT)) {
+    if (const void* p = glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(out.size()),
+                                         GL_MAP_READ_BIT)) {
         std::memcpy(out.data(), p, out.size());
         glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
     }

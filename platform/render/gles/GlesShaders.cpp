@@ -54,31 +54,57 @@ std::string Prelude(const std::vector<std::string>& keywords, std::uint32_t vari
 
 bool IsSampler(GLenum t) {
     switch (t) {
-        case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE: case GL_SAMPLER_2D_SHADOW:
-        case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_2D_ARRAY_SHADOW: case GL_SAMPLER_CUBE_SHADOW:
-        case GL_INT_SAMPLER_2D: case GL_INT_SAMPLER_3D: case GL_INT_SAMPLER_CUBE: case GL_INT_SAMPLER_2D_ARRAY:
-        case GL_UNSIGNED_INT_SAMPLER_2D: case GL_UNSIGNED_INT_SAMPLER_3D: case GL_UNSIGNED_INT_SAMPLER_CUBE:
-        case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY: return true;
-        default: return false;
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_3D:
+        case GL_SAMPLER_CUBE:
+        case GL_SAMPLER_2D_SHADOW:
+        case GL_SAMPLER_2D_ARRAY:
+        case GL_SAMPLER_2D_ARRAY_SHADOW:
+        case GL_SAMPLER_CUBE_SHADOW:
+        case GL_INT_SAMPLER_2D:
+        case GL_INT_SAMPLER_3D:
+        case GL_INT_SAMPLER_CUBE:
+        case GL_INT_SAMPLER_2D_ARRAY:
+        case GL_UNSIGNED_INT_SAMPLER_2D:
+        case GL_UNSIGNED_INT_SAMPLER_3D:
+        case GL_UNSIGNED_INT_SAMPLER_CUBE:
+        case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool IsImage(GLenum t) {
     switch (t) {
-        case GL_IMAGE_2D: case GL_IMAGE_3D: case GL_IMAGE_CUBE: case GL_IMAGE_2D_ARRAY: case GL_INT_IMAGE_2D:
-        case GL_INT_IMAGE_3D: case GL_INT_IMAGE_2D_ARRAY: case GL_UNSIGNED_INT_IMAGE_2D: case GL_UNSIGNED_INT_IMAGE_3D:
-        case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
-        default: return false;
+        case GL_IMAGE_2D:
+        case GL_IMAGE_3D:
+        case GL_IMAGE_CUBE:
+        case GL_IMAGE_2D_ARRAY:
+        case GL_INT_IMAGE_2D:
+        case GL_INT_IMAGE_3D:
+        case GL_INT_IMAGE_2D_ARRAY:
+        case GL_UNSIGNED_INT_IMAGE_2D:
+        case GL_UNSIGNED_INT_IMAGE_3D:
+        case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+            return true;
+        default:
+            return false;
     }
 }
 
 GLenum ImageFormat(TextureFormat f) {
     switch (f) {
-        case TextureFormat::RGBA8: return GL_RGBA8;
-        case TextureFormat::RGBA16F: return GL_RGBA16F;
-        case TextureFormat::RGBA32F: return GL_RGBA32F;
-        case TextureFormat::R32F: return GL_R32F;
-        default: return 0;
+        case TextureFormat::RGBA8:
+            return GL_RGBA8;
+        case TextureFormat::RGBA16F:
+            return GL_RGBA16F;
+        case TextureFormat::RGBA32F:
+            return GL_RGBA32F;
+        case TextureFormat::R32F:
+            return GL_R32F;
+        default:
+            return 0;
     }
 }
 
@@ -106,7 +132,9 @@ Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, 
             glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
             std::string info(static_cast<std::size_t>(std::max(1, length)), '\0');
             glGetShaderInfoLog(s, length, nullptr, info.data());
-            log += (type == GL_VERTEX_SHADER ? "vertex: " : type == GL_FRAGMENT_SHADER ? "fragment: " : "compute: ") +
+            log += (type == GL_VERTEX_SHADER     ? "vertex: "
+                    : type == GL_FRAGMENT_SHADER ? "fragment: "
+                                                 : "compute: ") +
                    std::string(info.c_str());
             ok = false;
         }
@@ -170,11 +198,14 @@ Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, 
     for (GLint i = 0; i < blocks; ++i) {
         char name[256];
         GLsizei length = 0;
-        glGetProgramResourceName(p.id, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof name, &length, name);
+        glGetProgramResourceName(p.id, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof name, &length,
+                                 name);
         const GLenum prop = GL_BUFFER_BINDING;
         GLint binding = 0;
-        glGetProgramResourceiv(p.id, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &prop, 1, nullptr, &binding);
-        p.blocks.push_back({Shader::PropertyToID(std::string(name, static_cast<std::size_t>(length))), binding});
+        glGetProgramResourceiv(p.id, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &prop, 1, nullptr,
+                               &binding);
+        p.blocks.push_back(
+            {Shader::PropertyToID(std::string(name, static_cast<std::size_t>(length))), binding});
     }
     return p;
 }
@@ -217,10 +248,12 @@ const Program* Device::ProgramFor(const ComputeShader& shader, int kernel, std::
     if (auto it = set->programs.find(key); it != set->programs.end()) return &it->second;
     const ComputeKernel& k = shader.Kernel(kernel);
     std::string source = Prelude(shader.Keywords(), variant, "COMPUTE");
-    source += "layout(local_size_x = " + std::to_string(k.groupX) + ", local_size_y = " + std::to_string(k.groupY) +
+    source += "layout(local_size_x = " + std::to_string(k.groupX) +
+              ", local_size_y = " + std::to_string(k.groupY) +
               ", local_size_z = " + std::to_string(k.groupZ) + ") in;\n";
     source += k.code;
-    Program program = Link({{GL_COMPUTE_SHADER, source}}, "Compute shader " + shader.Path() + " kernel " + k.name);
+    Program program =
+        Link({{GL_COMPUTE_SHADER, source}}, "Compute shader " + shader.Path() + " kernel " + k.name);
     return &(set->programs[key] = std::move(program));
 }
 
@@ -252,20 +285,22 @@ void Device::ApplyUniforms(const Program& program, const PropertyChain& values) 
     for (const Uniform& u : program.uniforms) {
         const PropertyValue* v = values.Find(u.id);
         const GLsizei n = u.size;
-        if (zeros.size() < static_cast<std::size_t>(n) * 16) zeros.assign(static_cast<std::size_t>(n) * 16, 0.0f);
+        if (zeros.size() < static_cast<std::size_t>(n) * 16)
+            zeros.assign(static_cast<std::size_t>(n) * 16, 0.0f);
         if (IsSampler(u.type)) {
             const Texture* t = v && v->kind == PropertyKind::Texture ? v->texture.Get() : nullptr;
             BindTexture(u.unit, t, u.type, v ? v->integer : 0);
             continue;
         }
         if (IsImage(u.type)) {
-            auto* rt = v && v->kind == PropertyKind::Texture ? dynamic_cast<RenderTexture*>(v->texture.Get()) : nullptr;
+            auto* rt = v && v->kind == PropertyKind::Texture ? dynamic_cast<RenderTexture*>(v->texture.Get())
+                                                             : nullptr;
             const GLenum format = rt ? ImageFormat(rt->Format()) : 0;
             if (rt && rt->RandomWrite() && format && !rt->IsSRGB() && rt->Create()) {
                 GlRenderTarget* target = TargetOf(*rt);
                 glBindImageTexture(static_cast<GLuint>(u.unit), target->texture, 0,
-                                   rt->Dimension() == TextureDimension::Tex2DArray ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE,
-                                   format);
+                                   rt->Dimension() == TextureDimension::Tex2DArray ? GL_TRUE : GL_FALSE, 0,
+                                   GL_READ_WRITE, format);
                 target->mipsPending = true;
             }
             continue;
@@ -273,9 +308,11 @@ void Device::ApplyUniforms(const Program& program, const PropertyChain& values) 
         switch (u.type) {
             case GL_FLOAT:
                 if (v && v->kind == PropertyKind::FloatArray && !v->floats.empty()) {
-                    glUniform1fv(u.location, std::min<GLsizei>(n, static_cast<GLsizei>(v->floats.size())), v->floats.data());
+                    glUniform1fv(u.location, std::min<GLsizei>(n, static_cast<GLsizei>(v->floats.size())),
+                                 v->floats.data());
                 } else if (v && n == 1) {
-                    glUniform1f(u.location, v->kind == PropertyKind::Int ? static_cast<float>(v->integer) : v->vector.x);
+                    glUniform1f(u.location,
+                                v->kind == PropertyKind::Int ? static_cast<float>(v->integer) : v->vector.x);
                 } else {
                     glUniform1fv(u.location, n, zeros.data());
                 }
@@ -306,17 +343,21 @@ void Device::ApplyUniforms(const Program& program, const PropertyChain& values) 
             }
             case GL_INT:
             case GL_BOOL:
-                glUniform1i(u.location, v ? (v->kind == PropertyKind::Int ? v->integer : static_cast<int>(v->vector.x)) : 0);
+                glUniform1i(
+                    u.location,
+                    v ? (v->kind == PropertyKind::Int ? v->integer : static_cast<int>(v->vector.x)) : 0);
                 break;
             case GL_FLOAT_MAT4:
                 if (v && v->kind == PropertyKind::MatrixArray && !v->matrices.empty()) {
-                    glUniformMatrix4fv(u.location, std::min<GLsizei>(n, static_cast<GLsizei>(v->matrices.size())), GL_FALSE,
-                                       v->matrices[0].m);
+                    glUniformMatrix4fv(u.location,
+                                       std::min<GLsizei>(n, static_cast<GLsizei>(v->matrices.size())),
+                                       GL_FALSE, v->matrices[0].m);
                 } else if (v && v->kind == PropertyKind::Matrix) {
                     glUniformMatrix4fv(u.location, 1, GL_FALSE, v->matrix.m);
                 } else {
                     static const Matrix4x4 identity;
-                    for (GLsizei i = 0; i < n; ++i) glUniformMatrix4fv(u.location + i, 1, GL_FALSE, identity.m);
+                    for (GLsizei i = 0; i < n; ++i)
+                        glUniformMatrix4fv(u.location + i, 1, GL_FALSE, identity.m);
                 }
                 break;
             case GL_FLOAT_MAT3: {
@@ -325,17 +366,20 @@ void Device::ApplyUniforms(const Program& program, const PropertyChain& values) 
                 glUniformMatrix3fv(u.location, 1, GL_FALSE, m3);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     for (const BufferBlock& b : program.blocks) {
         const PropertyValue* v = values.Find(b.id);
         const ComputeBuffer* buffer = v && v->kind == PropertyKind::Buffer ? v->buffer.Get() : nullptr;
-        if (buffer) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(b.binding), BufferName(*buffer));
+        if (buffer)
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(b.binding), BufferName(*buffer));
     }
 }
 
-void Device::Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z, const PropertyChain& values) {
+void Device::Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
+                      const PropertyChain& values) {
     if (!Compile(shader)) return;
     std::uint32_t variant = 0;
     for (std::size_t i = 0; i < shader.Keywords().size(); ++i) {

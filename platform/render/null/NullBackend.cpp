@@ -114,7 +114,8 @@ void NullBackend::Draw(const DrawCall& call) {
 
 void NullBackend::Marker(std::string_view name) { events.push_back({"marker", std::string(name), "", ""}); }
 
-void NullBackend::Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z, const PropertyChain&) {
+void NullBackend::Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
+                           const PropertyChain&) {
     events.push_back({"dispatch", shader.Path(), shader.Kernel(kernel).name, ""});
 }
 
@@ -141,7 +142,8 @@ void NullBackend::Copy(const Texture& source, Texture& destination) {
 
 std::vector<std::uint8_t> NullBackend::ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) {
     const int bpp = BytesPerPixel(format);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(0, rect.width)) * std::max(0, rect.height) * bpp);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(0, rect.width)) *
+                                  std::max(0, rect.height) * bpp);
     const int w = source ? source->Width() : width, h = source ? source->Height() : height;
     const NullPixels* p = source ? Pixels(*source) : nullptr;
     for (int y = 0; y < rect.height; ++y)
@@ -161,15 +163,19 @@ std::vector<std::uint8_t> NullBackend::ReadPixels(RenderTexture* source, RectInt
     return out;
 }
 
-void NullBackend::WriteBuffer(ComputeBuffer& buffer, std::size_t offset, std::span<const std::uint8_t> bytes) {
+void NullBackend::WriteBuffer(ComputeBuffer& buffer, std::size_t offset,
+                              std::span<const std::uint8_t> bytes) {
     std::memcpy(Buffer(buffer)->bytes.data() + offset, bytes.data(), bytes.size());
 }
 
-std::vector<std::uint8_t> NullBackend::ReadBuffer(const ComputeBuffer& buffer) { return Buffer(buffer)->bytes; }
+std::vector<std::uint8_t> NullBackend::ReadBuffer(const ComputeBuffer& buffer) {
+    return Buffer(buffer)->bytes;
+}
 
 void NullBackend::DrawOverlay(const OverlayBatch& batch) {
     for (const OverlayCommand& c : batch.commands)
-        events.push_back({"overlay", c.texture ? c.texture->GetName() : "", std::to_string(c.indexCount), "screen"});
+        events.push_back(
+            {"overlay", c.texture ? c.texture->GetName() : "", std::to_string(c.indexCount), "screen"});
 }
 
 void NullBackend::Present() {

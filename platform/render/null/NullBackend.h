@@ -33,7 +33,8 @@ public:
     void Clear(bool color, bool depth, Color value, float depthValue) override;
     void Draw(const DrawCall& call) override;
     void Marker(std::string_view name) override;
-    void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z, const PropertyChain& values) override;
+    void Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
+                  const PropertyChain& values) override;
     bool CreateRenderTexture(RenderTexture& texture) override;
     void GenerateMips(RenderTexture& texture) override {}
     void Copy(const Texture& source, Texture& destination) override;
