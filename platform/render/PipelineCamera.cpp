@@ -291,7 +291,13 @@ void RenderCamera(Camera& camera) {
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingTransparents, *graph);
 
     be.Marker("Transparents");
-    Shader::SetGlobalTexture(Id().cameraDepth, data.depth.texture);
+    // Transparent surfaces may read the opaque depth (soft edges of water) while the depth
+    // buffer itself is bound for testing, so they read a copy.
+    TextureDesc copyDesc = depthDesc;
+    copyDesc.name = "Camera depth copy";
+    RenderTexture* depthCopy = Transient(f, copyDesc);
+    be.Copy(*data.depth.texture, *depthCopy);
+    Shader::SetGlobalTexture(Id().cameraDepth, depthCopy);
     SetTarget(data.color.texture, data.depth.texture);
     DrawQueue(f, true);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingPostProcessing, *graph);

@@ -670,3 +670,29 @@ TEST_F(Gpu, AShaderThatDoesNotCompileIsUnsupportedAndDrawsNothing) {
     cam->Render();
     EXPECT_LT(Brightness(Around(*cam, rt, {0, 0, 0})), 0.01f);
 }
+
+// A transparent surface reads the depth of the opaque scene behind it (a copy, since the depth
+// buffer itself is bound while it draws).
+TEST_F(Gpu, TransparentSurfacesReadTheOpaqueDepthBehindThem) {
+    auto shader = Shader::Parse(R"(@queue Transparent
+@pass Forward
+@zwrite Off
+@vertex
+void main() { gl_Position = WorldToClipPosition(ObjectToWorldPosition(a_Position)); }
+@fragment
+uniform highp sampler2D _CameraDepthTexture;
+out vec4 o_Color;
+void main() {
+    float behind = LinearEyeDepth(texture(_CameraDepthTexture, gl_FragCoord.xy * _ScreenSize.zw).r);
+    o_Color = vec4(behind / 20.0, 0.0, 0.0, 1.0);
+}
+)",
+                                "Test/Depth");
+    RenderTexture rt(RenderTextureDesc{.width = 32, .height = 32, .format = TextureFormat::RGBA32F});
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    Place(Primitives::Box({20, 20, 0.1f}), Unlit(Color::White()), {0, 0, 6}, "Wall");  // 10 m away
+    Material water(shader.get());
+    Place(Primitives::Quad(), &water, {0, 0, 0}, "Water");
+    cam->Render();
+    EXPECT_NEAR(Around(*cam, rt, {0, 0, 0}).r, (10 - 0.05f) / 20, 0.01f);
+}
