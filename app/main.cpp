@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/CommandLine.h"
+#include "app/ErrorScreen.h"
 #include "app/Game.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -39,7 +40,21 @@ int main(int argc, char** argv) {
         if (!o.headless) engine.AddLayer(std::make_unique<platform::SdlWindow>());
         devezer::AddPlatformLayers(engine);
         engine.SetSceneBuilder([](platform::Scene& scene) { devezer::BuildGame(scene); });
-        engine.Start();
+        try {
+            engine.Start();
+        } catch (const std::exception& e) {
+            // The game could not be created: nothing of it runs. Headless runs end here with the
+            // message; a window shows it until the player closes it.
+            platform::Log::Error(e.what());
+            std::fprintf(stderr, "devezer: %s\n", e.what());
+            if (o.headless) return 1;
+            const std::string message = e.what();
+            engine.SetSceneBuilder([message](platform::Scene& scene) { devezer::BuildErrorScreen(scene, message); });
+            engine.Loop().Load();
+            engine.Run();
+            engine.Stop();
+            return 1;
+        }
         const int code = engine.Run();
         engine.Stop();
         return code;

@@ -56,30 +56,62 @@ void Scene::SortIfNeeded() {
     orderDirty = false;
 }
 
+namespace {
+const char* HookName(Phase phase, bool starting) {
+    if (starting) return "Start";
+    switch (phase) {
+        case Phase::Update: return "Update";
+        case Phase::LateUpdate: return "LateUpdate";
+        case Phase::Gui: return "OnGui";
+    }
+    return "";
+}
+}  // namespace
+
+void Scene::Fail(Component& c, const char* hook, const std::exception* e) {
+    // Logged once; the component switches off so the error is not repeated every frame, and the
+    // rest of the scene plays on.
+    Log::Error("The component on \"" + c.owner->name + "\" stopped after an error in " + hook + ": " +
+               (e ? e->what() : "unknown error"));
+    c.SetEnabled(false);
+}
+
 void Scene::RunPhase(Phase phase) {
     SortIfNeeded();
     // A snapshot: components added during the phase wait for the next one. Destruction is
     // deferred while a phase runs, so the pointers stay valid.
     const std::vector<Component*> snapshot = ordered;
     ++phaseDepth;
+    auto runs = [](const Component* c) {
+        return c->live && !c->pendingDestroy && !c->destroyed && !c->owner->pendingDestroy;
+    };
+    auto guarded = [this](Component* c, const char* hook, auto&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            Fail(*c, hook, &e);
+        } catch (...) {
+            Fail(*c, hook, nullptr);
+        }
+    };
     if (phase == Phase::Update) {
         for (Component* c : snapshot)
-            if (c->live && !c->started && !c->pendingDestroy && !c->owner->pendingDestroy) {
+            if (runs(c) && !c->started) {
                 c->started = true;
-                c->Start();
+                guarded(c, HookName(phase, true), [c] { c->Start(); });
             }
     }
     for (Component* c : snapshot) {
-        if (!c->live || c->pendingDestroy || c->destroyed || c->owner->pendingDestroy) continue;
+        if (!runs(c)) continue;
         switch (phase) {
             case Phase::Update:
-                if (c->started) c->Update();
+                if (c->started) guarded(c, HookName(phase, false), [c] { c->Update(); });
                 break;
             case Phase::LateUpdate:
-                if (c->started) c->LateUpdate();
+                if (c->started) guarded(c, HookName(phase, false), [c] { c->LateUpdate(); });
                 break;
             case Phase::Gui:
-                c->OnGui();
+                guarded(c, HookName(phase, false), [c] { c->OnGui(); });
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The scene: the tree of scene objects, the component phases, deferred destruction.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,8 @@ public:
 
     // Runs Start for components that are live and not yet started, then the phase's hook on
     // every live component in rank order. Components added during a phase join the next one.
+    // A hook that throws is logged once as an error and its component is disabled; the phase
+    // goes on with the others.
     void RunPhase(Phase phase);
     // Carries out deferred destruction.
     void EndFrame();
@@ -81,6 +84,7 @@ private:
     void Detach(SceneObject* object, std::unique_ptr<SceneObject>& out);
     std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject* parent);
     void SortIfNeeded();
+    void Fail(Component& c, const char* hook, const std::exception* e);
     SceneObject* CloneTree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                            std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
 using namespace platform;
@@ -207,4 +208,25 @@ TEST_F(SceneTest, ClearRunsEveryDestroyHook) {
     scene.Clear();
     EXPECT_EQ(Only("OnDestroy"), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(scene.ObjectCount(), 0);
+}
+
+TEST_F(SceneTest, AThrowingComponentIsLoggedOnceAndSwitchedOff) {
+    class Faulty : public Component {
+    public:
+        void Update() override {
+            ++calls;
+            throw std::runtime_error("bad table");
+        }
+        int calls = 0;
+    };
+    auto* o = scene.CreateObject("Lamp");
+    auto* faulty = o->AddComponent<Faulty>();
+    o->AddComponent<Recorder>("next");
+    Log::Clear();
+    for (int frame = 0; frame < 3; ++frame) scene.RunPhase(Phase::Update);
+    EXPECT_EQ(faulty->calls, 1);
+    EXPECT_FALSE(faulty->Enabled());
+    EXPECT_EQ(Only("Update").size(), 3u);  // the others play on
+    ASSERT_EQ(Log::Count(LogLevel::Error), 1);
+    EXPECT_NE(Log::Entries().back().message.find("bad table"), std::string::npos);
 }

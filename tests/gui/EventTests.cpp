@@ -169,20 +169,27 @@ TEST(GuiEvents, EveryEventStartsWithTheIdentityMatrixAndNoTintEvenAfterAThrow) {
     input.FeedKey(Key::A, true);
     input.BeginFrame();
     Scene scene;
-    int calls = 0;
+    int checks = 0, throws = 0;
+    // The first panel checks and then spoils the state; the second spoils it too and throws.
     scene.CreateObject("panel")->AddComponent<Probe<0>>([&] {
         EXPECT_EQ(Gui::Matrix(), Matrix4x4::Identity());
         EXPECT_EQ(Gui::GetColor(), Color::White());
+        ++checks;
         Gui::Scale({3, 3});
         Gui::SetColor({1, 0, 0, 1});
         Gui::PushClip({0, 0, 1, 1});
-        if (++calls == 1) throw std::runtime_error("first event fails");
+    });
+    scene.CreateObject("faulty")->AddComponent<Probe<1>>([&] {
+        Gui::Scale({2, 2});
+        ++throws;
+        throw std::runtime_error("first event fails");
     });
     GuiLayer layer;
-    EXPECT_THROW(layer.RunEvents(scene, input, kScreenHeight), std::runtime_error);
+    layer.RunEvents(scene, input, kScreenHeight);  // the scene logs the throw and switches the panel off
     EXPECT_EQ(GuiContext::Current(), nullptr) << "the layer's context is not left current";
     input.FeedKey(Key::A, false);
     input.BeginFrame();
     layer.RunEvents(scene, input, kScreenHeight);
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(throws, 1);
+    EXPECT_GE(checks, 3);
 }
