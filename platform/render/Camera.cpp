@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Enlisted.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Graphics.h"
@@ -12,32 +13,14 @@
 
 namespace platform {
 
-namespace {
-std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> all;
-    return all;
-}
-}  // namespace
-
-Camera::~Camera() {
-    if (registered) std::erase(Registry(), this);
-}
-
-void Camera::OnEnable() {
-    if (!registered) Registry().push_back(this);
-    registered = true;
-}
-
-void Camera::OnDisable() {
-    if (registered) std::erase(Registry(), this);
-    registered = false;
-}
-
-const std::vector<Camera*>& Camera::All() { return Registry(); }
+Camera::~Camera() { Enlist(this, registered, false); }
+void Camera::OnEnable() { Enlist(this, registered, true); }
+void Camera::OnDisable() { Enlist(this, registered, false); }
+const std::vector<Camera*>& Camera::All() { return Enlisted<Camera>(); }
 
 Camera* Camera::Main() {
     Camera* best = nullptr;
-    for (Camera* c : Registry())
+    for (Camera* c : Enlisted<Camera>())
         if (!c->TargetTexture() && (!best || c->depth < best->depth)) best = c;
     return best;
 }

@@ -11,52 +11,23 @@
 #include "platform/render/BuiltinShaders.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Shader.h"
+#include "platform/render/ShaderCache.h"
 
 namespace platform {
 
 namespace {
-struct Cache {
-    std::map<std::string, std::unique_ptr<ComputeShader>, std::less<>> shaders;
-    std::set<std::string, std::less<>> missing;
-};
-Cache& ComputeCache() {
-    static Cache cache;
+ShaderCache<ComputeShader>& ComputeShaders() {
+    static ShaderCache<ComputeShader> cache;
     return cache;
 }
 }  // namespace
 
 ComputeShader* ComputeShader::Find(std::string_view path) {
-    Cache& cache = ComputeCache();
-    if (auto it = cache.shaders.find(path); it != cache.shaders.end()) return it->second.get();
-    if (cache.missing.count(path)) return nullptr;
-    std::string text;
-    if (const std::string_view* builtin = BuiltinSource(std::string(path) + ".compute")) {
-        text = std::string(*builtin);
-    } else {
-        const auto file = Resources::IsSafePath(path) ? Resources::Locate(path, {".compute"}) : std::nullopt;
-        const auto bytes = file ? Resources::ReadFile(*file) : std::nullopt;
-        if (!bytes) {
-            cache.missing.insert(std::string(path));
-            return nullptr;
-        }
-        text.assign(bytes->begin(), bytes->end());
-    }
-    try {
-        auto shader = Parse(text, path);
-        ComputeShader* raw = shader.get();
-        cache.shaders.emplace(std::string(path), std::move(shader));
-        return raw;
-    } catch (const std::exception& e) {
-        Log::Warning(e.what());
-        cache.missing.insert(std::string(path));
-        return nullptr;
-    }
+    return ComputeShaders().Find(path, ".compute",
+                                 [](const std::string& text, std::string_view p) { return Parse(text, p); });
 }
 
-void ComputeShader::ClearCache() {
-    ComputeCache().shaders.clear();
-    ComputeCache().missing.clear();
-}
+void ComputeShader::ClearCache() { ComputeShaders().Clear(); }
 
 int ComputeShader::Id(std::string_view name) { return Shader::PropertyToID(name); }
 

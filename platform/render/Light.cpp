@@ -2,30 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/render/Enlisted.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
 
-namespace {
-template <class T>
-std::vector<T*>& Registry() {
-    static std::vector<T*> all;
-    return all;
-}
-template <class T>
-void Enlist(T* t, bool& registered, bool on) {
-    if (on && !registered) Registry<T>().push_back(t);
-    if (!on && registered) std::erase(Registry<T>(), t);
-    registered = on;
-}
-}  // namespace
-
 Light::~Light() { Enlist(this, registered, false); }
 void Light::OnEnable() { Enlist(this, registered, true); }
 void Light::OnDisable() { Enlist(this, registered, false); }
-const std::vector<Light*>& Light::All() { return Registry<Light>(); }
+const std::vector<Light*>& Light::All() { return Enlisted<Light>(); }
 
 void Light::CloneTo(SceneObject& target, const CloneMap&) const {
     auto* l = target.AddComponent<Light>();
@@ -47,7 +34,7 @@ void Light::CloneTo(SceneObject& target, const CloneMap&) const {
 ReflectionProbe::~ReflectionProbe() { Enlist(this, registered, false); }
 void ReflectionProbe::OnEnable() { Enlist(this, registered, true); }
 void ReflectionProbe::OnDisable() { Enlist(this, registered, false); }
-const std::vector<ReflectionProbe*>& ReflectionProbe::All() { return Registry<ReflectionProbe>(); }
+const std::vector<ReflectionProbe*>& ReflectionProbe::All() { return Enlisted<ReflectionProbe>(); }
 
 Bounds ReflectionProbe::WorldBounds() const { return Bounds(GetTransform().Position() + center, size); }
 

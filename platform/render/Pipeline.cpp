@@ -367,19 +367,22 @@ void DrawList(CameraFrame& frame, const RendererListDesc& desc) {
         if (a.queue != b.queue) return a.queue < b.queue;
         return desc.sort == SortMode::Opaque ? a.v->distance < b.v->distance : a.v->distance > b.v->distance;
     });
-    for (const Item& it : items) {
-        DrawInput in;
-        in.mesh = it.v->mesh;
-        in.subMesh = it.subMesh;
-        in.material = it.material;
-        in.pass = it.pass;
-        in.matrix = it.v->matrix;
-        in.slot = it.v->renderer->SlotSheet(it.slot);
-        in.renderer = it.v->renderer->RendererSheet();
-        in.object = it.v;
-        in.frame = &frame;
-        Submit(in);
-    }
+    for (const Item& it : items) SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, frame);
+}
+
+void SubmitRenderer(const VisibleRenderer& v, const Material* material, int subMesh, int slot, int pass,
+                    const CameraFrame& frame) {
+    DrawInput in;
+    in.mesh = v.mesh;
+    in.subMesh = subMesh;
+    in.material = material;
+    in.pass = pass;
+    in.matrix = v.matrix;
+    in.slot = v.renderer->SlotSheet(slot);
+    in.renderer = v.renderer->RendererSheet();
+    in.object = &v;
+    in.frame = &frame;
+    Submit(in);
 }
 
 // ---- Command execution

@@ -190,19 +190,7 @@ void DrawQueue(CameraFrame& f, bool transparent) {
         if (a.shader != b.shader) return a.shader < b.shader;
         return a.v->distance < b.v->distance;
     });
-    for (const Item& it : items) {
-        DrawInput in;
-        in.mesh = it.v->mesh;
-        in.subMesh = it.subMesh;
-        in.material = it.material;
-        in.pass = it.pass;
-        in.matrix = it.v->matrix;
-        in.slot = it.v->renderer->SlotSheet(it.slot);
-        in.renderer = it.v->renderer->RendererSheet();
-        in.object = it.v;
-        in.frame = &f;
-        Submit(in);
-    }
+    for (const Item& it : items) SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, f);
 }
 
 // Runs the queued passes up to an event order (inclusive), in order.

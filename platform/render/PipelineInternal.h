@@ -96,6 +96,9 @@ struct DrawInput {
     bool shadowCaster = false;  // slope-scaled depth bias against self-shadowing
 };
 void Submit(const DrawInput& input);
+// Draws one material slot of a visible renderer with the given shader pass.
+void SubmitRenderer(const VisibleRenderer& v, const Material* material, int subMesh, int slot, int pass,
+                    const CameraFrame& frame);
 
 // Values a camera publishes for its draws.
 void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 position, int width,

@@ -2,36 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/render/Enlisted.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform {
 
-namespace {
-std::vector<PostProcessVolume*>& Registry() {
-    static std::vector<PostProcessVolume*> all;
-    return all;
-}
-}  // namespace
-
-PostProcessVolume::~PostProcessVolume() {
-    if (registered) std::erase(Registry(), this);
-}
-
-void PostProcessVolume::OnEnable() {
-    if (!registered) Registry().push_back(this);
-    registered = true;
-}
-
-void PostProcessVolume::OnDisable() {
-    if (registered) std::erase(Registry(), this);
-    registered = false;
-}
-
-const std::vector<PostProcessVolume*>& PostProcessVolume::All() { return Registry(); }
+PostProcessVolume::~PostProcessVolume() { Enlist(this, registered, false); }
+void PostProcessVolume::OnEnable() { Enlist(this, registered, true); }
+void PostProcessVolume::OnDisable() { Enlist(this, registered, false); }
+const std::vector<PostProcessVolume*>& PostProcessVolume::All() { return Enlisted<PostProcessVolume>(); }
 
 PostProcessVolume* PostProcessVolume::Active() {
     PostProcessVolume* best = nullptr;
-    for (PostProcessVolume* v : Registry())
+    for (PostProcessVolume* v : Enlisted<PostProcessVolume>())
         if (v->isGlobal && v->weight > 0 && (!best || v->priority > best->priority)) best = v;
     return best;
 }

@@ -2,33 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/render/Enlisted.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 namespace platform {
 
-namespace {
-std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> all;
-    return all;
-}
-}  // namespace
-
-Renderer::~Renderer() {
-    if (registered) std::erase(Registry(), this);
-}
-
-void Renderer::OnEnable() {
-    if (!registered) Registry().push_back(this);
-    registered = true;
-}
-
-void Renderer::OnDisable() {
-    if (registered) std::erase(Registry(), this);
-    registered = false;
-}
-
-const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+Renderer::~Renderer() { Enlist(this, registered, false); }
+void Renderer::OnEnable() { Enlist(this, registered, true); }
+void Renderer::OnDisable() { Enlist(this, registered, false); }
+const std::vector<Renderer*>& Renderer::All() { return Enlisted<Renderer>(); }
 
 Material* Renderer::SharedMaterial(int slot) const {
     return slot >= 0 && slot < MaterialCount() ? materials[slot].Get() : nullptr;

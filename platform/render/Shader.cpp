@@ -11,6 +11,7 @@
 #include "platform/render/BuiltinShaders.h"
 #include "platform/render/ComputeBuffer.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/ShaderCache.h"
 
 namespace platform {
 
@@ -25,12 +26,8 @@ Names& NameTable() {
     return table;
 }
 
-struct Cache {
-    std::map<std::string, std::unique_ptr<Shader>, std::less<>> shaders;
-    std::set<std::string, std::less<>> missing;
-};
-Cache& ShaderCache() {
-    static Cache cache;
+ShaderCache<Shader>& Shaders() {
+    static ShaderCache<Shader> cache;
     return cache;
 }
 
@@ -53,38 +50,10 @@ const std::string& ShaderPass::LightMode() const {
 }
 
 Shader* Shader::Find(std::string_view path) {
-    Cache& cache = ShaderCache();
-    if (auto it = cache.shaders.find(path); it != cache.shaders.end()) return it->second.get();
-    if (cache.missing.count(path)) return nullptr;
-    std::string text;
-    const std::string withExt = std::string(path) + ".shader";
-    if (const std::string_view* builtin = BuiltinSource(withExt)) {
-        text = std::string(*builtin);
-    } else {
-        const auto file = Resources::IsSafePath(path) ? Resources::Locate(path, {".shader"}) : std::nullopt;
-        const auto bytes = file ? Resources::ReadFile(*file) : std::nullopt;
-        if (!bytes) {
-            cache.missing.insert(std::string(path));
-            return nullptr;
-        }
-        text.assign(bytes->begin(), bytes->end());
-    }
-    try {
-        auto shader = Parse(text, path);
-        Shader* raw = shader.get();
-        cache.shaders.emplace(std::string(path), std::move(shader));
-        return raw;
-    } catch (const std::exception& e) {
-        Log::Warning(e.what());
-        cache.missing.insert(std::string(path));
-        return nullptr;
-    }
+    return Shaders().Find(path, ".shader", [](const std::string& text, std::string_view p) { return Parse(text, p); });
 }
 
-void Shader::ClearCache() {
-    ShaderCache().shaders.clear();
-    ShaderCache().missing.clear();
-}
+void Shader::ClearCache() { Shaders().Clear(); }
 
 bool Shader::IsSupported() const { return Graphics::Current().Compile(*this); }
 
