@@ -1,0 +1,108 @@
+// The frame cost of the game's own code at the heavy moments of the morning: the scene's update
+// phase, its after-frame update (the posing) and its GUI phase, with the real apartment and
+// controller, each timed apart from rendering. Every benchmark plays the morning up to its
+// moment untimed, starts the moment the way a player would, and then times exactly as many
+// frames as the moment lasts at 60 frames a second. The reported time is the game's share of
+// a frame; the counters split it by phase (microseconds per frame) and give the worst frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "bench/GameSession.h"
+#include "character/BedroomWalk.h"
+#include "controller/RuzuvodPlayer.h"
+
+namespace devezer::bench {
+namespace {
+
+struct Moment {
+    Stage stage;
+    int count = 0;
+    bool wardrobe = false;  // the changing screen open
+    enum class Start { None, Act, Walk } start = Start::Act;
+    bool render = false;  // also draw the frames (the render time is reported apart)
+};
+
+void Play(benchmark::State& state, const Moment& m) {
+    try {
+        GameSession session;
+        session.PlayTo(m.stage, m.count, m.wardrobe);
+        RuzuvodPlayer& p = session.Player();
+        session.WaitForDoors();
+        if (m.start == Moment::Start::Act) session.WalkThere();
+        const BedroomWalk* walk = p.walk.Get();
+        auto busy = [&] {
+            if (m.start == Moment::Start::None) return true;
+            const bool walking = p.guideQueued || (walk && walk->Guiding());
+            return p.stage == m.stage && p.count == m.count && (p.duration > 0 || p.approach || walking);
+        };
+
+        FrameTimes sum;
+        double worst = 0;
+        int frames = 0;
+        for (auto _ : state) {
+            if (frames == 0 && m.start != Moment::Start::None)
+                p.pending = m.start == Moment::Start::Walk ? Command::Guide : session.NextCommand();
+            const FrameTimes t = session.Frame(m.render);
+            state.SetIterationTime(t.Game());
+            sum.update += t.update;
+            sum.late += t.late;
+            sum.gui += t.gui;
+            sum.render += t.render;
+            sum.engine += t.engine;
+            worst = std::max(worst, t.Game());
+            ++frames;
+            if (!busy()) {
+                state.SkipWithError(("the moment ended after " + std::to_string(frames) + " frames").c_str());
+                break;
+            }
+        }
+        if (session.Errors() > 0) state.SkipWithError("the game logged errors");
+        const double us = 1e6 / std::max(frames, 1);
+        state.counters["update_us"] = sum.update * us;
+        state.counters["late_us"] = sum.late * us;
+        state.counters["gui_us"] = sum.gui * us;
+        state.counters["engine_us"] = sum.engine * us;
+        state.counters["worst_us"] = worst * 1e6;
+        if (m.render) state.counters["render_ms"] = sum.render * 1e3 / std::max(frames, 1);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void Register(const char* name, Moment m, int frames) {
+    benchmark::RegisterBenchmark(name, [m](benchmark::State& state) { Play(state, m); })
+        ->Iterations(frames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+using S = Moment::Start;
+const int registered = [] {
+    // Lying in bed before anything is asked: the breathing and the first shot.
+    Register("Frame/LyingInBed", {Stage::Wake, 0, false, S::None}, 120);
+    // The first pour over the basin beside the bed (1.47 s): the seated rig and the cup's water.
+    Register("Frame/BedsidePour", {Stage::BedWash, 0}, 86);
+    // Standing up with the basin (10.64 s): the rise posing.
+    Register("Frame/Rising", {Stage::Rise, 0}, 630);
+    // The guided walk from beside the bed to the drain.
+    Register("Frame/WalkToStation", {Stage::Drain, 0, false, S::Walk}, 200);
+    // Through the bathroom doors to the WC and back (13.742 s): the passage and the doors.
+    Register("Frame/BathroomPassage", {Stage::Bathroom, 0}, 810);
+    // The first pour at the sink (1.47 s): the standing rig and the tap.
+    Register("Frame/SinkPour", {Stage::Wash, 0}, 86);
+    // The first garment behind the changing screen.
+    Register("Frame/Dressing", {Stage::Dress, 0, true}, 88);
+    // The prayer book's first page at the desk (1.1 s).
+    Register("Frame/PrayerBook", {Stage::Devezer, 0}, 60);
+    // The bedside pour again with the frames drawn, to set the game's share beside rendering.
+    Register("Frame/BedsidePourRendered", {Stage::BedWash, 0, false, S::Act, true}, 20);
+    return 0;
+}();
+
+}  // namespace
+}  // namespace devezer::bench
+
+BENCHMARK_MAIN();

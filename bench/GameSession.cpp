@@ -1,0 +1,221 @@
+#include "bench/GameSession.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/Game.h"
+#include "character/BedroomWalk.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/audio/AudioLayer.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/gui/GuiLayer.h"
+#include "platform/io/Device.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderLayer.h"
+#include "rendering/BathSuite.h"
+
+namespace devezer::bench {
+
+namespace {
+using Seconds = std::chrono::duration<double>;
+
+double Now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Adds the time since the last mark to one part of the frame.
+class Stopwatch {
+public:
+    void Into(double& part) {
+        const double now = Now();
+        part += now - last;
+        last = now;
+    }
+
+private:
+    double last = Now();
+};
+
+// A preferences file of this process alone, so a run never reads or changes the player's.
+std::string FreshPreferences() {
+    static std::atomic<int> serial{0};
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("devezer-bench-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".json");
+    std::filesystem::remove(file);
+    return file.string();
+}
+
+// "VmRSS:     123456 kB" from /proc/self/status, in bytes; 0 when the line is missing.
+double StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key + ":") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+ResidentMemory ResidentMemory::Read() {
+    return {StatusBytes("VmRSS"), StatusBytes("VmHWM"), static_cast<double>(::mallinfo2().uordblks)};
+}
+
+GameSession::GameSession(SessionOptions options) : preferences(FreshPreferences()) {
+    errorsBefore = platform::Log::Count(platform::LogLevel::Error);
+    platform::EngineOptions o;
+    o.headless = true;
+    o.phone = options.phone;
+    o.width = options.width;
+    o.height = options.height;
+    o.assets = DEVEZER_ASSETS_DIR;
+    o.generated = DEVEZER_GENERATED_DIR;
+    o.preferences = preferences;
+    engine = std::make_unique<platform::Engine>(o);
+    devezer::AddPlatformLayers(*engine);
+    engine->SetSceneBuilder([this](platform::Scene& scene) {
+        const double begin = Now();
+        devezer::BuildGame(scene);
+        buildSeconds = Now() - begin;
+    });
+    const double begin = Now();
+    engine->Start();
+    layerSeconds = Now() - begin - buildSeconds;
+
+    render = engine->FindLayer<platform::RenderLayer>();
+    gui = engine->FindLayer<platform::GuiLayer>();
+    audio = engine->FindLayer<platform::AudioLayer>();
+    platform::SceneObject* body = GetScene().Find("Player");
+    player = body ? body->GetComponent<RuzuvodPlayer>() : nullptr;
+    walk = body ? body->GetComponent<BedroomWalk>() : nullptr;
+    if (!render || !gui || !audio || !player)
+        throw std::runtime_error("The game was built without its layers or controller");
+}
+
+GameSession::~GameSession() {
+    Stop();
+    engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove(preferences, ignored);
+}
+
+double GameSession::Stop() {
+    if (!engine) return 0;
+    const double begin = Now();
+    engine->Stop();
+    player = nullptr;
+    walk = nullptr;
+    return Now() - begin;
+}
+
+FrameTimes GameSession::Frame(bool draw) {
+    FrameTimes t;
+    Stopwatch watch;
+    platform::FrameLoop& loop = engine->Loop();
+    platform::Scene& scene = loop.GetScene();
+    platform::Time::Use(&loop.GetClock());
+    loop.GetClock().Advance(1.0 / 60);
+    engine->GetInput().BeginFrame();
+    render->BeginFrame();
+    audio->BeginFrame();
+    watch.Into(t.engine);
+
+    scene.RunPhase(platform::Phase::Update);
+    watch.Into(t.update);
+    scene.RunPhase(platform::Phase::LateUpdate);
+    watch.Into(t.late);
+    if (draw) {
+        render->Render(scene);
+        watch.Into(t.render);
+    }
+    gui->RunEvents(scene, engine->GetInput(), static_cast<float>(platform::Device::ScreenHeight()));
+    watch.Into(t.gui);
+    if (draw) {
+        platform::Graphics::SubmitOverlay(gui->Overlay());
+        watch.Into(t.render);
+    }
+    scene.EndFrame();
+    watch.Into(t.engine);
+    if (draw) {
+        render->EndFrame();
+        watch.Into(t.render);
+    }
+    audio->EndFrame();
+    watch.Into(t.engine);
+    if (platform::Application::TakeReloadRequest()) Fail("the game asked for a scene reload");
+    return t;
+}
+
+FrameTimes GameSession::Send(Command command) {
+    player->pending = command;
+    return Frame();
+}
+
+bool GameSession::RunWhile(const std::function<bool()>& condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (!condition()) return true;
+        Frame();
+    }
+    return !condition();
+}
+
+void GameSession::WaitForDoors() {
+    if (!RunWhile([&] { return player->suite && !player->suite->Ready(); }, 600))
+        Fail("the doors never came to rest");
+}
+
+void GameSession::WalkThere() {
+    if (player->Nearby()) return;
+    Send(Command::Guide);
+    if (!RunWhile([&] { return player->guideQueued || (walk && walk->Guiding()); }, 6000))
+        Fail("the walk never arrived");
+}
+
+Command GameSession::NextCommand() const {
+    const RuzuvodPlayer& p = *player;
+    if (p.stage == Stage::ChoosePlace) return Command::Right;
+    if (p.Sided()) return p.RightNext() ? Command::Right : Command::Left;
+    return Command::Use;
+}
+
+void GameSession::Perform() {
+    RuzuvodPlayer& p = *player;
+    const Stage stage = p.stage;
+    const int count = p.count;
+    const bool wardrobe = p.WardrobeOpen();
+    WaitForDoors();
+    WalkThere();
+    Send(NextCommand());
+    if (!RunWhile([&] { return p.approach; }, 6000)) Fail("the approach never ended");
+    RunWhile([&] { return p.duration > 0 && p.stage == stage && p.count == count; }, 6000);
+    if (p.stage == stage && p.count == count && p.WardrobeOpen() == wardrobe) Fail("the step did not end");
+}
+
+void GameSession::PlayTo(Stage stage, int count, bool wardrobe) {
+    RuzuvodPlayer& p = *player;
+    auto reached = [&] { return p.stage == stage && p.count == count && (!wardrobe || p.WardrobeOpen()); };
+    while (!reached()) {
+        if (p.stage > stage || (p.stage == stage && p.count > count)) Fail("the morning went past it");
+        Perform();
+    }
+}
+
+int GameSession::Errors() const { return platform::Log::Count(platform::LogLevel::Error) - errorsBefore; }
+
+void GameSession::Fail(const std::string& what) const {
+    const RuzuvodPlayer& p = *player;
+    throw std::runtime_error("The morning stalled at " + std::string(StageName(p.stage)) + " step " +
+                             std::to_string(p.count) + ": " + what);
+}
+
+}  // namespace devezer::bench

@@ -1,0 +1,111 @@
+#pragma once
+// The game as the executable runs it headless (the engine with its rendering, interface and
+// audio layers, the apartment and the controller built by BuildGame), driven frame by frame
+// with each phase timed on its own, and the morning played forward by posting commands to the
+// controller as the keys would.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controller/Enumerations.h"
+#include "platform/core/Scene.h"
+#include "platform/engine/Engine.h"
+
+namespace platform {
+class AudioLayer;
+class GuiLayer;
+class RenderLayer;
+}  // namespace platform
+
+namespace devezer {
+
+class BedroomWalk;
+class RuzuvodPlayer;
+
+namespace bench {
+
+// Seconds spent in each part of one frame.
+struct FrameTimes {
+    double update = 0;  // the scene's update phase
+    double late = 0;    // the after-frame update phase (posing)
+    double gui = 0;     // every GUI event of the frame through the scene's GUI phase
+    double render = 0;  // the cameras and the overlay (only when the frame renders)
+    double engine = 0;  // the clock, the audio clock and mix refresh, deferred destruction
+
+    // The game's own code: updates, posing and interface.
+    double Game() const { return update + late + gui; }
+};
+
+// The resident set size of this process now and its peak so far, and the bytes of the heap in
+// use, in bytes.
+struct ResidentMemory {
+    double current = 0;
+    double peak = 0;
+    double heap = 0;
+    static ResidentMemory Read();
+};
+
+struct SessionOptions {
+    int width = 1280, height = 720;
+    bool phone = false;
+};
+
+class GameSession {
+public:
+    // Starts the engine and builds the game; throws with the game's message when it cannot.
+    explicit GameSession(SessionOptions options = {});
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Wall-clock seconds of the start: the layers' start, then BuildGame.
+    double LayerSeconds() const { return layerSeconds; }
+    double BuildSeconds() const { return buildSeconds; }
+    // Stops the engine now; the seconds it took.
+    double Stop();
+
+    platform::Engine& GetEngine() { return *engine; }
+    platform::Scene& GetScene() { return engine->Loop().GetScene(); }
+    RuzuvodPlayer& Player() { return *player; }
+
+    // One frame of 1/60 s in the frame loop's order. Without render the cameras are not drawn
+    // and the overlay is not handed to the renderer; everything else runs as in the game.
+    FrameTimes Frame(bool render = false);
+    // Posts a command for the next frame and runs it.
+    FrameTimes Send(Command command);
+    // Runs frames while the condition holds, at most limit of them; false when it still holds.
+    bool RunWhile(const std::function<bool()>& condition, int limit);
+
+    // Walks to the current step's station with a guided walk unless he is there already.
+    void WalkThere();
+    // Runs frames until the bathroom doors are at rest; throws when they never come to rest.
+    void WaitForDoors();
+    // The command that acts on the current step as a player would give it: the side the
+    // controller expects next on sided steps, changing beside the bed at the choice of place,
+    // else Use.
+    Command NextCommand() const;
+    // Plays the current step to its end: waits for the doors, walks to the station when he is
+    // not there, asks for the action and lets it run out. Throws when the morning stalls.
+    void Perform();
+    // Plays the morning forward until this stage and step is current (and, with wardrobe, the
+    // changing screen is open). Throws when it cannot be reached.
+    void PlayTo(Stage stage, int count = 0, bool wardrobe = false);
+    // Errors the log holds since the session started.
+    int Errors() const;
+
+private:
+    void Fail(const std::string& what) const;
+
+    std::unique_ptr<platform::Engine> engine;
+    platform::RenderLayer* render = nullptr;
+    platform::GuiLayer* gui = nullptr;
+    platform::AudioLayer* audio = nullptr;
+    RuzuvodPlayer* player = nullptr;
+    BedroomWalk* walk = nullptr;
+    std::string preferences;
+    double layerSeconds = 0, buildSeconds = 0;
+    int errorsBefore = 0;
+};
+
+}  // namespace bench
+}  // namespace devezer

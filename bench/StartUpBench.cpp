@@ -1,0 +1,123 @@
+// The start-up of the game: the engine with its headless layers and BuildGame (the apartment
+// scene, the controller with its sound synthesis and its content), and the parts of it on
+// their own. Each benchmark runs once per repetition; the first repetition of StartUp/Game is
+// the cold start of the process (the graphics driver, the files and the fonts seen for the
+// first time), the later ones a start with all of that warm.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <exception>
+
+#include "app/Game.h"
+#include "bench/GameSession.h"
+#include "clothing/Dressing.h"
+#include "content/StudyContent.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneLoader.h"
+#include "sound/RuzuvodAudio.h"
+
+namespace devezer::bench {
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The whole start as the executable does it: the time to the first frame.
+void Game(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            GameSession session;
+            state.SetIterationTime(session.LayerSeconds() + session.BuildSeconds());
+            state.counters["layers_ms"] = session.LayerSeconds() * 1e3;
+            state.counters["build_ms"] = session.BuildSeconds() * 1e3;
+            state.counters["objects"] = session.GetScene().ObjectCount();
+            state.counters["components"] =
+                static_cast<double>(session.GetScene().FindComponents<platform::Component>(true).size());
+            state.counters["stop_ms"] = session.Stop() * 1e3;
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    }
+}
+
+// The parts below run inside a started game, on a scene of their own.
+template <class Part>
+void InGame(benchmark::State& state, Part part) {
+    try {
+        GameSession session;
+        for (auto _ : state) {
+            platform::Scene scene("Bench");
+            const double begin = Now();
+            part(scene);
+            state.SetIterationTime(Now() - begin);
+            scene.Clear();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The apartment alone: models, textures, colliders and lights, without the game's components.
+void ApartmentScene(benchmark::State& state) {
+    InGame(state, [](platform::Scene& scene) {
+        platform::ComponentRegistry::Unregister("RuzuvodPlayer");
+        platform::ComponentRegistry::Unregister("BedroomWalk");
+        platform::Log::SetEcho(false);  // the two unknown types are warned about
+        platform::SceneLoader::Load(scene, SceneResource);
+        platform::Log::SetEcho(true);
+        RegisterSceneComponents();
+    });
+}
+
+// The controller on a bare player object: its sound, its content, the bath suite and the rigs.
+void Controller(benchmark::State& state) {
+    InGame(state,
+           [](platform::Scene& scene) { scene.CreateObject("Player")->AddComponent<RuzuvodPlayer>(); });
+}
+
+// The sound component alone: every clip synthesised.
+void SoundSynthesis(benchmark::State& state) {
+    InGame(state, [](platform::Scene& scene) { scene.CreateObject("Player")->AddComponent<RuzuvodAudio>(); });
+}
+
+// The prayers and the lessons alone.
+void Content(benchmark::State& state) {
+    InGame(state, [](platform::Scene&) {
+        StudyContent content;
+        content.LoadSiddur();
+        GarmentSteps steps;
+        for (int i = 0; i < Dressing::Count; ++i) {
+            steps.actions.emplace_back(Dressing::Action(i));
+            steps.hints.emplace_back(Dressing::Hint(i));
+        }
+        content.LoadLessons(false, std::move(steps));
+        benchmark::DoNotOptimize(content.entries.data());
+    });
+}
+
+void Register(const char* name, void (*run)(benchmark::State&), int repetitions, int iterations) {
+    auto* b = benchmark::RegisterBenchmark(name, run)
+                  ->Iterations(iterations)
+                  ->UseManualTime()
+                  ->Unit(benchmark::kMillisecond);
+    if (repetitions > 1) b->Repetitions(repetitions);
+}
+
+const int registered = [] {
+    Register("StartUp/Game", Game, 5, 1);
+    Register("StartUp/ApartmentScene", ApartmentScene, 1, 5);
+    Register("StartUp/Controller", Controller, 1, 5);
+    Register("StartUp/SoundSynthesis", SoundSynthesis, 1, 5);
+    Register("StartUp/Content", Content, 1, 5);
+    return 0;
+}();
+
+}  // namespace
+}  // namespace devezer::bench
+
+BENCHMARK_MAIN();
