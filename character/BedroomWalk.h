@@ -3,9 +3,22 @@
 // and the follow camera. It is disabled while the man lies in bed and enabled when he stands
 // up. The controller reads and writes its flags every frame and asks it for guided walks to the
 // stations of the morning.
+//
+// A guided walk moves the player object's capsule character controller through the
+// apartment's colliders. It is a queue of sections (the bathroom suite's door waypoints, then
+// the destination); each is planned when it begins: a straight line when the walking capsule
+// can sweep it, else a path found on a floor grid.
+#include <deque>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Vector.h"
+
+namespace platform {
+class CharacterController;
+class Scene;
+}  // namespace platform
 
 namespace devezer {
 
@@ -68,6 +81,22 @@ public:
     virtual void Stop();
 
     static platform::Vector3 Flat(platform::Vector3 v) { return {v.x, 0, v.z}; }
+    // Whether the walking capsule (radius 0.302 m, from 0.35 to 1.43 m above a) can be swept
+    // level from a to b without touching anything but the player's own layer; always true for
+    // points less than 1 cm apart. Pass points at the walker's floor level.
+    static bool Clear(const platform::Scene& scene, platform::Vector3 a, platform::Vector3 b);
+
+    // The fallback planner when the straight line is blocked: a breadth-first search on a floor
+    // grid around the start point that stops at the first cell from which the end is in clear
+    // view.
+    struct ApartmentPath {
+        static constexpr float Unit = 0.155f;  // m, the grid's spacing
+        static constexpr int MaxCells = 3300;
+        // Appends the grid points from near start to a cell that sees end (neither start nor end
+        // itself); leaves path unchanged when no such cell is found.
+        static void Find(const platform::Scene& scene, platform::Vector3 start, platform::Vector3 end,
+                         std::vector<platform::Vector3>& path);
+    };
 
     void Update() override;
 
@@ -86,8 +115,18 @@ protected:
     bool reading = false;
     platform::Vector3 windowMove{};
 
-    platform::Vector3 goal{};   // where the guided walk ends
-    platform::Vector3 arrive{}; // the look direction on arrival
+    platform::Vector3 goal{};    // where the guided walk ends
+    platform::Vector3 arrive{};  // the look direction on arrival
+
+private:
+    // Plans the next queued section into route.
+    void GuideSection();
+    // Moves the player object by motion, through its capsule when it has one.
+    void MoveBody(platform::Vector3 motion);
+
+    std::deque<platform::Vector3> thresholds;  // ends of the sections still to walk
+    std::vector<platform::Vector3> route;      // points of the current section, its end last
+    float stalled = 0;                         // seconds stuck during a guided walk
 };
 
 }  // namespace devezer
