@@ -1,0 +1,239 @@
+#include "tests/e2e/PlayedMorning.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/Game.h"
+#include "character/BedroomWalk.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/audio/AudioLayer.h"
+#include "platform/core/Application.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/gui/GuiLayer.h"
+#include "platform/io/Device.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderLayer.h"
+#include "rendering/BathSuite.h"
+
+namespace devezer::e2e {
+
+using platform::Vector3;
+
+namespace {
+// Limits of one step, in frames: a player who waits this long knows the game is stuck.
+constexpr int doorFrames = 600;
+constexpr int walkFrames = 60 * 40;
+constexpr int stepFrames = 60 * 60;
+
+// The capsule that checks each frame's move: the walking capsule's radius less a centimetre of
+// slack (it slides along walls at its skin's width), lifted over what it may step onto.
+constexpr float checkRadius = 0.28f;
+constexpr float checkFoot = 0.09f;
+constexpr float checkHead = 1.77f;
+
+std::string FreshPreferences() {
+    static int serial = 0;
+    const auto file = std::filesystem::temp_directory_path() / ("devezer-e2e-" + std::to_string(::getpid()) +
+                                                                "-" + std::to_string(serial++) + ".json");
+    std::filesystem::remove(file);
+    return file.string();
+}
+}  // namespace
+
+PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, std::vector<Moment> shots)
+    : folder(std::move(into)),
+      moments(std::move(shots)),
+      taken(moments.size(), false),
+      preferences(FreshPreferences()) {
+    std::filesystem::create_directories(folder);
+    platform::Log::Clear();
+    platform::EngineOptions o;
+    o.headless = true;
+    o.width = width;
+    o.height = height;
+    o.assets = DEVEZER_ASSETS_DIR;
+    o.generated = DEVEZER_GENERATED_DIR;
+    o.preferences = preferences;
+    engine = std::make_unique<platform::Engine>(o);
+    AddPlatformLayers(*engine);
+    engine->SetSceneBuilder([](platform::Scene& scene) { BuildGame(scene); });
+    engine->Start();
+
+    render = engine->FindLayer<platform::RenderLayer>();
+    gui = engine->FindLayer<platform::GuiLayer>();
+    audio = engine->FindLayer<platform::AudioLayer>();
+    platform::SceneObject* body = engine->Loop().GetScene().Find("Player");
+    player = body ? body->GetComponent<RuzuvodPlayer>() : nullptr;
+    walk = body ? body->GetComponent<BedroomWalk>() : nullptr;
+    capsule = body ? body->GetComponent<platform::CharacterController>() : nullptr;
+    if (!render || !gui || !audio || !player || !walk || !capsule)
+        throw std::runtime_error("The game was built without its layers, controller, walk or capsule");
+    if (std::string(platform::Graphics::BackendName()) != "gles")
+        throw std::runtime_error("The frames are not drawn by the OpenGL ES device");
+    last = body->GetTransform().Position();
+    entered.push_back(player->stage);
+}
+
+PlayedMorning::~PlayedMorning() {
+    player = nullptr;
+    engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove(preferences, ignored);
+}
+
+void PlayedMorning::Frame() {
+    std::size_t due = moments.size();
+    for (std::size_t i = 0; i < moments.size() && due == moments.size(); ++i) {
+        const Moment& m = moments[i];
+        if (!taken[i] && player->stage == m.stage && player->count == m.count &&
+            player->WardrobeOpen() == m.wardrobe && player->Progress() >= m.progress)
+            due = i;
+    }
+    if (due < moments.size()) {
+        // The engine's own frame: every layer, the cameras and the overlay.
+        engine->RunFrame();
+    } else {
+        platform::FrameLoop& loop = engine->Loop();
+        platform::Scene& scene = loop.GetScene();
+        platform::Time::Use(&loop.GetClock());
+        loop.GetClock().Advance(FrameSeconds);
+        engine->GetInput().BeginFrame();
+        render->BeginFrame();
+        audio->BeginFrame();
+        scene.RunPhase(platform::Phase::Update);
+        scene.RunPhase(platform::Phase::LateUpdate);
+        gui->RunEvents(scene, engine->GetInput(), static_cast<float>(platform::Device::ScreenHeight()));
+        scene.EndFrame();
+        audio->EndFrame();
+        if (platform::Application::TakeReloadRequest()) Fail("the game asked for a scene reload");
+    }
+    ++frames;
+    if (due < moments.size()) {
+        taken[due] = true;
+        Capture(moments[due]);
+    }
+    Watch();
+}
+
+void PlayedMorning::Watch() {
+    if (entered.back() != player->stage) entered.push_back(player->stage);
+    const Vector3 now = player->GetTransform().Position();
+    lowestY = std::min(lowestY, now.y);
+    highestY = std::max(highestY, now.y);
+    const Vector3 flat{now.x - last.x, 0, now.z - last.z};
+    const float moved = flat.Magnitude();
+    if (moved > 1e-5f) {
+        platform::RaycastHit hit;
+        const Vector3 foot = last + Vector3{0, checkFoot + checkRadius, 0};
+        const Vector3 head = last + Vector3{0, checkHead - checkRadius, 0};
+        if (platform::Physics::CapsuleCast(engine->Loop().GetScene(), foot, head, checkRadius, flat, hit,
+                                           moved))
+            crossings.push_back({player->stage, player->count, last, now, hit.collider->Owner().Name()});
+    }
+    last = now;
+}
+
+void PlayedMorning::Capture(const Moment& m) {
+    Still s;
+    s.name = m.name;
+    s.file = folder / (m.name + ".png");
+    s.image = platform::Graphics::ReadScreen();
+    const platform::Camera* camera = platform::Camera::Main();
+    if (camera) {
+        // The camera as it stood for this frame; the still's rows run top first.
+        const platform::Matrix4x4 view = camera->WorldToCameraMatrix();
+        const platform::Matrix4x4 projection = camera->ProjectionMatrix();
+        const int w = s.image.width, h = s.image.height;
+        s.toPixel = [view, projection, w, h](Vector3 world) {
+            const platform::Vector4 clip =
+                projection * (view * platform::Vector4{world.x, world.y, world.z, 1});
+            const float x = clip.x / clip.w, y = clip.y / clip.w;
+            return platform::Vector2{(x * 0.5f + 0.5f) * w, (0.5f - y * 0.5f) * h};
+        };
+    }
+    std::string error;
+    if (!platform::WritePng(s.file, s.image, &error))
+        Fail("the still " + s.file.string() + " was not written: " + error);
+    stills.push_back(std::move(s));
+}
+
+void PlayedMorning::Send(Command command) {
+    player->pending = command;
+    Frame();
+}
+
+bool PlayedMorning::RunWhile(const std::function<bool()>& condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (!condition()) return true;
+        Frame();
+    }
+    return !condition();
+}
+
+bool PlayedMorning::Fail(const std::string& why) {
+    if (failure.empty())
+        failure = "at " + std::string(StageName(player->stage)) + " step " + std::to_string(player->count) +
+                  ": " + why;
+    return false;
+}
+
+Command PlayedMorning::NextCommand(bool bathroomRoute) const {
+    const RuzuvodPlayer& p = *player;
+    if (p.stage == Stage::ChoosePlace) return bathroomRoute ? Command::Left : Command::Right;
+    if (p.Sided()) return p.RightNext() ? Command::Right : Command::Left;
+    return Command::Use;
+}
+
+bool PlayedMorning::WalkThere() {
+    RuzuvodPlayer& p = *player;
+    if (p.InBed() || p.Anchored() || p.Nearby()) return true;
+    const Stage stage = p.stage;
+    const int count = p.count;
+    const int start = frames;
+    Send(Command::Guide);
+    if (!RunWhile([&] { return p.guideQueued || walk->Guiding(); }, walkFrames))
+        return Fail("the walk never ended");
+    arrivals.push_back({stage, count, std::string(p.Target().name), p.Distance(), frames - start});
+    return true;
+}
+
+bool PlayedMorning::PlayStep(bool bathroomRoute) {
+    RuzuvodPlayer& p = *player;
+    const Stage stage = p.stage;
+    const int count = p.count;
+    const bool wardrobe = p.WardrobeOpen();
+    auto same = [&] { return p.stage == stage && p.count == count && p.WardrobeOpen() == wardrobe; };
+
+    if (!RunWhile([&] { return p.suite && !p.suite->Ready(); }, doorFrames))
+        return Fail("the bathroom doors never came to rest");
+    if (!WalkThere()) return false;
+    const Command command = NextCommand(bathroomRoute);
+    const int start = frames;
+    Send(command);
+    if (p.retry > 0) return Fail("the action was refused");
+    if (p.approach) {
+        if (!RunWhile([&] { return p.approach; }, walkFrames)) return Fail("the approach walk never ended");
+        arrivals.push_back({stage, count, std::string(p.Target().name), p.Distance(), frames - start});
+        if (p.duration <= 0 && same()) return Fail("the approach walk ended away from the station");
+    }
+    if (!RunWhile([&] { return same() && p.duration > 0; }, stepFrames))
+        return Fail("the action never ended");
+    if (same()) return Fail("the step did not end");
+    return true;
+}
+
+std::vector<platform::LogEntry> PlayedMorning::Logged(platform::LogLevel level) const {
+    std::vector<platform::LogEntry> out;
+    for (const platform::LogEntry& e : platform::Log::Entries())
+        if (e.level == level) out.push_back(e);
+    return out;
+}
+
+}  // namespace devezer::e2e

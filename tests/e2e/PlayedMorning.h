@@ -1,0 +1,141 @@
+#pragma once
+// The game as the executable runs it headless: the engine with the layers the game adds, the
+// generated apartment and the controller built by BuildGame, the OpenGL ES device on an EGL
+// frame. A player plays it frame by frame by posting commands into the controller's pending
+// command; the session watches what a player would notice: the stages entered, where the
+// walking capsule goes and whether it passes through anything, what the log says, and it
+// writes stills of the moments asked for.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/Enumerations.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/io/Png.h"
+#include "platform/math/Vector.h"
+
+namespace platform {
+class AudioLayer;
+class CharacterController;
+class GuiLayer;
+class RenderLayer;
+}  // namespace platform
+
+namespace devezer {
+
+class BedroomWalk;
+class RuzuvodPlayer;
+
+namespace e2e {
+
+// A moment to keep as a still: the first frame at which the stage and step are current, the
+// changing screen is open or not as asked, and the action has run at least this far.
+struct Moment {
+    std::string name;  // the file name without extension
+    Stage stage;
+    int count = 0;
+    bool wardrobe = false;
+    float progress = 0;
+};
+
+// A still as it was written, with where the camera saw the world when it was drawn.
+struct Still {
+    std::string name;
+    std::filesystem::path file;
+    platform::Image image;
+    std::function<platform::Vector2(platform::Vector3)> toPixel;  // world point to image pixel
+};
+
+// The capsule's flat move in one frame went through a collider.
+struct Crossing {
+    Stage stage;
+    int count;
+    platform::Vector3 from, to;
+    std::string collider;
+};
+
+// Where a walk of the morning ended.
+struct Arrival {
+    Stage stage;
+    int count;
+    std::string station;
+    float distance;  // flat, from the station's stand point, metres
+    int frames;      // the walk's length in frames
+};
+
+class PlayedMorning {
+public:
+    static constexpr float FrameSeconds = 1.0f / 60;
+
+    // Starts the engine with a frame of width x height pixels and builds the game; stills are
+    // written into folder. Throws with the game's message when it cannot be created.
+    PlayedMorning(int width, int height, std::filesystem::path folder, std::vector<Moment> moments);
+    ~PlayedMorning();
+    PlayedMorning(const PlayedMorning&) = delete;
+    PlayedMorning& operator=(const PlayedMorning&) = delete;
+
+    RuzuvodPlayer& Player() { return *player; }
+    platform::Engine& GetEngine() { return *engine; }
+
+    // One frame of 1/60 s. Only the frames of the moments are drawn: they run through the
+    // engine's own frame; every other frame runs the same phases without the cameras and the
+    // overlay's drawing.
+    void Frame();
+    // Posts a command for the next frame, as a key or a button would, and runs that frame.
+    void Send(Command command);
+    // Runs frames while the condition holds, at most limit of them; false when it still holds.
+    bool RunWhile(const std::function<bool()>& condition, int limit);
+
+    // Plays the current step as a player would: waits for the bathroom doors, walks there with
+    // Guide when the station is not near, asks for the action with the command the step takes
+    // (changing in the shower room or beside the bed as asked) and lets it run out. False, with
+    // the reason in Failure(), when the morning stalls.
+    bool PlayStep(bool bathroomRoute);
+
+    int Frames() const { return frames; }
+    const std::vector<Stage>& Entered() const { return entered; }
+    const std::vector<Crossing>& Crossings() const { return crossings; }
+    const std::vector<Arrival>& Arrivals() const { return arrivals; }
+    const std::vector<Still>& Stills() const { return stills; }
+    const std::string& Failure() const { return failure; }
+    // Log entries of this level written since the game was started.
+    std::vector<platform::LogEntry> Logged(platform::LogLevel level) const;
+    // The capsule's lowest and highest height seen, metres.
+    float LowestY() const { return lowestY; }
+    float HighestY() const { return highestY; }
+
+private:
+    bool Fail(const std::string& why);
+    void Watch();
+    void Capture(const Moment& m);
+    bool WalkThere();
+    Command NextCommand(bool bathroomRoute) const;
+
+    std::filesystem::path folder;
+    std::vector<Moment> moments;
+    std::vector<bool> taken;
+    std::string preferences;
+    std::unique_ptr<platform::Engine> engine;
+    platform::RenderLayer* render = nullptr;
+    platform::GuiLayer* gui = nullptr;
+    platform::AudioLayer* audio = nullptr;
+    RuzuvodPlayer* player = nullptr;
+    BedroomWalk* walk = nullptr;
+    platform::CharacterController* capsule = nullptr;
+
+    int frames = 0;
+    std::size_t logFrom = 0;
+    std::vector<Stage> entered;
+    std::vector<Crossing> crossings;
+    std::vector<Arrival> arrivals;
+    std::vector<Still> stills;
+    std::string failure;
+    platform::Vector3 last{};
+    float lowestY = 1e9f, highestY = -1e9f;
+};
+
+}  // namespace e2e
+}  // namespace devezer
