@@ -151,7 +151,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
-                    {{"01-choosing-the-place", Stage::ChoosePlace},
+                    {{"01-checking-the-clothes", Stage::CheckClothes, 0, false, 0.5f},
                      {"02-changing-in-the-shower-room", Stage::Dress, 7, true, 0.5f},
                      {"03-ready", Stage::Ready}});
     PlayWholeMorning(m, true);
