@@ -59,8 +59,9 @@ namespace devezer {
 
 class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyContent {
 public:
-    // Runs before the walking component, the doors and the other per-frame parts, so that a
-    // step started this frame is seen by them this frame.
+    // Runs after the unranked components (the walking component, the doors) and before the
+    // garments, fringes, curtains, cloth recorders, shadow proxies, lens and mirror, so that in
+    // the after-frame phase everything that follows the body sees this frame's pose.
     static constexpr int Rank = 50;
 
     // --- Timing constants (seconds unless stated) -------------------------------------------
