@@ -378,3 +378,17 @@ TEST(Generator, FloorIsFlatDoorwaysAreClearAndEveryStationHasRoomToStand) {
     const Vector3 chair = plan::BedModel + plan::ChairOffset;
     EXPECT_EQ(Blocking(m, chair.x, chair.z, 0.259f, 0.0f, 0.55f), "");
 }
+
+TEST(Generator, SurfacesFaceOutwardAtTheirPoles) {
+    // A sphere by its grid: both poles gather a whole row into one point, where the surface's
+    // own derivatives are rounding noise.
+    assetgen::MeshBuilder mb("Ball");
+    mb.Material("linen");
+    mb.Surface(Matrix4x4::Identity(), 24, 12, [](float u, float v) {
+        const float theta = Pi * v, phi = 2 * Pi * u;
+        return Vector3{std::sin(theta) * std::sin(phi), -std::cos(theta), std::sin(theta) * std::cos(phi)};
+    });
+    const assetgen::Mesh ball = mb.Build();
+    for (std::size_t i = 0; i < ball.positions.size(); ++i)
+        EXPECT_GT(Vector3::Dot(ball.normals[i], ball.positions[i]), 0.95f) << "vertex " << i;
+}

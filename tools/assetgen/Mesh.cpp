@@ -318,15 +318,36 @@ void MeshBuilder::Surface(const Matrix4x4& at, int nu, int nv, const std::functi
                           bool doubleSided) {
     const Placement pl(at);
     const float e = 1e-3f;
+    auto cross = [&](float u, float v) {
+        const Vector3 du = p(std::min(u + e, 1.0f), v) - p(std::max(u - e, 0.0f), v);
+        const Vector3 dv = p(u, std::min(v + e, 1.0f)) - p(u, std::max(v - e, 0.0f));
+        return Vector3::Cross(du, dv);
+    };
+    // How far the points of a row spread; a first or last row that gathers into (nearly) one
+    // point is a pole, whose own derivatives are noise: rounding can even turn them around.
+    auto spread = [&](float v) {
+        float most = 0;
+        for (int i = 1; i <= nu; ++i) most = std::max(most, (p(float(i) / nu, v) - p(0, v)).Magnitude());
+        return most;
+    };
+    const bool poleAtStart = spread(0) < 0.01f * spread(1.0f / nv);
+    const bool poleAtEnd = spread(1) < 0.01f * spread(1 - 1.0f / nv);
+    auto normal = [&](float u, float v, int row) {
+        if (!((row == 0 && poleAtStart) || (row == nv && poleAtEnd))) return Normalize(cross(u, v));
+        // The surface at a pole faces the way of the ring around it, taken half a row inward
+        // and averaged over the ring.
+        const float inward = row == 0 ? 0.5f / nv : -0.5f / nv;
+        Vector3 sum{};
+        for (int k = 0; k < 16; ++k) sum += Normalize(cross(k / 16.0f, v + inward));
+        return Normalize(sum);
+    };
     for (int side = 0; side < (doubleSided ? 2 : 1); ++side) {
         const auto base = static_cast<std::uint32_t>(mesh.positions.size());
         for (int j = 0; j <= nv; ++j)
             for (int i = 0; i <= nu; ++i) {
                 const float u = float(i) / nu, v = float(j) / nv;
                 const Vector3 q = p(u, v);
-                const Vector3 du = p(std::min(u + e, 1.0f), v) - p(std::max(u - e, 0.0f), v);
-                const Vector3 dv = p(u, std::min(v + e, 1.0f)) - p(u, std::max(v - e, 0.0f));
-                Vector3 nrm = Normalize(Vector3::Cross(du, dv));
+                Vector3 nrm = normal(u, v, j);
                 if (side == 1) nrm = -nrm;
                 const Vector3 w = pl.Point(q);
                 Vertex(w, pl.Normal(nrm), {u, v});
