@@ -12,11 +12,9 @@
 #include "app/Game.h"
 #include "character/BedroomWalk.h"
 #include "controller/RuzuvodPlayer.h"
-#include "platform/audio/AudioLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/gui/GuiLayer.h"
 #include "platform/io/Device.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderLayer.h"
@@ -93,12 +91,10 @@ GameSession::GameSession(SessionOptions options) : preferences(FreshPreferences(
     layerSeconds = Now() - begin - buildSeconds;
 
     render = engine->FindLayer<platform::RenderLayer>();
-    gui = engine->FindLayer<platform::GuiLayer>();
-    audio = engine->FindLayer<platform::AudioLayer>();
     platform::SceneObject* body = GetScene().Find("Player");
     player = body ? body->GetComponent<RuzuvodPlayer>() : nullptr;
     walk = body ? body->GetComponent<BedroomWalk>() : nullptr;
-    if (!render || !gui || !audio || !player)
+    if (!render || !player)
         throw std::runtime_error("The game was built without its layers or controller");
 }
 
@@ -119,40 +115,17 @@ double GameSession::Stop() {
 }
 
 FrameTimes GameSession::Frame(bool draw) {
+    const platform::Handle<RuzuvodPlayer> before(player);
+    render->SetDrawing(draw);
+    engine->RunFrame();
+    if (!before) Fail("the game asked for a scene reload");
+    const platform::FrameTimings& f = engine->Loop().LastTimings();
     FrameTimes t;
-    Stopwatch watch;
-    platform::FrameLoop& loop = engine->Loop();
-    platform::Scene& scene = loop.GetScene();
-    platform::Time::Use(&loop.GetClock());
-    loop.GetClock().Advance(1.0 / 60);
-    engine->GetInput().BeginFrame();
-    render->BeginFrame();
-    audio->BeginFrame();
-    watch.Into(t.engine);
-
-    scene.RunPhase(platform::Phase::Update);
-    watch.Into(t.update);
-    scene.RunPhase(platform::Phase::LateUpdate);
-    watch.Into(t.late);
-    if (draw) {
-        render->Render(scene);
-        watch.Into(t.render);
-    }
-    gui->RunEvents(scene, engine->GetInput(), static_cast<float>(platform::Device::ScreenHeight()));
-    watch.Into(t.gui);
-    if (draw) {
-        platform::Graphics::SubmitOverlay(gui->Overlay());
-        watch.Into(t.render);
-    }
-    scene.EndFrame();
-    watch.Into(t.engine);
-    if (draw) {
-        render->EndFrame();
-        watch.Into(t.render);
-    }
-    audio->EndFrame();
-    watch.Into(t.engine);
-    if (platform::Application::TakeReloadRequest()) Fail("the game asked for a scene reload");
+    t.update = f.update;
+    t.late = f.late;
+    t.gui = f.gui;
+    t.render = f.render + (draw ? f.end : 0);
+    t.engine = f.begin + f.destroy + (draw ? 0 : f.end);
     return t;
 }
 

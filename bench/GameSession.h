@@ -12,8 +12,6 @@
 #include "platform/engine/Engine.h"
 
 namespace platform {
-class AudioLayer;
-class GuiLayer;
 class RenderLayer;
 }  // namespace platform
 
@@ -30,7 +28,7 @@ struct FrameTimes {
     double late = 0;    // the after-frame update phase (posing)
     double gui = 0;     // every GUI event of the frame through the scene's GUI phase
     double render = 0;  // the cameras and the overlay (only when the frame renders)
-    double engine = 0;  // the clock, the audio clock and mix refresh, deferred destruction
+    double engine = 0;  // the clock, the layers' begin and end of frame, deferred destruction
 
     // The game's own code: updates, posing and interface.
     double Game() const { return update + late + gui; }
@@ -98,8 +96,6 @@ private:
 
     std::unique_ptr<platform::Engine> engine;
     platform::RenderLayer* render = nullptr;
-    platform::GuiLayer* gui = nullptr;
-    platform::AudioLayer* audio = nullptr;
     RuzuvodPlayer* player = nullptr;
     BedroomWalk* walk = nullptr;
     std::string preferences;

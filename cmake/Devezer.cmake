@@ -53,3 +53,22 @@ function(devezer_test name)
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
+
+# devezer_generate(target TOOL executable COMMENT text)
+# Runs a generator program at build time into the generated asset folder whenever the program
+# changes. Every such target is part of `generated_assets`, which the game and its tests need.
+function(devezer_generate target)
+  cmake_parse_arguments(ARG "" "TOOL;COMMENT" "" ${ARGN})
+  set(stamp ${DEVEZER_GENERATED_ASSETS}/.${target}-stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${ARG_TOOL} ${DEVEZER_GENERATED_ASSETS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_TOOL}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+  if(NOT TARGET generated_assets)
+    add_custom_target(generated_assets ALL)
+  endif()
+  add_dependencies(generated_assets ${target})
+endfunction()

@@ -26,6 +26,17 @@ struct FrameHooks {
     std::function<void()> endFrame;
 };
 
+// Wall-clock seconds of each part of the last frame.
+struct FrameTimings {
+    double begin = 0;    // the clock and every layer's BeginFrame
+    double update = 0;   // the scene's update phase
+    double late = 0;     // the after-frame update phase
+    double render = 0;   // every layer's Render
+    double gui = 0;      // every layer's Gui (the scene's GUI phase per event)
+    double destroy = 0;  // deferred destruction
+    double end = 0;      // every layer's EndFrame
+};
+
 class FrameLoop {
 public:
     // builder fills a fresh scene; it runs at Load and at every reload, and may throw.
@@ -45,12 +56,14 @@ public:
     bool HasScene() const { return scene != nullptr; }
     Scene& GetScene() { return *scene; }
     Clock& GetClock() { return clock; }
+    const FrameTimings& LastTimings() const { return timings; }
 
 private:
     SceneBuilder builder;
     std::vector<FrameHooks> hooks;
     std::unique_ptr<Scene> scene;
     Clock clock;
+    FrameTimings timings;
 };
 
 }  // namespace platform

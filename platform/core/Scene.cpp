@@ -78,9 +78,9 @@ void Scene::Fail(Component& c, const char* hook, const std::exception* e) {
 
 void Scene::RunPhase(Phase phase) {
     SortIfNeeded();
-    // A snapshot: components added during the phase wait for the next one. Destruction is
-    // deferred while a phase runs, so the pointers stay valid.
-    const std::vector<Component*> snapshot = ordered;
+    // Components added during the phase are appended and wait for the next one; destruction is
+    // deferred while a phase runs, so the first `count` entries stay in place.
+    const std::size_t count = ordered.size();
     ++phaseDepth;
     auto runs = [](const Component* c) {
         return c->live && !c->pendingDestroy && !c->destroyed && !c->owner->pendingDestroy;
@@ -95,13 +95,14 @@ void Scene::RunPhase(Phase phase) {
         }
     };
     if (phase == Phase::Update) {
-        for (Component* c : snapshot)
-            if (runs(c) && !c->started) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (Component* c = ordered[i]; runs(c) && !c->started) {
                 c->started = true;
                 guarded(c, HookName(phase, true), [c] { c->Start(); });
             }
     }
-    for (Component* c : snapshot) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = ordered[i];
         if (!runs(c)) continue;
         switch (phase) {
             case Phase::Update:

@@ -159,20 +159,28 @@ bool CharacterController::Sweep(const Capsule& capsule, Vec at, Vec dir, double 
     return true;
 }
 
+bool CharacterController::Advance(const Capsule& capsule, Pass& pass, Vec remaining, Vec& dir, double& length,
+                                  Contact& contact) {
+    length = remaining.Length();
+    if (length <= 1e-9) return false;
+    dir = remaining * (1 / length);
+    if (!Sweep(capsule, pass.position, dir, length, contact)) {
+        pass.position += remaining;
+        return false;
+    }
+    pass.position += dir * contact.travel;
+    return true;
+}
+
 void CharacterController::SlideLevel(const Capsule& capsule, Pass& pass, Vec motion, double foot) {
     const double ground = std::cos(slopeLimit * Deg2Rad) - 1e-6;
     Vec remaining = motion, previous;
     bool cornered = false;
     for (int i = 0; i < slides; ++i) {
-        const double length = remaining.Length();
-        if (length <= 1e-9) break;
-        const Vec dir = remaining * (1 / length);
+        Vec dir;
+        double length = 0;
         Contact contact;
-        if (!Sweep(capsule, pass.position, dir, length, contact)) {
-            pass.position += remaining;
-            break;
-        }
-        pass.position += dir * contact.travel;
+        if (!Advance(capsule, pass, remaining, dir, length, contact)) break;
         // Ground under the foot is met on the way up a slope or onto a step; anything else
         // stands in the way.
         const bool underfoot =
@@ -198,15 +206,10 @@ void CharacterController::SlideDown(const Capsule& capsule, Pass& pass, double d
     const double ground = std::cos(slopeLimit * Deg2Rad) - 1e-6;
     Vec remaining = -Up * distance;
     for (int i = 0; i < slides; ++i) {
-        const double length = remaining.Length();
-        if (length <= 1e-9) break;
-        const Vec dir = remaining * (1 / length);
+        Vec dir;
+        double length = 0;
         Contact contact;
-        if (!Sweep(capsule, pass.position, dir, length, contact)) {
-            pass.position += remaining;
-            break;
-        }
-        pass.position += dir * contact.travel;
+        if (!Advance(capsule, pass, remaining, dir, length, contact)) break;
         if (contact.normal.y >= ground) {
             pass.flags = pass.flags | CollisionFlags::Below;
             pass.steepGround = false;

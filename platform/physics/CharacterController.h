@@ -102,6 +102,10 @@ private:
     Capsule Measure(const Matrix4x4& m) const;
     Pass Attempt(shapes::Vec start, shapes::Vec motion, double lift, const Capsule& capsule);
     bool Sweep(const Capsule& capsule, shapes::Vec at, shapes::Vec dir, double distance, Contact& contact);
+    // Moves the pass along `remaining` up to the first contact; true with the contact when one
+    // was met (dir and length describe the attempted move), false when it moved the whole way.
+    bool Advance(const Capsule& capsule, Pass& pass, shapes::Vec remaining, shapes::Vec& dir, double& length,
+                 Contact& contact);
     void SlideLevel(const Capsule& capsule, Pass& pass, shapes::Vec motion, double foot);
     void SlideDown(const Capsule& capsule, Pass& pass, double distance, double foot);
     void Depenetrate(const Capsule& capsule, shapes::Vec& position);

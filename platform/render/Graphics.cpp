@@ -100,6 +100,11 @@ void Graphics::EndFrame() {
     RenderTexture::CollectTemporaries(false);
 }
 
+void Graphics::DiscardOverlays() {
+    S().overlays.clear();
+    RenderTexture::CollectTemporaries(false);
+}
+
 Image Graphics::ReadScreen() { return Current().ReadScreen(); }
 
 void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) { pipeline::Execute(commands, nullptr); }

@@ -52,6 +52,8 @@ public:
     static void SubmitOverlay(const OverlayBatch& batch);
     // Draws the queued overlays and shows the frame (the window swaps; headless keeps it).
     static void EndFrame();
+    // Drops the overlays submitted this frame without drawing them (a frame that is not shown).
+    static void DiscardOverlays();
     // The last finished frame (after EndFrame) as RGBA, top row first.
     static Image ReadScreen();
 

@@ -17,23 +17,6 @@ namespace platform::pipeline {
 
 namespace {
 
-struct Frustum {
-    Vector4 planes[6];
-    bool Intersects(const Bounds& b) const {
-        const Vector3 lo = b.Min(), hi = b.Max();
-        for (const Vector4& p : planes) {
-            const Vector3 corner{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
-            if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0) return false;
-        }
-        return true;
-    }
-};
-
-Frustum FrustumOf(const Matrix4x4& vp) {
-    const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
-    return {{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
-}
-
 float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 void Cull(CameraFrame& f) {

@@ -112,6 +112,25 @@ void DrawList(CameraFrame& frame, const RendererListDesc& desc);
 void SetTarget(RenderTexture* color, RenderTexture* depth, int mip = 0, int slice = 0);
 RenderTexture* Transient(CameraFrame& frame, const TextureDesc& desc);
 
+// The six planes of a view-projection's clip volume, each facing in (n . p + w >= 0 inside).
+struct Frustum {
+    Vector4 planes[6];
+    // False only when the box lies wholly outside one plane.
+    bool Intersects(const Bounds& b) const {
+        const Vector3 lo = b.Min(), hi = b.Max();
+        for (const Vector4& p : planes) {
+            const Vector3 corner{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
+            if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0) return false;
+        }
+        return true;
+    }
+};
+
+inline Frustum FrustumOf(const Matrix4x4& vp) {
+    const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+    return {{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
+}
+
 // Stages of the camera, in their own files.
 void RenderShadows(CameraFrame& frame);
 // Runs the post effects on frame.data->color; returns the finished (display-ready) image.

@@ -19,21 +19,17 @@ namespace {
 // far back (metres) beyond the view's bounding sphere.
 constexpr float casterReachM = 40.0f;
 
-struct Frustum {
-    Vector4 planes[6];
-    bool Intersects(const Bounds& b) const {
-        const Vector3 lo = b.Min(), hi = b.Max();
-        for (const Vector4& p : planes) {
-            const Vector3 c{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
-            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < 0) return false;
-        }
-        return true;
-    }
-};
-
-Frustum FrustumOf(const Matrix4x4& vp) {
-    const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
-    return {{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
+// A square depth atlas of this frame, made the target and cleared to the far plane.
+RenderTexture* ClearedShadowAtlas(CameraFrame& f, Backend& be, int resolution, const char* name) {
+    TextureDesc d;
+    d.width = d.height = resolution;
+    d.format = TextureFormat::Depth;
+    d.depthBits = 24;
+    d.name = name;
+    RenderTexture* atlas = Transient(f, d);
+    SetTarget(nullptr, atlas);
+    be.Clear(false, true, Color::Clear(), 1);
+    return atlas;
 }
 
 // Clip space of a tile to 0..1 shadow coordinates.
@@ -155,14 +151,7 @@ void RenderShadows(CameraFrame& f) {
         const int resolution = std::clamp(settings.mainLightShadowResolution, 64, 8192);
         const int tiles = cascades > 1 ? 2 : 1;
         const int tile = resolution / tiles;
-        TextureDesc d;
-        d.width = d.height = resolution;
-        d.format = TextureFormat::Depth;
-        d.depthBits = 24;
-        d.name = "Main light shadows";
-        RenderTexture* atlas = Transient(f, d);
-        SetTarget(nullptr, atlas);
-        be.Clear(false, true, Color::Clear(), 1);
+        RenderTexture* atlas = ClearedShadowAtlas(f, be, resolution, "Main light shadows");
         const Quaternion rot = light.GetTransform().Rotation();
         const Vector3 forward = f.main.forward;
         Matrix4x4 toShadow[4];
@@ -228,14 +217,7 @@ void RenderShadows(CameraFrame& f) {
     const int resolution = std::clamp(settings.additionalLightShadowResolution, 64, 8192);
     const int tiles = spots.size() > 1 ? 2 : 1;
     const int tile = resolution / tiles;
-    TextureDesc d;
-    d.width = d.height = resolution;
-    d.format = TextureFormat::Depth;
-    d.depthBits = 24;
-    d.name = "Spot light shadows";
-    RenderTexture* atlas = Transient(f, d);
-    SetTarget(nullptr, atlas);
-    be.Clear(false, true, Color::Clear(), 1);
+    RenderTexture* atlas = ClearedShadowAtlas(f, be, resolution, "Spot light shadows");
     for (int slot = 0; slot < static_cast<int>(spots.size()); ++slot) {
         LightInfo& info = f.lights[spots[slot]];
         const Light& light = *info.light;

@@ -45,13 +45,17 @@ void RenderLayer::Start(Engine& e) {
 void RenderLayer::BeginFrame() {}
 
 void RenderLayer::Render(Scene&) {
-    if (started) Graphics::RenderCameras();
+    if (started && drawing) Graphics::RenderCameras();
 }
 
 void RenderLayer::SubmitOverlay(const OverlayBatch& batch) { Graphics::SubmitOverlay(batch); }
 
 void RenderLayer::EndFrame() {
     if (!started) return;
+    if (!drawing) {
+        Graphics::DiscardOverlays();
+        return;
+    }
     Graphics::EndFrame();
     if (!shotTaken && shotFrame == frames) WriteScreenshot();
     ++frames;

@@ -30,6 +30,10 @@ public:
     // The overlay of this frame (the same as Graphics::SubmitOverlay).
     void SubmitOverlay(const OverlayBatch& batch);
     int FramesRendered() const { return frames; }
+    // While off, frames run without drawing: no camera renders and the overlay is dropped
+    // (for headless runs that only look at some frames). On by default.
+    void SetDrawing(bool on) { drawing = on; }
+    bool Drawing() const { return drawing; }
 
 private:
     void WriteScreenshot();
@@ -40,6 +44,7 @@ private:
     int frames = 0;
     int shotFrame = -1;
     bool shotTaken = false;
+    bool drawing = true;
 };
 
 }  // namespace platform

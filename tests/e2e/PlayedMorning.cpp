@@ -8,11 +8,9 @@
 #include "app/Game.h"
 #include "character/BedroomWalk.h"
 #include "controller/RuzuvodPlayer.h"
-#include "platform/audio/AudioLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "platform/gui/GuiLayer.h"
 #include "platform/io/Device.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
@@ -67,13 +65,11 @@ PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, 
     engine->Start();
 
     render = engine->FindLayer<platform::RenderLayer>();
-    gui = engine->FindLayer<platform::GuiLayer>();
-    audio = engine->FindLayer<platform::AudioLayer>();
     platform::SceneObject* body = engine->Loop().GetScene().Find("Player");
     player = body ? body->GetComponent<RuzuvodPlayer>() : nullptr;
     walk = body ? body->GetComponent<BedroomWalk>() : nullptr;
     capsule = body ? body->GetComponent<platform::CharacterController>() : nullptr;
-    if (!render || !gui || !audio || !player || !walk || !capsule)
+    if (!render || !player || !walk || !capsule)
         throw std::runtime_error("The game was built without its layers, controller, walk or capsule");
     if (std::string(platform::Graphics::BackendName()) != "gles")
         throw std::runtime_error("The frames are not drawn by the OpenGL ES device");
@@ -96,24 +92,11 @@ void PlayedMorning::Frame() {
             player->WardrobeOpen() == m.wardrobe && player->Progress() >= m.progress)
             due = i;
     }
-    if (due < moments.size()) {
-        // The engine's own frame: every layer, the cameras and the overlay.
-        engine->RunFrame();
-    } else {
-        platform::FrameLoop& loop = engine->Loop();
-        platform::Scene& scene = loop.GetScene();
-        platform::Time::Use(&loop.GetClock());
-        loop.GetClock().Advance(FrameSeconds);
-        engine->GetInput().BeginFrame();
-        render->BeginFrame();
-        audio->BeginFrame();
-        scene.RunPhase(platform::Phase::Update);
-        scene.RunPhase(platform::Phase::LateUpdate);
-        gui->RunEvents(scene, engine->GetInput(), static_cast<float>(platform::Device::ScreenHeight()));
-        scene.EndFrame();
-        audio->EndFrame();
-        if (platform::Application::TakeReloadRequest()) Fail("the game asked for a scene reload");
-    }
+    // The engine's own frame; only the frames kept as stills are drawn.
+    const platform::Handle<RuzuvodPlayer> before(player);
+    render->SetDrawing(due < moments.size());
+    engine->RunFrame();
+    if (!before) Fail("the game asked for a scene reload");
     ++frames;
     if (due < moments.size()) {
         taken[due] = true;

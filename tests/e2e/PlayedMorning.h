@@ -18,9 +18,7 @@
 #include "platform/math/Vector.h"
 
 namespace platform {
-class AudioLayer;
 class CharacterController;
-class GuiLayer;
 class RenderLayer;
 }  // namespace platform
 
@@ -68,7 +66,6 @@ struct Arrival {
 
 class PlayedMorning {
 public:
-    static constexpr float FrameSeconds = 1.0f / 60;
 
     // Starts the engine with a frame of width x height pixels and builds the game; stills are
     // written into folder. Throws with the game's message when it cannot be created.
@@ -120,8 +117,6 @@ private:
     std::string preferences;
     std::unique_ptr<platform::Engine> engine;
     platform::RenderLayer* render = nullptr;
-    platform::GuiLayer* gui = nullptr;
-    platform::AudioLayer* audio = nullptr;
     RuzuvodPlayer* player = nullptr;
     BedroomWalk* walk = nullptr;
     platform::CharacterController* capsule = nullptr;
