@@ -32,8 +32,8 @@ RuzuvodPlayer::~RuzuvodPlayer() = default;
 
 // Builds the parts the morning needs, in the order they depend on each other: the walking
 // component (disabled while the man lies in bed), the sound, the bathroom suite, the clothes
-// shelf, the clocks and the towel, the first camera points, the bedside washing rig and the
-// tap's water.
+// shelf, the clocks and the towel, the first camera points, the arm poses of the lying body, the
+// bedside washing rig and the tap's water.
 void RuzuvodPlayer::Awake() {
     platform::SceneObject& self = Owner();
     platform::Scene& scene = GetScene();
@@ -75,6 +75,10 @@ void RuzuvodPlayer::Awake() {
         const Vector3 m = model->Position();
         initialPosition = m + firstEye;
         initialTarget = m + firstAim;
+    }
+    if (spine) {
+        nearArm = ArmPose(*spine, "Right");
+        farArm = ArmPose(*spine, "Left");
     }
     bedside = std::make_unique<WashingPose>(spine.Get(), bedCup ? &bedCup->GetTransform() : nullptr,
                                             basin ? &basin->GetTransform() : nullptr, nullptr);

@@ -28,6 +28,7 @@
 #include <set>
 #include <vector>
 
+#include "character/ArmPose.h"
 #include "content/BuiltInTables.h"
 #include "content/StudyContent.h"
 #include "controller/Enumerations.h"
@@ -135,6 +136,7 @@ public:
     // --- The rig lying in bed, found under model at creation ---------------------------------------
     platform::Handle<platform::Transform> rig, spine, head, covers, right, left;
     platform::Vector3 neckRest{};  // the head's local rest position
+    ArmPose nearArm, farArm;       // the lying body's right and left arm (empty without a rig)
     platform::Handle<platform::SceneObject> awakeEyes, sleepingEyes;
 
     // --- Core state ---------------------------------------------------------------------------

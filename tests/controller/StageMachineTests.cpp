@@ -410,8 +410,11 @@ TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
     neck->GetTransform().SetLocalPosition({0, 0.3f, 0.05f});
     child(neck, "OpenEyes");
     child(neck, "ClosedEyes");
-    child(spine, "RightArm");
-    child(spine, "LeftArm");
+    for (const char* side : {"Right", "Left"}) {
+        platform::SceneObject* arm = child(spine, (std::string(side) + "Arm").c_str());
+        arm->GetTransform().SetLocalPosition({side[0] == 'R' ? 0.19f : -0.19f, 0, 0.46f});
+        child(arm, (std::string(side) + "Forearm").c_str())->GetTransform().SetLocalPosition({0, 0, -0.29f});
+    }
 
     platform::SceneObject* body = scene.CreateObject("Player");
     BedroomWalk* walk = body->AddComponent<BedroomWalk>();
@@ -430,6 +433,10 @@ TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
     EXPECT_EQ(p->head.Get(), &neck->GetTransform());
     EXPECT_EQ(p->neckRest, (platform::Vector3{0, 0.3f, 0.05f}));
     EXPECT_TRUE(p->awakeEyes && p->sleepingEyes && p->covers && p->right && p->left);
+    EXPECT_EQ(p->nearArm.upper, p->right.Get());
+    EXPECT_EQ(p->nearArm.sign, 1);
+    EXPECT_EQ(p->farArm.upper, p->left.Get());
+    EXPECT_EQ(p->farArm.sign, -1);
     EXPECT_EQ(p->initialPosition, (platform::Vector3{-0.5f - 1.159f, 0.4f + 0.98f, -1 + 0.74f}));
     EXPECT_EQ(p->initialTarget, (platform::Vector3{-0.5f + 0.133f, 0.4f + 0.218f, -1 - 0.209f}));
     EXPECT_EQ(p->washView, WashView::Cinematic);
