@@ -51,6 +51,15 @@ float TurnAngle(float w) {
 Vector3 Across(Vector3 v, Vector3 n) {
     return (n.SqrMagnitude() == 0 ? v : Vector3::ProjectOnPlane(v, n)).Normalized();
 }
+// The forearm's line (elbow to wrist) of an arm whose wrist is at v from the shoulder, the reach
+// held within rMin..rMax, the elbow toward pole; H is the upper-arm length and F = H^2 - L^2.
+Vector3 ForearmLine(Vector3 v, Vector3 pole, float H, float F, float rMin, float rMax) {
+    const float r = platform::Clamp(v.Magnitude(), rMin, rMax);
+    const Vector3 n = v.Normalized();
+    const Vector3 p = Across(pole, n);
+    const float x = (F + r * r) / (2 * r), y = std::sqrt(std::max(0.0f, H * H - x * x));
+    return n * (r - x) - p * y;
+}
 }  // namespace
 
 // --- Construction ----------------------------------------------------------------------------
@@ -167,12 +176,7 @@ Quaternion ArmPose::FitDigit(Vector3 point, Vector3 pole, Quaternion hand, Vecto
     const Vector3 shoulder = upper->Position();
     Quaternion q = hand;
     for (int pass = 0; pass < 6; ++pass) {
-        const Vector3 v = point - q * tip - shoulder;
-        const float r = platform::Clamp(v.Magnitude(), rMin, rMax);
-        const Vector3 n = v.Normalized();
-        const Vector3 p = Across(pole, n);
-        const float x = (F + r * r) / (2 * r), y = std::sqrt(std::max(0.0f, H * H - x * x));
-        const Vector3 f = n * (r - x) - p * y;  // elbow to wrist
+        const Vector3 f = ForearmLine(point - q * tip - shoulder, pole, H, F, rMin, rMax);
         Quaternion a = Aim(q * back, f);
         const float alpha = TurnAngle(a.w);
         if (alpha - limit < 0.1f) break;
@@ -195,12 +199,8 @@ Quaternion ArmPose::RollGrip(Quaternion hand, Vector3 axis, Vector3 bar, Vector3
     const Vector3 shoulder = upper->Position();
     Quaternion q = hand;
     for (int pass = 0; pass < 5; ++pass) {
-        const Vector3 v = bar - q * offset - shoulder;
-        const float r = platform::Clamp(v.Magnitude(), rMin, rMax);
-        const Vector3 n = v.Normalized();
-        const Vector3 p = Across(pole, n);
-        const float x = (F + r * r) / (2 * r), y = std::sqrt(std::max(0.0f, H * H - x * x));
-        const Vector3 f = Vector3::ProjectOnPlane(n * (r - x) - p * y, axis);
+        const Vector3 f =
+            Vector3::ProjectOnPlane(ForearmLine(bar - q * offset - shoulder, pole, H, F, rMin, rMax), axis);
         const Vector3 along = q * back;
         const float beta = Vector3::SignedAngle(along, f, axis);
         q = Quaternion::AngleAxis(0.49f * beta, axis) * q;
