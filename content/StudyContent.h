@@ -90,11 +90,12 @@ public:
     std::map<std::pair<Stage, int>, std::vector<Passage>> sections;  // (stage, page) → passages
     std::map<std::string, WordClock, std::less<>> wordTimes;          // book clocks by passage key
     Script script = Script::English;  // the script prayers are read in
+    bool pointed = false;             // Hebrew prayer text is shown with vowel points
     std::unique_ptr<platform::Font> hebrewFont;  // the face of Hebrew prayer text
     bool followWords = true;          // spoken words are highlighted
 
     // Reads the word cues, the Hebrew prayer face and the prayer tables (commentary, voice and
-    // vowels are loaded by their own parts). Reads "Devezer.PrayerScript".
+    // vowels are loaded by their own parts). Reads "Devezer.PrayerScript" and "Devezer.Vowels".
     void LoadSiddur();
     void LoadCues();
     // The number of passages in pages 0 .. page−1 of stage s; throws MissingKeyError when a

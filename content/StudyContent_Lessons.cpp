@@ -5,6 +5,7 @@
 #include "content/MotionLessons.h"
 #include "content/SourceLibrary.h"
 #include "content/StudyContent.h"
+#include "interface/PreferenceKeys.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Preferences.h"
 
@@ -45,11 +46,11 @@ void StudyContent::LoadLessons(bool bathroomRoute, GarmentSteps steps) {
     studyBold = RequiredFont("Study/BayitBold");
     studyTitle = RequiredFont("Study/BayitTitle");
     russian = std::make_unique<RussianText>();
-    const int language = platform::Preferences::GetInt("Devezer.Study.Hebrew", script == Script::Hebrew ? 1 : 0);
+    const int language = platform::Preferences::GetInt(prefs::StudyLanguage, script == Script::Hebrew ? 1 : 0);
     hebrewNotes = language == 1;
     russianNotes = language == 2;
-    showNotes = platform::Preferences::GetInt("Devezer.Study.Panel", 1) != 0;
-    practice = platform::Preferences::GetInt("Devezer.Study.Recall", 0) != 0;
+    showNotes = platform::Preferences::GetInt(prefs::StudyPanel, 1) != 0;
+    practice = platform::Preferences::GetInt(prefs::StudyRecall, 0) != 0;
     LoadLessonTable("Lessons", translations);
     LoadLessonTable("LessonsRu", russianLessons);
     BuildIndex(bathroomRoute);

@@ -3,6 +3,7 @@
 
 #include "content/ContentErrors.h"
 #include "content/StudyContent.h"
+#include "interface/PreferenceKeys.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Preferences.h"
 #include "platform/io/Resources.h"
@@ -56,7 +57,8 @@ void StudyContent::LoadCues() {
 void StudyContent::LoadSiddur() {
     LoadCues();
     hebrewFont = RequiredFont("Study/BayitTitle");
-    script = static_cast<Script>(std::clamp(platform::Preferences::GetInt("Devezer.PrayerScript", 0), 0, 4));
+    script = static_cast<Script>(std::clamp(platform::Preferences::GetInt(prefs::PrayerScript, 0), 0, 4));
+    pointed = platform::Preferences::GetInt(prefs::Vowels, 0) != 0;
 
     std::map<std::string, Row, std::less<>> russianRows;
     for (const Row& row : TextRows("Siddur/PrayersRu")) {

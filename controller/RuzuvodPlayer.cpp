@@ -49,6 +49,7 @@ void RuzuvodPlayer::Awake() {
         steps.hints.emplace_back(Dressing::Hint(i));
     }
     LoadLessons(bathroomRoute, std::move(steps));
+    LoadPreferences();
     washView = closeViews ? WashView::Cinematic : WashView::ThirdPerson;
     suite = BathSuite::Install(scene);
     if (platform::SceneObject* shelf = scene.Find("Revu furnishings/Haberdashery"))

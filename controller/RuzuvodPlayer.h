@@ -14,10 +14,12 @@
 //   RuzuvodPlayer_Cues.cpp       the timed sound cues of every stage
 //   RuzuvodPlayer_Passage.cpp    the scripted walk through the bathroom doors
 //   RuzuvodPlayer_Cloth.cpp      the garment clock and the side that acts next
-//   RuzuvodPlayer_Study.cpp      the pause applier and the predicates of the study modes
+//   RuzuvodPlayer_Study.cpp      touch release and the washing-view predicates
 //   RuzuvodPlayer_Content.cpp    the hand-off to the recitation and the study-book index
-// and in choreography/ the posing steps the stage machine calls (changing, rising, the
-// passage's start and the doors, the wash take's origin and resolution, the page turn).
+// in choreography/ the posing steps the stage machine calls (changing, rising, the
+// passage's start and the doors, the wash take's origin and resolution, the page turn);
+// and in interface/ the preferences with their learning commands, the pause applier and the
+// predicates of the study modes and the practice.
 //
 // Fields are public: the interface, the content and the posing of the other subsystems read
 // and write the morning's state directly, as the controller's own parts do. The lesson and
@@ -53,6 +55,7 @@ class StudyPause;
 }  // namespace devezer
 
 namespace platform {
+class AudioSource;
 class CharacterController;
 }  // namespace platform
 
@@ -221,6 +224,17 @@ public:
     bool foldPlaying = false;
     bool foldSliding = false;
     int foldLeaf = -1;
+    // Preferences and the settings panel.
+    bool returnToBook = false;  // the study book was open when the settings panel opened
+    bool aboutPhone = false;    // phones: the about page shows inside the settings panel
+    int mix = 0;                // 0 all sounds, 1 voice only, 2 room only ("Devezer.AudioMix")
+    bool voiceMuted = false;    // the recorded voice is silent (by the mix or by Mute)
+    int bookmark = 0;           // the study book's page of the live step
+    // The recitation, as its playback clock leaves it for pausing and the interface.
+    int line = 0;               // the passage of `reading` being recited
+    bool paused = false;        // the player paused the recitation
+    bool atEnd = false;         // the last passage has been spoken to its end
+    platform::Handle<platform::AudioSource> voice;  // the recorded voice's source, once there is one
     // Garment practice.
     bool guideClothing = false;
     bool clothPassed = false;
@@ -268,13 +282,27 @@ public:
     int ObjectStop() const;
     bool Reciting() const { return reading != nullptr; }
 
-    // Predicates of the study modes that the stage machine and the key map read.
+    // Predicates of the study modes that the stage machine, the key map and the panels read.
+    // The right hand or side acts next: in BedWash and Wash at even pours, in Dress as the
+    // dressing table says, elsewhere at steps 0 and 3.
     bool RightNext() const;
+    // Watch closely may open now.
     bool CanWatch() const;
     bool WashViewActive() const;
     bool CanWatchWash() const;
     bool RisePaused() const;
+    // The garment-step viewer is shown: journal open, review and settings closed, the viewer
+    // open on the selected page, which is a garment page.
     bool InFold() const;
+    // The selected study-book entry is a garment step of Dress (step 0 or later).
+    bool GarmentPage() const;
+    // The recall question is open: practice on, the answer not revealed, a step that takes a
+    // side, no action running, the character at the place and no retry hint showing.
+    bool RecallQuestion() const;
+    // A dragged garment waits for the drag: inside the goal window, the goal not yet at its end.
+    bool WaitingForCloth() const;
+    // An action runs while neither a passage is recited nor the character walks to the station.
+    bool Demonstrating() const;
 
     // --- The stage machine ---------------------------------------------------------------------
     // Asks for the current stage's action with Use, Left or Right.
@@ -337,8 +365,25 @@ public:
     bool Sewing() const;
 
     // --- Pause state ---------------------------------------------------------------------------
-    // Re-applies the pause of walking and the action sounds from the hold flags.
+    // Re-applies the pause of walking, the action sounds and the recited voice from the hold
+    // flags: everything pauses while the journal is open or a commentary is held, walking and
+    // the action sounds also while an action is held or a motion is watched.
     void Freeze();
+
+    // --- Preferences ------------------------------------------------------------------------------
+    // Reads the general preferences (close views, slow actions, followed words, the sound mix,
+    // the object glow) and applies the mix. At creation, after the language dialog is prepared.
+    void LoadPreferences();
+    // With mute, silences the sound effects and the voice; otherwise the mix decides: mix 1
+    // silences the effects, mix 2 the voice. The mute itself is not stored.
+    void ApplyMix(bool mute);
+    // The sound effects and the voice are both silent.
+    bool Silent() const;
+    // While a passage is recited and not at its end: the voice pauses while the journal is open
+    // or the reading is paused, else it plays on.
+    void UpdateVoicePause();
+    // Turns flag over and stores it (1 or 0) under key, saved at once.
+    static void Flip(std::string_view key, bool& flag);
 
     // --- Content hand-offs ----------------------------------------------------------------------
     // Starts the recitation of this stage and step when the prayer tables hold passages for it.

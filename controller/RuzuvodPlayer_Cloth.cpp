@@ -1,4 +1,4 @@
-// The garment clock of the change under the cover, and which hand or side acts next.
+// The garment clock of the change under the cover.
 #include <algorithm>
 
 #include "clothing/Dressing.h"
@@ -13,12 +13,6 @@ constexpr float lastStepRate = 0.3f;
 bool Handoff(int count) { return count == 6 || count == 10; }
 }  // namespace
 
-bool RuzuvodPlayer::RightNext() const {
-    if (stage == Stage::BedWash || stage == Stage::Wash) return count % 2 == 0;
-    if (stage == Stage::Dress) return count >= 0 && count < Dressing::Count && Dressing::IsRight(count);
-    return count == 0 || count == 3;
-}
-
 float RuzuvodPlayer::ClothStart() const {
     if (Handoff(count)) return clothPassed ? 0.5f : 0.014f;
     return count == 9 ? 0.035f : 0.085f;
@@ -28,8 +22,6 @@ float RuzuvodPlayer::ClothEnd() const {
     if (Handoff(count)) return clothPassed ? 0.961f : 0.371f;
     return count == 9 ? 0.906f : 0.897f;
 }
-
-bool RuzuvodPlayer::Sewing() const { return wardrobeOpen && duration > 0 && manualCloth && !clothFree && !approach; }
 
 // The drag of a garment needs the garment study renderer's landmarks; without them every step
 // runs by the clock.

@@ -87,8 +87,6 @@ bool RuzuvodPlayer::ReviewCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 void RuzuvodPlayer::StudyControls(Command cmd) {}
-bool RuzuvodPlayer::LearningCommand(Command cmd) { return false; }
-void RuzuvodPlayer::SelectText(Command cmd) {}
 void RuzuvodPlayer::Browse(Command cmd) {}
 
 }  // namespace devezer

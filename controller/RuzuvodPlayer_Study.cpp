@@ -1,40 +1,11 @@
-// The pause applier and the predicates that tell which study mode or washing view may open.
-#include "character/BedroomWalk.h"
+// The release of every touch state, and the predicates of the washing views and of the held rise.
 #include "controller/RuzuvodPlayer.h"
 
 namespace devezer {
 
-void RuzuvodPlayer::Freeze() {
-    const bool paused = journal || commentaryHeld || actionHeld || watching;
-    if (walk) walk->SetPaused(paused);
-    if (sounds) sounds->PauseAction(paused);
-}
-
 void RuzuvodPlayer::ReleaseTouch() {
     padId = lookId = buttonId = pinchA = pinchB = -1;
     pressStop = 0;
-}
-
-bool RuzuvodPlayer::CanWatch() const {
-    if (journal || options || approach) return false;
-    if (rehearsing && handBeat < 2) return true;
-    switch (stage) {
-        case Stage::Wake: return duration <= 0;
-        case Stage::BedCup: return !rehearsing;
-        case Stage::BedWash:
-        case Stage::Wash:
-        case Stage::Footwear: return true;
-        case Stage::Drain:
-        case Stage::Freshen:
-        case Stage::Dry:
-        case Stage::Door:
-        case Stage::Ready: {
-            if (duration > 0) return true;
-            const Station& at = Target();
-            return Distance() < 0.011f && (!walk || walk->Aligned(at.focus - at.stand));
-        }
-        default: return false;
-    }
 }
 
 bool RuzuvodPlayer::WashViewActive() const {
@@ -56,10 +27,6 @@ bool RuzuvodPlayer::CanWatchWash() const {
 
 bool RuzuvodPlayer::RisePaused() const {
     return stage == Stage::Rise && duration > 0 && actionHeld && !watching && !approach && !journal && !still;
-}
-
-bool RuzuvodPlayer::InFold() const {
-    return journal && !reviewOpen && !options && foldLeaf >= 0 && selected == foldLeaf;
 }
 
 }  // namespace devezer

@@ -141,7 +141,7 @@ TEST(StageMachine, AHeldActionMovesOnlyByAdvanceStepsWithoutCues) {
     m.Send(Command::Use);
     const float start = p.elapsed, breath = p.breath;
     p.actionHeld = true;
-    for (Command c : {Command::None, Command::Use, Command::Guide, Command::Right}) m.Send(c);
+    for (Command c : {Command::None, Command::Use, Command::Left, Command::Right}) m.Send(c);
     EXPECT_EQ(p.elapsed, start) << "a held action stands still";
     EXPECT_EQ(p.breath, breath);
     m.audio->played.clear();
