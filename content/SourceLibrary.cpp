@@ -17,11 +17,13 @@ namespace {
 //   - the library, row by row
 //   - the citation map, stage by stage
 
-// The four hosting sites besides Wikisource; each label is the site's domain.
+// The hosting sites besides Wikisource; each label is the site's domain.
 constexpr std::string_view SiteA = "shulchanaruchharav.com";  // halachic articles by topic
 constexpr std::string_view SiteB = "asktherav.com";           // questions answered by rabbis
 constexpr std::string_view SiteC = "daat.ac.il";              // Jewish studies library
 constexpr std::string_view SiteD = "sefaria.org";             // texts by reference
+constexpr std::string_view SiteE = "chabad.org";              // HaYom Yom, one page per day
+constexpr std::string_view SiteF = "sichos-in-english.com";   // Sefer HaMinhagim in English, by chapter
 constexpr std::string_view Wikisource = "Wikisource";
 
 // Percent-encodes a query for a URL (UTF-8 bytes outside the unreserved set).
@@ -50,9 +52,18 @@ std::string QuestionSearch(std::string_view query) { return "https://asktherav.c
 std::string WikisourceSearch(std::string_view query) {
     return "https://he.wikisource.org/w/index.php?search=" + Encode(query);
 }
+// The HaYom Yom page of a civil date (month/day/year). The dates fall in 5784, a leap year, so
+// that the entries of Adar I and Adar II both have their day.
+std::string HaYomYom(std::string_view date) {
+    return "https://www.chabad.org/dailystudy/hayomyom.asp?tdate=" + std::string(date);
+}
+// A chapter of Sefer HaMinhagim in its English translation, by the page number of the chapter.
+std::string Customs(std::string_view page) {
+    return "https://sichos-in-english.com/books/sefer-haminhagim/" + std::string(page) + ".htm";
+}
 
 std::array<Reference, LibrarySize> BuildLibrary() {
-    const std::string a(SiteA), b(SiteB), c(SiteC), d(SiteD), w(Wikisource);
+    const std::string a(SiteA), b(SiteB), c(SiteC), d(SiteD), e(SiteE), f(SiteF), w(Wikisource);
     return {{
         /* 0 */ {"Velmir 2 · Dress and modesty · early edition", "שו״ע הרב ב · לבוש וצניעות · מהדורה קמא", d,
                  Search("שולחן ערוך הרב אורח חיים ב")},
@@ -63,13 +74,11 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                  WikisourceSearch("סידור תורה אור השכמת הבוקר")},
         /* 3 */ {"Siddur Torah Or · Order of handwashing", "סידור תורה אור · סדר נטילת ידיים", w,
                  WikisourceSearch("סידור תורה אור סדר נטילת ידיים")},
-        /* 4 */ {"Siddur Torah Or · Devezer blessings", "סידור תורה אור · ברכות השחר", w,
+        /* 4 */ {"Siddur Torah Or · Morning blessings", "סידור תורה אור · ברכות השחר", w,
                  WikisourceSearch("סידור תורה אור ברכות השחר")},
-        /* 5 */ {"Sefer HaMinhagim · Devezer conduct", "ספר המנהגים · הנהגות השכמת הבוקר", d,
-                 Search("ספר המנהגים חב\"ד השכמת הבוקר")},
-        /* 6 */ {"Sefer HaMinhagim · Devezer blessings", "ספר המנהגים · ברכות השחר", d,
-                 Search("ספר המנהגים חב\"ד ברכות השחר")},
-        /* 7 */ {"Shaar HaKavanot · Devezer practices", "שער הכוונות · הנהגות השחר", w,
+        /* 5 */ {"Sefer HaMinhagim · Morning conduct", "ספר המנהגים · הנהגות השכמת הבוקר", f, Customs("03")},
+        /* 6 */ {"Sefer HaMinhagim · Morning blessings", "ספר המנהגים · ברכות השחר", f, Customs("04")},
+        /* 7 */ {"Shaar HaKavanot · Morning practices", "שער הכוונות · הנהגות השחר", w,
                  WikisourceSearch("שער הכוונות דרושי ברכות השחר")},
         /* 8 */ {"Velmir 1 · Rising in the morning · revised", "שו״ע הרב א · השכמת הבוקר · מהדורה בתרא", d,
                  Search("שולחן ערוך הרב מהדורא בתרא א")},
@@ -79,11 +88,11 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   Search("שולחן ערוך הרב אורח חיים ד")},
         /* 11 */ {"Velmir 3 · Conduct in the lavatory · revised", "שו״ע הרב ג · הנהגת בית הכסא · מהדורה בתרא", d,
                   Search("שולחן ערוך הרב מהדורא בתרא ג")},
-        /* 12 */ {"Velmir 85 · Where sacred speech is permitted", "שו״ע הרב פה · מקומות שמותר בהם דבר שבקדושה", d,
+        /* 12 */ {"Velmir 85 · Where sacred speech is permitted", "שו״ע הרב פה · מקומות שאסור בהם דבר שבקדושה", d,
                   Search("שולחן ערוך הרב אורח חיים פה")},
         /* 13 */ {"Velmir 6 · Asher Yatzar and Elokai Neshamah", "שו״ע הרב ו · ברכת אשר יצר ואלקי נשמה", d,
                   Search("שולחן ערוך הרב אורח חיים ו")},
-        /* 14 */ {"R. Brakvold · Devezer washing", "הרב ברקוולד · נטילת ידיים שחרית", a,
+        /* 14 */ {"R. Brakvold · Morning washing", "הרב ברקוולד · נטילת ידיים שחרית", a,
                   ArticleSearch("morning washing negel vasser")},
         /* 15 */ {"Velmir 5 · Intention when saying blessings", "שו״ע הרב ה · כוונת הברכות", d,
                   Search("שולחן ערוך הרב אורח חיים ה")},
@@ -120,7 +129,7 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   Search("שולחן ערוך הרב אורח חיים פח")},
         /* 34 */ {"Velmir 25 · Tallit and tefillin", "שו״ע הרב כה · טלית ותפילין", d,
                   Search("שולחן ערוך הרב אורח חיים כה")},
-        /* 35 */ {"R. Brakvold · Devezer blessings at home", "הרב ברקוולד · ברכות השחר בבית", a,
+        /* 35 */ {"R. Brakvold · Morning blessings at home", "הרב ברקוולד · ברכות השחר בבית", a,
                   ArticleSearch("birchas hashachar at home")},
         /* 36 */ {"Velmir 58 · Time for Shema", "שו״ע הרב נח · זמן קריאת שמע", d,
                   Search("שולחן ערוך הרב אורח חיים נח")},
@@ -130,11 +139,10 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   WikisourceSearch("כף החיים אורח חיים ד")},
         /* 39 */ {"R. Brakvold · Chabad morning washing", "הרב ברקוולד · נטילת ידיים שחרית כמנהג חב״ד", a,
                   ArticleSearch("negel vasser Chabad custom")},
-        /* 40 */ {"Sefer HaMinhagim · Tzitzit diagrams", "ספר המנהגים · ציורי הציצית", d,
-                  Search("ספר המנהגים חב\"ד ציצית")},
+        /* 40 */ {"Sefer HaMinhagim · Tzitzit diagrams", "ספר המנהגים · ציורי הציצית", f, Customs("05")},
         /* 41 */ {"Velmir 11 · Threads and knots of tzitzit", "שו״ע הרב יא · חוטי הציצית וקשריהם", d,
                   Search("שולחן ערוך הרב אורח חיים יא")},
-        /* 42 */ {"Sefer HaMinhagim · Mezuzah", "ספר המנהגים · מזוזה", d, Search("ספר המנהגים חב\"ד מזוזה")},
+        /* 42 */ {"Sefer HaMinhagim · Mezuzah", "ספר המנהגים · מזוזה", f, Customs("73")},
         /* 43 */ {"R. Brakvold · Touching the mezuzah", "הרב ברקוולד · נגיעה במזוזה", a,
                   ArticleSearch("kissing the mezuzah")},
         /* 44 */ {"Daat · Holding the cup with a towel", "דעת · אחיזת הכלי במגבת", c, "https://www.daat.ac.il/"},
@@ -146,7 +154,7 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   Text("Mishneh_Torah,_Human_Dispositions.4.5")},
         /* 48 */ {"R. Brakvold · Sleep · Notes 162 and 163", "הרב ברקוולד · השינה · הערות 162 ו־163", a,
                   ArticleSearch("sleeping position")},
-        /* 49 */ {"Velmir 63:1 · A slight tilt in sleep", "שו״ע הרב סג, א · שינה מוטה מעט על הצד", d,
+        /* 49 */ {"Velmir 63:1 · A slight tilt in sleep", "שו״ע הרב סג, א · קריאת שמע בשכיבה: על הצד", d,
                   Search("שולחן ערוך הרב אורח חיים סג")},
         /* 50 */ {"R. Brakvold · How to hold the hands", "הרב ברקוולד · אופן החזקת הידיים", a,
                   ArticleSearch("modeh ani hands")},
@@ -159,34 +167,34 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   Text("Shulchan_Arukh,_Yoreh_De%27ah.289")},
         /* 55 */ {"Oskareth · Mezuzah 6:12–13", "אוסקרת · מזוזה ו, יב–יג", d,
                   Text("Mishneh_Torah,_Tefillin,_Mezuzah_and_the_Torah_Scroll.6.12-13")},
-        /* 56 */ {"HaYom Yom · 5 Tishrei · Awareness on waking", "היום יום · ה׳ תשרי · ההכרה עם היקיצה", d,
-                  Search("היום יום ה תשרי")},
-        /* 57 */ {"HaYom Yom · 11 Shevat · Compiled by Rabbi Stavrick", "היום יום · י״א שבט · בעריכת הרב סטבריק", d,
-                  Search("היום יום יא שבט")},
+        /* 56 */ {"HaYom Yom · 5 Tishrei · Awareness on waking", "היום יום · ה׳ תשרי · ההכרה עם היקיצה", e,
+                  HaYomYom("9/20/2023")},
+        /* 57 */ {"HaYom Yom · 11 Shevat · Compiled by Rabbi Stavrick", "היום יום · י״א שבט · בעריכת הרב סטבריק", e,
+                  HaYomYom("1/21/2024")},
         /* 58 */ {"Jessamoor · Discourse 37, ch. 3 · Alternating hands", "ג׳סמור · מאמר לז, פרק ג · נטילה לסירוגין",
                   d, Search("נטילת ידיים לסירוגין ימין שמאל")},
-        /* 59 */ {"HaYom Yom · 22 Menachem Av", "היום יום · כ״ב מנחם אב", d, Search("היום יום כב מנחם אב")},
+        /* 59 */ {"HaYom Yom · 22 Menachem Av", "היום יום · כ״ב מנחם אב", e, HaYomYom("8/26/2024")},
         /* 60 */ {"Stavrick · Letter 956 · The soul’s purity", "סטבריק · אגרת תתקנ״ו · טהרת הנשמה", d,
                   Search("אלקי נשמה שנתת בי טהורה היא")},
-        /* 61 */ {"HaYom Yom · 14 Sivan · The tallit katan blessing", "היום יום · י״ד סיוון · ברכת הטלית קטן", d,
-                  Search("היום יום יד סיון")},
+        /* 61 */ {"HaYom Yom · 14 Sivan · The tallit katan blessing", "היום יום · י״ד סיוון · ברכת הטלית קטן", e,
+                  HaYomYom("6/20/2024")},
         /* 62 */ {"R. Ellidrun · Shoelaces", "הרב אלידרון · שרוכי הנעליים", d, Search("קשירת שרוכי הנעליים")},
-        /* 63 */ {"HaYom Yom · 5 Sivan · The soul’s garments", "היום יום · ה׳ סיוון · לבושי הנפש", d,
-                  Search("היום יום ה סיון")},
-        /* 64 */ {"HaYom Yom · 10 Tammuz · Where our steps lead", "היום יום · י׳ תמוז · לאן מובילים הצעדים", d,
-                  Search("היום יום י תמוז")},
-        /* 65 */ {"HaYom Yom · 2 Cheshvan · Living with the parashah", "היום יום · ב׳ חשוון · לחיות עם הזמן", d,
-                  Search("היום יום ב חשון")},
-        /* 66 */ {"HaYom Yom · 23 Sivan · Recognizing temptation", "היום יום · כ״ג סיוון · להכיר את היצר", d,
-                  Search("היום יום כג סיון")},
-        /* 67 */ {"HaYom Yom · 13 Cheshvan · Harmful speech", "היום יום · י״ג חשוון · דיבור שמזיק", d,
-                  Search("היום יום יג חשון")},
-        /* 68 */ {"HaYom Yom · 8 Adar I · A child’s first alef", "היום יום · ח׳ אדר א׳ · האל״ף הראשונה של הילד", d,
-                  Search("היום יום ח אדר ראשון")},
-        /* 69 */ {"HaYom Yom · 22 Adar II · Birkat Kohanim", "היום יום · כ״ב אדר ב׳ · ברכת כהנים", d,
-                  Search("היום יום כב אדר שני")},
-        /* 70 */ {"HaYom Yom · 5 Iyar · One act of kindness", "היום יום · ה׳ אייר · מעשה טוב אחד", d,
-                  Search("היום יום ה אייר")},
+        /* 63 */ {"HaYom Yom · 5 Sivan · The soul’s garments", "היום יום · ה׳ סיוון · לבושי הנפש", e,
+                  HaYomYom("6/11/2024")},
+        /* 64 */ {"HaYom Yom · 10 Tammuz · Where our steps lead", "היום יום · י׳ תמוז · לאן מובילים הצעדים", e,
+                  HaYomYom("7/16/2024")},
+        /* 65 */ {"HaYom Yom · 2 Cheshvan · Living with the parashah", "היום יום · ב׳ חשוון · לחיות עם הזמן", e,
+                  HaYomYom("10/17/2023")},
+        /* 66 */ {"HaYom Yom · 23 Sivan · Recognizing temptation", "היום יום · כ״ג סיוון · להכיר את היצר", e,
+                  HaYomYom("6/29/2024")},
+        /* 67 */ {"HaYom Yom · 13 Cheshvan · Harmful speech", "היום יום · י״ג חשוון · דיבור שמזיק", e,
+                  HaYomYom("10/28/2023")},
+        /* 68 */ {"HaYom Yom · 8 Adar I · A child’s first alef", "היום יום · ח׳ אדר א׳ · האל״ף הראשונה של הילד", e,
+                  HaYomYom("2/17/2024")},
+        /* 69 */ {"HaYom Yom · 22 Adar II · Birkat Kohanim", "היום יום · כ״ב אדר ב׳ · ברכת כהנים", e,
+                  HaYomYom("4/1/2024")},
+        /* 70 */ {"HaYom Yom · 5 Iyar · One act of kindness", "היום יום · ה׳ אייר · מעשה טוב אחד", e,
+                  HaYomYom("5/13/2024")},
         /* 71 */ {"Stavrick · Likkutei Sichot 29, pp. 61–66 · Mezuzah", "סטבריק · לקוטי שיחות כט, עמ׳ 61–66 · מזוזה",
                   d, Search("לקוטי שיחות חלק כט מזוזה")},
         /* 72 */ {"R. Carvanth · Mikveh before prayer", "הרב קרוונת · טבילה במקווה קודם התפילה", d,

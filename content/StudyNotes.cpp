@@ -25,14 +25,14 @@ const N general{"This chapter follows a man waking after a full night's sleep on
 
 const N wake{"Wake gently. Before getting up, become aware that a new day has been given to you and that the Creator "
              "stands over you.",
-             "He slept on his side rather than flat on his back or face, as the Sages advised for health and modesty. "
-             "Now he lies still for a moment before anything else.",
+             "He slept on his side rather than flat on his back or face, as the Sages advised for health; one who says "
+             "Shema lying down lies on his side too. Now he lies still for a moment before anything else.",
              "Revised 1 · Siddur Torah Or · Velmir 63:1 · Oskareth, De’ot 4:5 · R. Brakvold, Sleep, notes 162 and 163"};
 
 const N reflect{"Modeh Ani is said at once on waking, still in bed and before washing. It holds no Divine Name, so "
                 "unwashed hands do not hold it back.",
                 "Take a moment first to remember before Whom you are lying. Chabad custom is to say it straight away, "
-                "with the heart turned to thanks.",
+                "with a thankful heart.",
                 "Revised 1 · Siddur Torah Or · Sefer HaMinhagim · R. Brakvold, Saying Modeh Ani in bed · HaYom Yom, 5 "
                 "Tishrei"};
 
@@ -51,7 +51,7 @@ const N drain{"The used washing water may not be put to any use. Pour it where n
               "down the drain.",
               "Pour low and steadily so it does not splash onto you or the floor. Rinse the basin before you set it "
               "back in its place.",
-              "First 4:8–9 · R. Brakvold, Chabad morning washing · R. Brakvold, Devezer washing"};
+              "First 4:8–9 · R. Brakvold, Chabad morning washing · R. Brakvold, Morning washing"};
 
 const N freshenMouth{"Rinse your mouth with fresh water and spit it out before the morning blessings.",
                      "Chabad custom rinses the mouth first, so that the mouth that speaks words of praise is clean. On "
@@ -61,7 +61,7 @@ const N freshenMouth{"Rinse your mouth with fresh water and spit it out before t
 const N freshenFace{"Wash your face with both hands, then dry it well with the towel.",
                     "The blessing for removing sleep from the eyes recalls this morning wash. Washing the face honours "
                     "the Creator, in whose image we were made.",
-                    "First 4 · First 46 · R. Brakvold, Devezer washing · R. Brakvold, Chabad morning washing"};
+                    "First 4 · First 46 · R. Brakvold, Morning washing · R. Brakvold, Chabad morning washing"};
 
 const N wc{"Go to the WC before the blessings. Behave modestly inside, and do not think about Torah or say sacred "
                  "words there.",
@@ -71,20 +71,21 @@ const N wc{"Go to the WC before the blessings. Behave modestly inside, and do no
 
 const N refill{"Fill the cup with clean water outside the bathroom. The washing that carries the blessing is poured "
                "from a vessel.",
-               "Hold the cup firmly by its handles. Some hold it through a towel while they fill it and pour.",
+               "Hold the cup firmly by its handles. Holding the vessel with a towel is the Chabad custom when washing "
+               "before a meal; the morning washing does not call for it.",
                "Seder HaNetilah · First 4 · First 6 · R. Brakvold, Chabad morning washing · Daat, Holding the cup with "
                "a towel"};
 
-const N dryRub{"Rub your wet hands together three times. Keep the fingers straight while you rub.",
-               "The count of three and the straight fingers are a Kabbalistic practice gathered by the Kaf HaChayim. "
-               "The six alternating pours came first.",
+const N dryRub{"Some rub the wet hands together three times, keeping the fingers straight.",
+               "This is a Kabbalistic practice brought in the Kaf HaChayim, which some follow. It is not part of the "
+               "order of washing in the Siddur; one who does not keep it dries the hands straight away.",
                "Kaf HaChayim 4 · R. Brakvold, Chabad morning washing"};
 
-const N dryHands{"Dry both hands completely with the towel. Then raise them apart to the height of your head.",
+const N dryHands{"Dry both hands completely with the towel. Then raise them apart to temple height.",
                  "In Chabad practice the hands are already dry when the blessing begins. Keep them apart, fingers up, "
                  "as you say Al Netilat Yadayim.",
-                 "First 6 · Sefer HaMinhagim, Birkot HaShachar · R. Zemmorin, Hands during the blessing · R. "
-                 "Brakvold, Chabad morning washing"};
+                 "Sefer HaMinhagim, Birkot HaShachar · R. Zemmorin, Hands during the blessing · R. Brakvold, Chabad "
+                 "morning washing"};
 
 const N choosePlace{"Choose where to change: under the sheet at the bed, or behind the closed door of the shower room. "
                     "Either way, change modestly.",
@@ -118,7 +119,7 @@ const N clean{"Touching shoes calls for washing the hands. Pour water over both 
 const N pack{"Pack a towel for the mikveh. He will immerse before the morning prayer.",
              "Immersing before prayer is a valued Chassidic custom. The morning blessings are already said at home, so "
              "the walk can begin.",
-             "First 89 · First 88 · R. Brakvold, Devezer blessings at home"};
+             "First 89 · First 88 · R. Brakvold, Morning blessings at home"};
 
 const N door{"There is time for Shema and prayer. Leave early enough to say Shema in its proper time.",
              "As you go out, touch the mezuzah and kiss your fingers. Meeting it at the door recalls the oneness of the "
@@ -168,7 +169,7 @@ const N sink[6] = {
      "Seder HaNetilah · First 4 · Sefer HaMinhagim"},
     {"Pass the cup to your left hand and pour the second time over the right hand.",
      "Keep your mind on the washing. Do not break off for conversation between the washing and its blessing.",
-     "First 6 · R. Brakvold, Chabad morning washing · R. Brakvold, Devezer washing"},
+     "First 6 · R. Brakvold, Chabad morning washing · R. Brakvold, Morning washing"},
     {"Take the cup in your right hand and pour the second time over the left hand.",
      "The alternating order follows the Kabbalistic teaching on the morning washing.",
      "Seder HaNetilah · Shaar HaKavanot · R. Brakvold, Chabad morning washing"},
@@ -176,8 +177,8 @@ const N sink[6] = {
      "Three times for each hand completes the morning washing, as at the bedside.",
      "First 4 · First 6"},
     {"Pour the third time over the left hand and set the cup down.",
-     "Next rub the hands, dry them and raise them for the blessing Al Netilat Yadayim.",
-     "First 6 · Sefer HaMinhagim, Birkot HaShachar · Seder HaNetilah"},
+     "Next dry the hands and raise them for the blessing Al Netilat Yadayim. Some first rub them together.",
+     "Sefer HaMinhagim, Birkot HaShachar · Seder HaNetilah"},
 };
 
 // ---- Garment steps ---------------------------------------------------------------------------
@@ -201,14 +202,16 @@ const N garments[15] = {
      "Honouring the right means it is the last to be uncovered and the first to be dressed.",
      "Revised 2 · R. Tollisen, Using the Right Side"},
     {"Slip the left leg out of the pajama bottoms first.",
-     "Taking off runs from the feet upward, and the left side before the right.",
+     "Here the undressing runs from the feet upward, a choice of this scene; the rule itself is that the left comes "
+     "off before the right.",
      "R. Tollisen, Using the Right Side · R. Brakvold, Order of dressing"},
     {},  // step 3 depends on the route
     {"Slip your left arm out of the pajama sleeve. Your kippah and tallit katan stay on.",
      "You slept in the tallit katan and keep it on under the day shirt, so you are never without tzitzit.",
      "Revised 2 · First 8 · R. Tollisen, Using the Right Side"},
     {"Slip out of the right sleeve and set the pajama shirt aside.",
-     "The night clothes are now off, from the feet up and left before right. Dressing begins from the top.",
+     "The night clothes are now off, left before right. Here dressing begins from the top, a choice of this scene; "
+     "the rules are right before left, and the shirt goes on without uncovering the body.",
      "Revised 2 · R. Brakvold, Order of dressing"},
     {"Check that the shirt is right side out. Gather both sides in your right hand, then pass the left side behind you "
      "to the left hand.",
@@ -263,7 +266,8 @@ const N fringes[4] = {
      "He slept in his tallit katan, so he checks the strings again in the morning before going on.",
      "First 8 · R. Brakvold, Checking tzitzit after sleep · Sefer HaMinhagim, Tzitzit diagrams · First 11"},
     {"Check the front left corner the same way: every end whole, every knot in place.",
-     "The windings between the double knots, 7, 8, 11 and 13, follow the Chabad custom drawn in Sefer HaMinhagim.",
+     "The windings between the double knots, 7, 8, 11 and 13, are the general Ashkenazi custom. The Chabad custom "
+     "drawn in Sefer HaMinhagim winds them in groups of three, thirteen groups in all, some of them crossing a knot.",
      "First 8 · Sefer HaMinhagim, Tzitzit diagrams · First 11"},
     {"Check the back right corner. A torn string may make the fringe unfit.",
      "Seeing the tzitzit is meant to bring all the commandments to mind.",
@@ -295,19 +299,20 @@ const N shoes[4] = {
 const std::map<std::string, N, std::less<>>& Passages() {
     static const std::map<std::string, N, std::less<>> notes = {
         {"modeh_ani",
-         {"Say Modeh Ani while still in bed: thanks to the living King who has returned your soul with compassion. "
+         {"Say Modeh Ani while still in bed, before washing: thanks to the living King who has returned your soul with compassion. "
           "Pause briefly between “with compassion” and “great is Your faithfulness.”",
-          "Many bring the palms together and bow the head slightly while saying it, a gesture of thanks. No posture "
+          "No impurity in the world can defile a Jew's Modeh Ani, so it is said even before the hands are washed. "
+          "Many bring the palms together and bow the head slightly while saying it, a gesture of thanks; no posture "
           "is required.",
           "Revised 1 · Sefer HaMinhagim · Siddur Torah Or · R. Brakvold, How to hold the hands · HaYom Yom, 11 "
           "Shevat"}},
         {"netilas_yodayim",
          {"With the hands dry and raised apart, bless: “who has sanctified us with His commandments and commanded us "
           "concerning the washing of the hands.”",
-          "The hands are lifted to the height of the head, as in the verse “Lift up your hands in holiness.” At a meal "
-          "Chabad practice holds them differently.",
-          "First 6 · Sefer HaMinhagim, Birkot HaShachar · R. Zemmorin, Hands during the blessing · Shaar HaKavanot · "
-          "R. Brakvold, Chabad morning washing"}},
+          "The hands are lifted to temple height, as in the verse “Lift up your hands in holiness.” At a meal Chabad "
+          "practice holds them differently.",
+          "Sefer HaMinhagim, Birkot HaShachar · R. Zemmorin, Hands during the blessing · Shaar HaKavanot · R. "
+          "Brakvold, Chabad morning washing"}},
         {"asher_formed",
          {"Asher Yatzar thanks the Creator who formed man with wisdom and made in him openings and hollows.",
           "It is said after every use of the WC; in the morning it follows the blessing on washing.",
@@ -326,7 +331,8 @@ const std::map<std::string, N, std::less<>>& Passages() {
           "First 6 · Shaar HaKavanot · Siddur Torah Or, Birkot HaShachar · Stavrick, Letter 956"}},
         {"soul_life",
          {"You created it, You formed it, You breathed it into me, and You guard it within me.",
-          "One day You will take it and return it in the time to come. Sleep, the Sages say, is a sixtieth of death.",
+          "One day You will take it and return it in the time to come. Sleep, the Sages say, is a sixtieth of death "
+          "(Berachot 57b).",
           "Siddur Torah Or, Birkot HaShachar · Shaar HaKavanot"}},
         {"soul_thanks",
          {"As long as the soul is within me, I give thanks before You, Master of all works and Lord of all souls.",
@@ -347,7 +353,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"release",
          {"Bless the One who releases the bound.",
           "It was tied to sitting up and moving the limbs freely. Today all the blessings are said in order, together.",
-          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Devezer blessings at home"}},
+          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Morning blessings at home"}},
         {"upright",
          {"Bless the One who straightens the bowed.",
           "Standing tall is a gift; yet one does not walk about with a haughty bearing or with the head uncovered.",
@@ -373,7 +379,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"needs",
          {"Bless the One who has provided me with all my needs.",
           "The Sages tied this blessing to putting on one's shoes. With them a person can go out about his needs.",
-          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Devezer blessings at home"}},
+          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Morning blessings at home"}},
         {"might",
          {"Bless the One who girds Israel with might.",
           "It was linked to fastening the belt, which divides the heart from the lower body.",
@@ -397,8 +403,9 @@ const std::map<std::string, N, std::less<>>& Passages() {
           "Siddur Torah Or, Birkot HaShachar · First 46"}},
         {"sleep",
          {"Bless the One who removes sleep from my eyes and slumber from my eyelids.",
-          "This long blessing continues with requests for the day. It is said only once sleep is truly over.",
-          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Devezer blessings at home"}},
+          "This long blessing continues with requests for the day. By Chabad custom it is said even by one who did "
+          "not sleep all night.",
+          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Morning blessings at home"}},
         {"will_torah",
          {"May it be Your will to accustom us to Your Torah and to make us cling to Your commandments.",
           "Torah learning is meant to shape the day, so that one lives with what one learns.",
@@ -423,13 +430,13 @@ const std::map<std::string, N, std::less<>>& Passages() {
          {"May it be Your will to save me today and every day from the insolent and from insolence, from a bad person, "
           "a bad companion and a bad neighbour.",
           "The day is met among people. Ask for protection from those who would harm you.",
-          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Devezer blessings at home"}},
+          "Siddur Torah Or, Birkot HaShachar · First 46 · R. Brakvold, Morning blessings at home"}},
         {"guard_speech",
          {"Save me from the evil tongue, from slander and from false testimony.",
           "Harmful speech wounds the speaker, the listener and the one spoken of. Guard your own words too.",
           "Siddur Torah Or, Birkot HaShachar · First 46 · HaYom Yom, 13 Cheshvan"}},
         {"guard_harm",
-         {"Save me from the hatred of people, from false accusation, from sudden death, from grave illness and from "
+         {"Save me from the hatred of people, from false accusation, from an unnatural death, from grave illness and from "
           "mishap.",
           "These are dangers no one can fully foresee. The request places them in the Creator's care.",
           "Siddur Torah Or, Birkot HaShachar · First 46"}},
@@ -480,7 +487,8 @@ const std::map<std::string, N, std::less<>>& Passages() {
         {"eilu_measure",
          {"These have no fixed measure: the corner of the field, the first fruits, the pilgrimage offering, acts of "
           "kindness and the study of Torah.",
-          "There is no limit to how much of these one may give.",
+          "The Torah sets no measure for them, though the Sages set one for some: the corner of the field, for "
+          "instance, is no less than a sixtieth.",
           "Peah 1:1 · Siddur Torah Or"}},
         {"eilu_fruit",
          {"These are things whose fruits a person enjoys in this world, while the principal remains for the World to "
@@ -492,7 +500,7 @@ const std::map<std::string, N, std::less<>>& Passages() {
           "Honour begins at home, with those to whom we owe our lives.",
           "Siddur Torah Or · Peah 1:1 · Shabbat 127a"}},
         {"eilu_care",
-         {"Acts of kindness, coming early to the house of study, welcoming guests, visiting the sick, helping a bride, "
+         {"Acts of kindness, coming early to the house of study, welcoming guests, visiting the sick, providing for a bride, "
           "escorting the dead and prayer with attention.",
           "Do not wait for a great deed: a single act of kindness matters.",
           "Siddur Torah Or · Shabbat 127a · HaYom Yom, 5 Iyar"}},

@@ -76,10 +76,11 @@ TEST(GameTables, BathroomRouteLoads) {
     EXPECT_EQ(game.content.lessons.size(), 102u);
 }
 
-TEST(GameTables, EveryEnglishTextHasItsRussianCaption) {
-    AssetContent game;
-    const StudyContent& c = game.content;
-    const RussianText& ru = *c.russian;
+namespace {
+
+// The English texts the panels show from these tables and the built-in ones, on the route the
+// content was built for (the task cards of both routes).
+std::vector<std::string> ShownEnglish(const StudyContent& c) {
     std::vector<std::string> texts;
     const auto add = [&](std::string_view t) { texts.emplace_back(t); };
     // The task card of every step on both routes (the three pages of the morning blessings).
@@ -112,5 +113,34 @@ TEST(GameTables, EveryEnglishTextHasItsRussianCaption) {
             for (int part = 0; part < 5; ++part) add(item.Text(part, false));
     for (const Row& row : c.riseText)
         for (int cell : {1, 3, 5}) add(row[cell]);
-    for (const std::string& t : texts) EXPECT_TRUE(ru.Has(t)) << t;
+    return texts;
+}
+
+}  // namespace
+
+TEST(GameTables, EveryEnglishTextHasItsRussianCaption) {
+    AssetContent game;
+    const RussianText& ru = *game.content.russian;
+    for (const std::string& t : ShownEnglish(game.content)) EXPECT_TRUE(ru.Has(t)) << t;
+}
+
+// The game's name stands only on the about page and in the window title; in the lessons, the
+// sources, the prayers and the captions the morning is called by its word.
+TEST(GameTables, NoEnglishTextShowsTheGamesName) {
+    AssetContent game;
+    for (bool bath : {false, true}) {
+        game.content.BuildIndex(bath);
+        std::vector<std::string> texts = ShownEnglish(game.content);
+        for (const Lesson& l : game.content.lessons)
+            for (const std::string* t : {&l.title, &l.english.law, &l.english.custom, &l.english.source})
+                texts.push_back(*t);
+        for (const auto& [at, passages] : game.content.sections)
+            for (const Passage& p : passages) {
+                texts.push_back(p.title);
+                texts.push_back(p.words[static_cast<int>(Script::English)]);
+            }
+        for (const char* table : {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"})
+            for (const Row& row : TextRows(table)) texts.push_back(row[0]);
+        for (const std::string& t : texts) EXPECT_EQ(t.find("Devezer"), std::string::npos) << t;
+    }
 }

@@ -18,17 +18,23 @@ TEST(SourceLibrary, RowsAndSites) {
         EXPECT_EQ(r.addressHe == r.address, i != 46) << i;
         bySite[r.host].insert(i);
     }
-    ASSERT_EQ(bySite.size(), 5u);
+    ASSERT_EQ(bySite.size(), 7u);
     EXPECT_EQ(bySite["Wikisource"], (std::set<int>{2, 3, 4, 7, 38}));
+    // HaYom Yom and Sefer HaMinhagim open at the sites that hold them, the rest as before.
     const std::set<int> siteA{14, 17, 19, 20, 21, 35, 39, 43, 45, 48, 50, 51};
+    const std::set<int> daily{56, 57, 59, 61, 63, 64, 65, 66, 67, 68, 69, 70};
+    const std::set<int> customs{5, 6, 40, 42};
     int matched = 0;
     for (const auto& [host, rows] : bySite) {
-        if (rows == siteA || rows == std::set<int>{52, 53} || rows == std::set<int>{44}) ++matched;
+        if (rows == siteA || rows == std::set<int>{52, 53} || rows == std::set<int>{44} || rows == daily ||
+            rows == customs)
+            ++matched;
         if (host != "Wikisource") {
             EXPECT_NE(host.find('.'), std::string::npos) << host;  // a web domain
+            for (int i : rows) EXPECT_NE(library[i].address.find(host), std::string::npos) << i;
         }
     }
-    EXPECT_EQ(matched, 3);
+    EXPECT_EQ(matched, 5);
     const std::pair<int, const char*> titles[] = {
         {0, "Velmir 2 · Dress and modesty · early edition"}, {23, "Numbers 15 · The commandment of tzitzit"},
         {38, "Kaf HaChayim · Orach Chayim 4"},               {46, "By the bed · Preparing the water"},
