@@ -42,9 +42,13 @@ int main(int argc, char** argv) {
         engine.SetSceneBuilder([](platform::Scene& scene) { devezer::BuildGame(scene); });
         try {
             engine.Start();
+            const int code = engine.Run();
+            engine.Stop();
+            return code;
         } catch (const std::exception& e) {
-            // The game could not be created: nothing of it runs. Headless runs end here with the
-            // message; a window shows it until the player closes it.
+            // The game could not be created, at start or when the morning started over: nothing
+            // of it runs. Headless runs end here with the message; a window shows it until the
+            // player closes it.
             platform::Log::Error(e.what());
             std::fprintf(stderr, "devezer: %s\n", e.what());
             if (o.headless) return 1;
@@ -55,9 +59,6 @@ int main(int argc, char** argv) {
             engine.Stop();
             return 1;
         }
-        const int code = engine.Run();
-        engine.Stop();
-        return code;
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
         std::fprintf(stderr, "devezer: %s\n", e.what());

@@ -1,17 +1,17 @@
-// Creation, teardown and the small state properties of the controller.
+// The engine's hooks of the controller and its small state properties.
 #include "controller/RuzuvodPlayer.h"
 
 #include <cmath>
 
 #include "character/BedroomWalk.h"
 #include "choreography/OutfitShelf.h"
-#include "clothing/Dressing.h"
 #include "clothing/Linen.h"
 #include "platform/core/Application.h"
-#include "platform/core/Scene.h"
-#include "platform/gui/Gui.h"
 #include "platform/core/Time.h"
+#include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "rendering/BathSuite.h"
 #include "rendering/Timepieces.h"
 #include "washing/WashingPose.h"
@@ -21,99 +21,36 @@ namespace devezer {
 
 using platform::Vector3;
 
-namespace {
-// Offsets of the first bed shot from the rig model's position.
-constexpr Vector3 firstEye{-1.159f, 0.98f, 0.74f};
-constexpr Vector3 firstAim{0.133f, 0.218f, -0.209f};
-}  // namespace
-
 RuzuvodPlayer::RuzuvodPlayer() = default;
 RuzuvodPlayer::~RuzuvodPlayer() = default;
 
-// Builds the parts the morning needs, in the order they depend on each other: the walking
-// component (disabled while the man lies in bed), the sound, the bathroom suite, the clothes
-// shelf, the clocks and the towel, the first camera points, the arm poses of the lying body, the
-// bedside washing rig and the tap's water.
-void RuzuvodPlayer::Awake() {
-    platform::SceneObject& self = Owner();
-    platform::Scene& scene = GetScene();
-
-    walk = self.GetComponent<BedroomWalk>();
-    if (walk) walk->SetEnabled(false);
-    sounds = self.AddComponent<RuzuvodAudio>();
-    // The prayers, then the lessons; bad data in either ends creation here with its message.
-    LoadSiddur();
-    GarmentSteps steps;
-    for (int i = 0; i < Dressing::Count; ++i) {
-        steps.actions.emplace_back(Dressing::Action(i));
-        steps.hints.emplace_back(Dressing::Hint(i));
-    }
-    LoadLessons(bathroomRoute, std::move(steps));
-    LoadPreferences();
-    washView = closeViews ? WashView::Cinematic : WashView::ThirdPerson;
-    suite = BathSuite::Install(scene);
-    if (platform::SceneObject* shelf = scene.Find("Revu furnishings/Haberdashery"))
-        outfit = std::make_unique<OutfitShelf>(shelf->GetTransform());
-    clocks = std::make_unique<Timepieces>();
-    towel = std::make_unique<Linen>();
-
-    if (model) {
-        rig = model->Find("RuzuvodRig");
-        if (rig) {
-            spine = rig->Find("Spine");
-            covers = rig->Find("FootHem");
-        }
-        if (spine) {
-            head = spine->Find("Neck");
-            right = spine->Find("RightArm");
-            left = spine->Find("LeftArm");
-        }
-        if (head) {
-            neckRest = head->LocalPosition();
-            if (platform::Transform* eyes = head->Find("OpenEyes")) awakeEyes = &eyes->Owner();
-            if (platform::Transform* eyes = head->Find("ClosedEyes")) sleepingEyes = &eyes->Owner();
-        }
-        const Vector3 m = model->Position();
-        initialPosition = m + firstEye;
-        initialTarget = m + firstAim;
-    }
-    if (spine) {
-        nearArm = ArmPose(*spine, "Right");
-        farArm = ArmPose(*spine, "Left");
-    }
-    bedside = std::make_unique<WashingPose>(spine.Get(), bedCup ? &bedCup->GetTransform() : nullptr,
-                                            basin ? &basin->GetTransform() : nullptr, nullptr);
-    if (outfit) outfit->ClosePanel();
-    tap = scene.CreateObject("Faucet stream")->AddComponent<WashingWater>();
-}
+void RuzuvodPlayer::Awake() { Create(); }
 
 void RuzuvodPlayer::Update() {
+    if (failed) return;
     // The app's pause and focus as the platform reports them, noticed when they change.
     const bool focus = platform::Application::HasFocus(), paused = platform::Application::IsPaused();
     if (paused != wasPaused) OnApplicationPause(paused);
     if (focus != hadFocus) OnApplicationFocus(focus);
     wasPaused = paused;
     hadFocus = focus;
+    if (insetsDue >= 0 && platform::Time::RealtimeSinceStartup() >= insetsDue) {
+        insetsDue = -1;
+        if (touchEnabled && focus) FullPhoneView();
+    }
     InputFrame();
 }
 
 // The overlay's entry: key events of the GUI stream become commands and the walk vector.
 void RuzuvodPlayer::OnGui() {
+    if (failed) return;
     platform::GuiEvent& event = platform::Gui::Current();
     if (event.IsKey()) HandleWindowKey(event);
 }
 
-// A disabled controller leaves the washing camera; the next stage shot places the camera.
-void RuzuvodPlayer::OnDisable() { ClearWashCamera(); }
+void RuzuvodPlayer::OnDisable() { Disable(); }
 
-void RuzuvodPlayer::OnDestroy() {
-    ReleaseTouch();
-    washstand.reset();
-    bedside.reset();
-    towel.reset();
-    clocks.reset();
-    outfit.reset();
-}
+void RuzuvodPlayer::OnDestroy() { Destroy(); }
 
 // --- Properties ------------------------------------------------------------------------------
 
@@ -231,6 +168,7 @@ int RuzuvodPlayer::ObjectStop() const {
 }
 
 float RuzuvodPlayer::CameraAspect() const {
+    if (view) return view->Aspect();
     const int w = platform::Device::ScreenWidth(), h = platform::Device::ScreenHeight();
     return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
 }

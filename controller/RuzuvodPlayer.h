@@ -5,7 +5,8 @@
 // cues and the bathroom passage, and finishes each step and stage.
 //
 // The class is spread over several sources by topic:
-//   RuzuvodPlayer.cpp            creation, teardown and the state properties
+//   RuzuvodPlayer.cpp            the engine's hooks and the state properties
+//   RuzuvodPlayer_Create.cpp     creation step by step, teardown and disabling
 //   RuzuvodPlayer_Input.cpp      the head of the frame: keys, key events, focus and pause
 //   RuzuvodPlayer_Dispatch.cpp   the chain of command handlers
 //   RuzuvodPlayer_Stages.cpp     the stage machine: the frame after dispatch, Interact,
@@ -14,7 +15,8 @@
 //   RuzuvodPlayer_Cues.cpp       the timed sound cues of every stage
 //   RuzuvodPlayer_Passage.cpp    the scripted walk through the bathroom doors
 //   RuzuvodPlayer_Cloth.cpp      the garment clock and the side that acts next
-//   RuzuvodPlayer_Study.cpp      touch release and the washing-view predicates
+//   RuzuvodPlayer_Study.cpp      the washing-view predicates
+//   RuzuvodPlayer_Touch.cpp      touch input and the phone display
 //   RuzuvodPlayer_Content.cpp    the hand-off to the recitation and the study-book index
 // in choreography/ the posing steps the stage machine calls (changing, rising, the
 // passage's start and the doors, the wash take's origin and resolution, the page turn);
@@ -28,6 +30,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "character/ArmPose.h"
@@ -39,6 +43,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/gui/GuiEvent.h"
 #include "platform/input/Keys.h"
+#include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
 #include "sound/RuzuvodAudio.h"
 
@@ -56,7 +61,11 @@ class StudyPause;
 
 namespace platform {
 class AudioSource;
+class Camera;
 class CharacterController;
+class Material;
+class SkinnedMeshRenderer;
+struct DepthOfFieldSettings;
 }  // namespace platform
 
 namespace devezer {
@@ -115,6 +124,39 @@ public:
     RuzuvodPlayer();
     ~RuzuvodPlayer() override;
 
+    // --- Creation, teardown and disabling ------------------------------------------------------
+    // One step of creation. Creation runs the rows of CreationSteps() in their order, each
+    // relying on the rows before it; a row whose part of the game is not built yet has no run
+    // and is passed over in its place.
+    //
+    // To give a step its work, fill in `run` in that step's row of the table in
+    // RuzuvodPlayer_Create.cpp (rows are never added, removed or moved: they are the fixed
+    // order of creation, and the controller tests hold the same list); declare what the step
+    // makes among the parts below and release it in Destroy(); then mark the step as built in
+    // the creation test's list.
+    struct CreationStep {
+        const char* name;
+        void (*run)(RuzuvodPlayer&);  // none: the step's part is not built yet
+    };
+    static std::span<const CreationStep> CreationSteps();
+    // Builds everything, step by step (from Awake). When a step throws, the controller is
+    // marked failed, what the steps before it made is released, and the error goes on with its
+    // message, so that no half-built controller ever runs.
+    void Create();
+    // Releases every object, mesh, texture, render target and component that the controller
+    // and its parts made (from OnDestroy, and at once after a failed creation). Safe to call
+    // more than once.
+    void Destroy();
+    // Releases the still picture and the washing camera (from OnDisable).
+    void Disable();
+
+    std::vector<const char*> created;  // the names of the steps that ran, in order
+    bool failed = false;               // creation failed: no update, after-frame or GUI runs
+    std::string failure;               // the message creation failed with
+    // The first-run language choice was made; it lives with the process, so a restart does
+    // not ask again.
+    static inline bool languageChosen = false;
+
     void Awake() override;
     void Update() override;
     void OnGui() override;
@@ -125,16 +167,20 @@ public:
     platform::Handle<platform::Transform> model;   // the rig model lying in bed
     platform::Handle<platform::SceneObject> duvet, topThrow, bedCup, basin, shoes, sinkCup, bag;
 
-    // --- Parts made at creation and owned by the controller ----------------------------------
+    // --- Parts made at creation and owned by the controller, in creation order ---------------
     platform::Handle<BedroomWalk> walk;         // the walking component on this object
+    platform::Handle<platform::Camera> view;    // the camera on the walking component's view
     platform::Handle<RuzuvodAudio> sounds;      // added to this object at creation
     platform::Handle<BathSuite> suite;
+    platform::DepthOfFieldSettings* lens = nullptr;  // the daylight's depth of field, when dressed
+    std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
     std::unique_ptr<Timepieces> clocks;
     std::unique_ptr<Linen> towel;
-    std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
     std::unique_ptr<WashingPose> bedside;       // the seated rig
-    std::unique_ptr<WashingPose> washstand;     // the standing rig, made by the posing
     platform::Handle<WashingWater> tap;         // the tap's water ("Faucet stream")
+    // Made later by the posing.
+    std::unique_ptr<WashingPose> washstand;     // the standing rig
+    platform::Handle<platform::Transform> standingSpine;  // the walking body's spine
 
     // --- The rig lying in bed, found under model at creation ---------------------------------------
     platform::Handle<platform::Transform> rig, spine, head, covers, right, left;
@@ -179,16 +225,24 @@ public:
     float changedPicture = -10;
     platform::Vector3 initialPosition{}, initialTarget{};
     std::optional<WashOrigin> washOrigin;
+    WashView lastWashView = WashView::FirstPerson;  // the view applied by the last late update
 
     // --- The bathroom passage -----------------------------------------------------------------
     platform::Vector3 passageOrigin{};
     platform::Handle<platform::CharacterController> passageMotor;  // the player's capsule
     float passageSpeed = 0;  // m/s of the last frame, the walking speed of the posing
     bool exitOrbit = false;
+    platform::Vector3 pullAnchor{};  // the door handle being pulled
+    platform::Vector3 doorFocus{};   // where the eyes follow during the passage
 
     // --- Picture detail and the towel bag ---------------------------------------------------------
     int resolvedWidth = 0, resolvedHeight = 0, holdWidth = 0, holdHeight = 0;
     float resizeSince = 0;
+    platform::Vector3 satchelPlace{};      // the bag's world position at start
+    platform::Quaternion satchelBasis{};   // and its world rotation
+    std::unique_ptr<platform::Material> towelWeave, towelBand;  // the rolled towel and its border
+    platform::Handle<platform::SkinnedMeshRenderer> handles;  // the bag, its handles stretching
+    platform::Handle<platform::SkinnedMeshRenderer> support;  // the bench cushion, pressed
     float oldTension = -1, oldPressure = -1;
 
     // --- Input --------------------------------------------------------------------------------
@@ -208,8 +262,17 @@ public:
     StudyPause* still = nullptr;     // the open still picture, or none
     bool watching = false;
     bool watchSources = false;
+    bool watchRun = false;
+    bool watchHigh = false;
+    bool watchHands = false;
+    bool watchFullSpeed = false;
+    bool watchDragging = false;
     bool restoreAfterWatch = false;
     float samplePosition = 0;
+    float seekPosition = 0;
+    int samplePour = 0;
+    int sampleShoe = 0;
+    bool studyLeft = false;
     bool rehearsing = false;
     int handBeat = 0;
     bool gripDrag = false;
@@ -252,8 +315,20 @@ public:
     float pageSide = 1, gaze = 0.63f, column = 1, wordX = 0.5f;
     float rightLine = 0.73f, leftLine = 0.73f, bookPitch = 25.4f, bookYaw = 3.4f;
     int leftStill = -1;
-    // Touches.
-    int padId = -1, lookId = -1, buttonId = -1, lastDraw = -1, pinchA = -1, pinchB = -1;
+    // --- Touches (phones). Pixel positions have the origin at the bottom left unless stated ---
+    bool touchEnabled = false;
+    int padId = -1, lookId = -1, buttonId = -1;  // the touch holding each role, −1 free
+    int lastDraw = -1;                           // frame of the last touch pass
+    int pinchA = -1, pinchB = -1;                // the pinch's two touches of the last frame
+    float spanBefore = 0;                        // pixels between the pinch fingers, last frame
+    platform::Vector2 midBefore{};               // their midpoint, pixels
+    platform::Vector2 thumb{};                   // the pad's deflection, each axis −1..1
+    platform::Vector2 lookAt{};                  // the look finger last frame, GUI units
+    platform::Vector2 pressAt{};                 // the button finger last frame, pixels
+    platform::GuiEvent touchEvent;               // the one synthetic event touches replay
+    bool touchInProgress = false;                // a replayed touch is being painted
+    platform::Vector2 dispatchedPosition{};      // its position, pixels, origin top left
+    double insetsDue = -1;                       // real time of the delayed full-view request
 
     // --- State properties ---------------------------------------------------------------------
     // 0 without an action, else elapsed / duration clamped to 0..1.
@@ -327,7 +402,18 @@ public:
     // The app was paused by the system, lost focus, or got it back.
     void OnApplicationPause(bool paused);
     void OnApplicationFocus(bool focused);
-    // Releases every touch state (pads, drags, presses).
+
+    // --- Touch input and the phone display (phones; nothing elsewhere) ---------------------------
+    // Switches touch input on or off, when that changes: on, the phone's full view with its
+    // delayed repeat, 30 frames a second and a screen that never sleeps; off, every touch
+    // released and the system's screen sleep.
+    void SetTouch(bool active);
+    // Asks the phone's window to hide its system bars (Android API level 30 on). A failure
+    // becomes a warning and the game uses the area it has.
+    static void FullPhoneView();
+    // Starts the full-view request's repeat, 1.7 s of real time from now.
+    void ApplyPhoneInsets();
+    // Releases every touch role, the pad's deflection, the walk vector and the drags.
     void ReleaseTouch();
 
     // --- Timed cues and the passage -------------------------------------------------------------
@@ -420,7 +506,15 @@ private:
     bool hadFocus = true;   // focus and pause as last seen, to notice their changes
     bool wasPaused = false;
     platform::Vector3 Position() const;
+    // The aspect of the main camera (the screen's while there is none).
     float CameraAspect() const;
+
+    // Creation's look-ups. Each throws an invalid-data error that names what is missing.
+    platform::SceneObject& Required(const platform::Handle<platform::SceneObject>& reference,
+                                    const char* name) const;
+    static platform::Transform& RigChild(const platform::Transform& parent, const char* name);
+    void FindRig();
+    void PlaceFirstShot();
 };
 
 }  // namespace devezer

@@ -285,14 +285,17 @@ void RuzuvodPlayer::HandleWindowKey(platform::GuiEvent& event) {
 // --- Pause and focus ------------------------------------------------------------------------------
 
 void RuzuvodPlayer::OnApplicationPause(bool paused) {
-    if (!paused || !platform::Input::Current().TouchEnabled()) return;
+    if (!paused || !touchEnabled) return;
     ReleaseTouch();
     windowKeys.clear();
     pending = C::None;
 }
 
 void RuzuvodPlayer::OnApplicationFocus(bool focused) {
-    if (focused) return;  // the phone's full-screen request is made again by the touch display
+    if (focused) {
+        if (touchEnabled) FullPhoneView();
+        return;
+    }
     pressStop = 0;
     ReleaseTouch();
     if (rehearsing) {

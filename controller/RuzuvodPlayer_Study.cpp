@@ -1,12 +1,7 @@
-// The release of every touch state, and the predicates of the washing views and of the held rise.
+// The predicates of the washing views and of the held rise.
 #include "controller/RuzuvodPlayer.h"
 
 namespace devezer {
-
-void RuzuvodPlayer::ReleaseTouch() {
-    padId = lookId = buttonId = pinchA = pinchB = -1;
-    pressStop = 0;
-}
 
 bool RuzuvodPlayer::WashViewActive() const {
     if (journal || watching || approach || still) return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The base of everything that lives in a scene, and the handles that outlive it safely.
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -13,15 +14,22 @@ struct ObjectLife {
 
 class Object {
 public:
-    Object() : life(std::make_shared<ObjectLife>(ObjectLife{this})) {}
+    Object() : life(std::make_shared<ObjectLife>(ObjectLife{this})) { ++live; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { life->target = nullptr; }
+    virtual ~Object() {
+        life->target = nullptr;
+        --live;
+    }
 
     const std::shared_ptr<ObjectLife>& Life() const { return life; }
+    // How many objects (scene objects, components, meshes, textures, materials...) are alive
+    // now; for leak checks.
+    static int LiveCount() { return live.load(std::memory_order_relaxed); }
 
 private:
     std::shared_ptr<ObjectLife> life;
+    static inline std::atomic<int> live{0};
 };
 
 // A reference to a scene object or component that knows when its target is gone: Get()

@@ -115,7 +115,12 @@ std::shared_ptr<Font::Face> OpenFace(const std::filesystem::path& file, const st
     face->descender = -static_cast<float>(face->ft->descender);
     face->height = static_cast<float>(face->ft->height);
     if (face->height <= 0) face->height = face->ascender + face->descender;
-    face->id = NextId();
+    // A face read again from the same file (after a scene reload) keeps its id, so the glyphs
+    // the atlas already holds for it serve again instead of piling up under a new id.
+    static std::map<std::filesystem::path, std::uint64_t> ids;
+    auto [known, fresh] = ids.try_emplace(file, 0);
+    if (fresh) known->second = NextId();
+    face->id = known->second;
     files[file] = face;
     return face;
 }

@@ -17,6 +17,7 @@ struct DeviceState {
     float dpi = 96;
     GraphicsCaps graphics;
     int sleepTimeout = -2;
+    int apiLevel = 0;
 };
 DeviceState& State() {
     static DeviceState s;
@@ -42,7 +43,8 @@ std::string Device::OperatingSystem() {
     return std::string(u.sysname) + " " + u.release;
 }
 
-int Device::ApiLevel() { return 0; }
+int Device::ApiLevel() { return State().apiLevel; }
+void Device::SetApiLevel(int level) { State().apiLevel = level; }
 
 const std::string& Device::AppVersion() { return Application::Version(); }
 

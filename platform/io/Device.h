@@ -35,6 +35,7 @@ public:
     static int ProcessorCount();
     static std::string OperatingSystem();
     static int ApiLevel();           // the Android API level; 0 elsewhere
+    static void SetApiLevel(int level);  // by a phone backend (and tests)
     static const std::string& AppVersion();
     static std::string UserPicturesFolder();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,51 @@ public:
     std::vector<Outfit> outfits;
 };
 
+// The scene objects a controller must be given before it wakes: the rig model lying in bed with
+// its named children, and the seven props, each named as the scene names it.
+struct BedReferences {
+    platform::SceneObject *model = nullptr, *spine = nullptr, *neck = nullptr;
+    platform::SceneObject *duvet = nullptr, *topThrow = nullptr, *bedCup = nullptr, *basin = nullptr,
+                          *shoes = nullptr, *sinkCup = nullptr, *bag = nullptr;
+
+    void Build(platform::Scene& scene, platform::Vector3 bedAt = {}) {
+        auto child = [&](platform::SceneObject* parent, const char* name) {
+            return scene.CreateObject(name, &parent->GetTransform());
+        };
+        model = scene.CreateObject("Bed model");
+        model->GetTransform().SetPosition(bedAt);
+        platform::SceneObject* rig = child(model, "RuzuvodRig");
+        spine = child(rig, "Spine");
+        child(rig, "FootHem");
+        neck = child(spine, "Neck");
+        child(neck, "OpenEyes");
+        child(neck, "ClosedEyes");
+        for (const char* side : {"Right", "Left"}) {
+            platform::SceneObject* arm = child(spine, (std::string(side) + "Arm").c_str());
+            arm->GetTransform().SetLocalPosition({side[0] == 'R' ? 0.19f : -0.19f, 0, 0.46f});
+            child(arm, (std::string(side) + "Forearm").c_str())->GetTransform().SetLocalPosition({0, 0, -0.29f});
+        }
+        child(spine, "Nightshirt");
+        duvet = scene.CreateObject("Duvet");
+        topThrow = scene.CreateObject("Throw");
+        bedCup = scene.CreateObject("Bed cup");
+        basin = scene.CreateObject("Basin");
+        shoes = scene.CreateObject("Shoes");
+        sinkCup = scene.CreateObject("Sink cup");
+        bag = scene.CreateObject("Bag");
+    }
+    void Give(RuzuvodPlayer& p) const {
+        p.model = model ? &model->GetTransform() : nullptr;
+        p.duvet = duvet;
+        p.topThrow = topThrow;
+        p.bedCup = bedCup;
+        p.basin = basin;
+        p.shoes = shoes;
+        p.sinkCup = sinkCup;
+        p.bag = bag;
+    }
+};
+
 template <class Player = RuzuvodPlayer>
 class Morning {
 public:
@@ -124,19 +170,19 @@ public:
             platform::SceneObject* furnishings = scene.CreateObject("Revu furnishings");
             scene.CreateObject("Haberdashery", &furnishings->GetTransform());
         }
+        references.Build(scene);
+        shoes = references.shoes;
+        bedCup = references.bedCup;
+        basin = references.basin;
+        sinkCup = references.sinkCup;
         platform::SceneObject* body = scene.CreateObject("Player");
+        body->SetActive(false);  // the references are set before the controller wakes
         walk = body->AddComponent<ArrivingWalk>();
         avatar = scene.CreateObject("Avatar", &body->GetTransform())->AddComponent<RecordingAvatar>();
         walk->SetAvatar(avatar);
-        shoes = scene.CreateObject("Shoes");
-        bedCup = scene.CreateObject("Bed cup");
-        basin = scene.CreateObject("Basin");
-        sinkCup = scene.CreateObject("Sink cup");
         player = body->AddComponent<Player>();
-        player->shoes = shoes;
-        player->bedCup = bedCup;
-        player->basin = basin;
-        player->sinkCup = sinkCup;
+        references.Give(*player);
+        body->SetActive(true);
         audio = body->AddComponent<RecordingAudio>();
         player->sounds = audio;
         suite = scene.CreateObject("Doors")->AddComponent<RecordingSuite>();
@@ -189,6 +235,7 @@ public:
     RecordingRig* bedside = nullptr;
     RecordingRig* washstand = nullptr;
     RecordingTowel* towel = nullptr;
+    BedReferences references;
     platform::SceneObject *shoes = nullptr, *bedCup = nullptr, *basin = nullptr, *sinkCup = nullptr;
 };
 

@@ -1,0 +1,196 @@
+// Creation step by step, teardown and disabling.
+//
+// Sections: the creation steps (data); creating; the look-ups creation makes; teardown and
+// disabling.
+#include <exception>
+
+#include "character/BedroomWalk.h"
+#include "choreography/OutfitShelf.h"
+#include "clothing/Dressing.h"
+#include "clothing/Linen.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "rendering/BathSuite.h"
+#include "rendering/Timepieces.h"
+#include "washing/WashingPose.h"
+#include "washing/WashingWater.h"
+
+namespace devezer {
+
+using platform::Vector3;
+
+namespace {
+// Offsets of the first bed shot from the rig model's position.
+constexpr Vector3 firstEye{-1.159f, 0.98f, 0.74f};
+constexpr Vector3 firstAim{0.133f, 0.218f, -0.209f};
+}  // namespace
+
+// --- The creation steps ------------------------------------------------------------------------
+// The fixed order of creation. Each row names its step; `nullptr` marks a step whose part of
+// the game is not built yet.
+
+std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
+    using P = RuzuvodPlayer;
+    static constexpr CreationStep steps[] = {
+        {"walk", [](P& p) { p.walk = p.Owner().GetComponent<BedroomWalk>(); }},
+        {"touch", [](P& p) { p.SetTouch(true); }},
+        // The man lies in bed, shown by the rig model; walking starts when he has stood up.
+        {"walking off",
+         [](P& p) {
+             if (p.walk) p.walk->SetEnabled(false);
+         }},
+        {"view",
+         [](P& p) {
+             if (p.walk && p.walk->view) p.view = p.walk->view->Owner().GetComponent<platform::Camera>();
+         }},
+        {"sounds", [](P& p) { p.sounds = p.Owner().AddComponent<RuzuvodAudio>(); }},
+        {"prayers", [](P& p) { p.LoadSiddur(); }},
+        {"lessons",
+         [](P& p) {
+             GarmentSteps steps;
+             for (int i = 0; i < Dressing::Count; ++i) {
+                 steps.actions.emplace_back(Dressing::Action(i));
+                 steps.hints.emplace_back(Dressing::Hint(i));
+             }
+             p.LoadLessons(p.bathroomRoute, std::move(steps));
+         }},
+        {"language choice", nullptr},
+        {"preferences", [](P& p) { p.LoadPreferences(); }},
+        {"wash view", [](P& p) { p.washView = p.closeViews ? WashView::Cinematic : WashView::ThirdPerson; }},
+        {"bathroom suite", [](P& p) { p.suite = BathSuite::Install(p.GetScene()); }},
+        {"daylight", nullptr},
+        {"exposure and anti-aliasing", nullptr},
+        {"water jet pass", nullptr},
+        {"picture settings", nullptr},
+        {"skin light pass", nullptr},
+        {"finishes", nullptr},
+        {"clothes shelf",
+         [](P& p) {
+             if (platform::SceneObject* shelf = p.GetScene().Find("Revu furnishings/Haberdashery"))
+                 p.outfit = std::make_unique<OutfitShelf>(shelf->GetTransform());
+         }},
+        {"clocks, prayer book and towel",
+         [](P& p) {
+             p.clocks = std::make_unique<Timepieces>();
+             p.towel = std::make_unique<Linen>();
+         }},
+        {"skullcap", nullptr},
+        {"rig", [](P& p) { p.FindRig(); }},
+        {"first camera points", [](P& p) { p.PlaceFirstShot(); }},
+        {"arm poses",
+         [](P& p) {
+             p.nearArm = ArmPose(*p.spine, "Right");
+             p.farArm = ArmPose(*p.spine, "Left");
+         }},
+        {"nightshirt and bedding", nullptr},
+        {"portrait", nullptr},
+        {"voice", nullptr},
+        {"materials and mirror", nullptr},
+        {"praying wrists", nullptr},
+        {"hands and garments", nullptr},
+        {"bedside rig",
+         [](P& p) {
+             platform::Transform& cup = p.Required(p.bedCup, "bedCup").GetTransform();
+             platform::Transform& basin = p.Required(p.basin, "basin").GetTransform();
+             p.bedside = std::make_unique<WashingPose>(p.spine.Get(), &cup, &basin, nullptr);
+         }},
+        {"room light and fabric shadows", nullptr},
+        {"shelf panel",
+         [](P& p) {
+             if (p.outfit) p.outfit->ClosePanel();
+         }},
+        {"towel bag", nullptr},
+        {"shoes", nullptr},
+        {"tap",
+         [](P& p) { p.tap = p.GetScene().CreateObject("Faucet stream")->AddComponent<WashingWater>(); }},
+        {"first pose", nullptr},
+        {"object picking", nullptr},
+    };
+    return steps;
+}
+
+// --- Creating ----------------------------------------------------------------------------------
+
+void RuzuvodPlayer::Create() {
+    for (const CreationStep& step : CreationSteps()) {
+        if (!step.run) continue;
+        try {
+            step.run(*this);
+        } catch (const std::exception& e) {
+            // Switched off before anything can run it: a disabled component takes part in no
+            // phase.
+            failed = true;
+            failure = e.what();
+            SetEnabled(false);
+            Destroy();
+            throw;
+        }
+        created.push_back(step.name);
+    }
+}
+
+// --- The look-ups creation makes -----------------------------------------------------------------
+
+platform::SceneObject& RuzuvodPlayer::Required(const platform::Handle<platform::SceneObject>& reference,
+                                               const char* name) const {
+    if (!reference)
+        throw platform::InvalidDataError(std::string("The scene reference ") + name + " is not set");
+    return *reference;
+}
+
+platform::Transform& RuzuvodPlayer::RigChild(const platform::Transform& parent, const char* name) {
+    platform::Transform* child = parent.Find(name);
+    if (!child)
+        throw platform::InvalidDataError("The rig has no \"" + std::string(name) + "\" under \"" +
+                                         parent.Owner().Name() + "\"");
+    return *child;
+}
+
+void RuzuvodPlayer::FindRig() {
+    if (!model) throw platform::InvalidDataError("The scene reference model is not set");
+    rig = &RigChild(*model, "RuzuvodRig");
+    spine = &RigChild(*rig, "Spine");
+    head = &RigChild(*spine, "Neck");
+    neckRest = head->LocalPosition();
+    covers = &RigChild(*rig, "FootHem");
+    awakeEyes = &RigChild(*head, "OpenEyes").Owner();
+    sleepingEyes = &RigChild(*head, "ClosedEyes").Owner();
+    right = &RigChild(*spine, "RightArm");
+    left = &RigChild(*spine, "LeftArm");
+}
+
+void RuzuvodPlayer::PlaceFirstShot() {
+    const Vector3 m = model->Position();
+    initialPosition = m + firstEye;
+    initialTarget = m + firstAim;
+}
+
+// --- Teardown and disabling ----------------------------------------------------------------------
+
+void RuzuvodPlayer::Destroy() {
+    SetTouch(false);
+    towel.reset();
+    towelWeave.reset();
+    towelBand.reset();
+    // What the destruction list leaves to the scene is released here as well, so that a
+    // controller destroyed on its own, or one whose creation failed, leaves nothing behind.
+    washstand.reset();
+    bedside.reset();
+    clocks.reset();
+    outfit.reset();
+    platform::Scene& scene = GetScene();
+    if (tap) scene.Destroy(&tap->Owner());
+    if (suite) scene.Destroy(&suite->Owner());
+    if (sounds && !Owner().PendingDestroy()) scene.Destroy(sounds.Get());
+    tap.Reset();
+    suite.Reset();
+    sounds.Reset();
+}
+
+// The washing camera is left; the next stage shot places the camera.
+void RuzuvodPlayer::Disable() { ClearWashCamera(); }
+
+}  // namespace devezer

@@ -1,0 +1,240 @@
+// Creation in its fixed order, a creation that fails at one step, and teardown.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/render/Camera.h"
+#include "tests/controller/ControllerHarness.h"
+#include "washing/WashingWater.h"
+
+namespace devezer::testing {
+namespace {
+
+// The order of creation, step by step, and whether the step's part of the game is built.
+struct Step {
+    const char* name;
+    bool built;
+};
+constexpr Step creationOrder[] = {
+    {"walk", true},
+    {"touch", true},
+    {"walking off", true},
+    {"view", true},
+    {"sounds", true},
+    {"prayers", true},
+    {"lessons", true},
+    {"language choice", false},
+    {"preferences", true},
+    {"wash view", true},
+    {"bathroom suite", true},
+    {"daylight", false},
+    {"exposure and anti-aliasing", false},
+    {"water jet pass", false},
+    {"picture settings", false},
+    {"skin light pass", false},
+    {"finishes", false},
+    {"clothes shelf", true},
+    {"clocks, prayer book and towel", true},
+    {"skullcap", false},
+    {"rig", true},
+    {"first camera points", true},
+    {"arm poses", true},
+    {"nightshirt and bedding", false},
+    {"portrait", false},
+    {"voice", false},
+    {"materials and mirror", false},
+    {"praying wrists", false},
+    {"hands and garments", false},
+    {"bedside rig", true},
+    {"room light and fabric shadows", false},
+    {"shelf panel", true},
+    {"towel bag", false},
+    {"shoes", false},
+    {"tap", true},
+    {"first pose", false},
+    {"object picking", false},
+};
+
+// A bed scene with the player object, whose controller wakes when Wake is called.
+class Bed {
+public:
+    Bed() {
+        platform::Time::Use(&clock);
+        platform::Input::Use(&input);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+        references.Build(scene, {-0.5f, 0.4f, -1});
+        references.neck->GetTransform().SetLocalPosition({0, 0.3f, 0.05f});
+        body = scene.CreateObject("Player");
+        walk = body->AddComponent<BedroomWalk>();
+        camera = scene.CreateObject("Main Camera", &body->GetTransform());
+        walk->view = &camera->GetTransform();
+        body->SetActive(false);
+        player = body->AddComponent<RuzuvodPlayer>();
+    }
+    ~Bed() {
+        scene.Clear();
+        platform::Time::Use(nullptr);
+        platform::Input::Use(nullptr);
+    }
+    void Wake() {
+        references.Give(*player);
+        body->SetActive(true);
+    }
+    void Frame() {
+        clock.Advance(1.0f / 60);
+        input.BeginFrame();
+        scene.RunPhase(platform::Phase::Update);
+        scene.RunPhase(platform::Phase::LateUpdate);
+        scene.EndFrame();
+    }
+
+    platform::Clock clock;
+    platform::InputState input;
+    platform::Scene scene;
+    BedReferences references;
+    platform::SceneObject* body = nullptr;
+    platform::SceneObject* camera = nullptr;
+    BedroomWalk* walk = nullptr;
+    RuzuvodPlayer* player = nullptr;
+};
+
+TEST(Creation, RunsItsStepsInTheirOrder) {
+    const auto steps = RuzuvodPlayer::CreationSteps();
+    ASSERT_EQ(steps.size(), std::size(creationOrder));
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(creationOrder[i].name);
+        EXPECT_STREQ(steps[i].name, creationOrder[i].name) << "step " << i + 1 << " is out of its place";
+        EXPECT_EQ(steps[i].run != nullptr, creationOrder[i].built);
+        if (creationOrder[i].built) expected.emplace_back(creationOrder[i].name);
+    }
+
+    Bed bed;
+    bed.Wake();
+    const std::vector<std::string> ran(bed.player->created.begin(), bed.player->created.end());
+    EXPECT_EQ(ran, expected);
+    EXPECT_FALSE(bed.player->failed);
+}
+
+TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
+    Bed bed;
+    platform::Camera* view = bed.camera->AddComponent<platform::Camera>();
+    bed.Wake();
+    RuzuvodPlayer* p = bed.player;
+
+    EXPECT_EQ(p->walk.Get(), bed.walk);
+    EXPECT_FALSE(bed.walk->Enabled()) << "the man lies in bed";
+    EXPECT_EQ(p->view.Get(), view) << "the camera on the walk's view";
+    EXPECT_TRUE(p->sounds);
+    EXPECT_TRUE(p->suite);
+    EXPECT_EQ(p->suite->Owner().Name(), "Bath suite");
+    EXPECT_EQ(p->outfit, nullptr) << "no clothes shelf in this scene";
+    EXPECT_EQ(p->spine.Get(), &bed.references.spine->GetTransform());
+    EXPECT_EQ(p->head.Get(), &bed.references.neck->GetTransform());
+    EXPECT_EQ(p->neckRest, (platform::Vector3{0, 0.3f, 0.05f}));
+    EXPECT_TRUE(p->awakeEyes && p->sleepingEyes && p->covers && p->right && p->left);
+    EXPECT_EQ(p->initialPosition, (platform::Vector3{-0.5f - 1.159f, 0.4f + 0.98f, -1 + 0.74f}));
+    EXPECT_EQ(p->initialTarget, (platform::Vector3{-0.5f + 0.133f, 0.4f + 0.218f, -1 - 0.209f}));
+    EXPECT_EQ(p->washView, WashView::Cinematic);
+    EXPECT_EQ(p->tap->Owner().Name(), "Faucet stream");
+    EXPECT_EQ(p->garmentSteps.Count(), 15);
+}
+
+// A folder of resources that hides or replaces some of the game's own; removed when done.
+class Overrides {
+public:
+    Overrides()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("devezer-lifecycle-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder / "Study");
+    }
+    ~Overrides() { std::filesystem::remove_all(folder); }
+    void Write(const std::string& path, const std::string& text) const {
+        std::ofstream(folder / path) << text;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
+    struct Case {
+        const char* what;
+        std::function<void(Bed&, const Overrides&)> inject;
+        std::string message;
+        const char* lastStep;  // the last step that ran
+    };
+    const std::vector<Case> cases = {
+        {"no content at all", [](Bed&, const Overrides& o) { platform::Resources::SetRoots({o.folder}); },
+         "Missing font Study/BayitTitle", "sounds"},
+        {"a broken rise note table",
+         [](Bed&, const Overrides& o) {
+             o.Write("Study/RiseNotes.txt", "Cup\tA\tB\tC\tD\tE\tF\t1\n");
+             platform::Resources::SetRoots({o.folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+         },
+         "Expected seven stops when rising.", "prayers"},
+        {"no rig model", [](Bed& b, const Overrides&) { b.references.model = nullptr; },
+         "The scene reference model is not set", "clocks, prayer book and towel"},
+        {"a rig without its closed eyes",
+         [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("Neck/ClosedEyes")); },
+         "The rig has no \"ClosedEyes\" under \"Neck\"", "clocks, prayer book and towel"},
+        {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
+         "The scene reference basin is not set", "first camera points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overrides overrides;
+        Bed bed;
+        c.inject(bed, overrides);
+        bed.references.Give(*bed.player);
+        try {
+            bed.body->SetActive(true);
+            ADD_FAILURE() << "creation went through";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        RuzuvodPlayer& p = *bed.player;
+        EXPECT_TRUE(p.failed);
+        EXPECT_EQ(p.failure, c.message);
+        ASSERT_FALSE(p.created.empty());
+        EXPECT_STREQ(p.created.back(), c.lastStep);
+        EXPECT_FALSE(p.Enabled());
+
+        // Nothing of it runs: the pending command is never taken, the morning stays in bed.
+        p.pending = Command::Use;
+        for (int i = 0; i < 5; ++i) bed.Frame();
+        EXPECT_EQ(p.pending, Command::Use);
+        EXPECT_EQ(p.stage, Stage::Wake);
+        EXPECT_FLOAT_EQ(p.duration, 0);
+        // And what the steps before had made is gone.
+        EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
+        EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
+        EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
+        EXPECT_EQ(p.clocks, nullptr);
+        EXPECT_EQ(p.towel, nullptr);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    }
+}
+
+TEST(Teardown, AControllerDestroyedAloneTakesWhatItMadeWithIt) {
+    Bed bed;
+    const int objects = bed.scene.ObjectCount();
+    const int components = static_cast<int>(bed.body->Components().size());
+    bed.Wake();
+    bed.Frame();
+    ASSERT_NE(bed.scene.Find("Faucet stream"), nullptr);
+    bed.scene.Destroy(bed.player);
+    bed.Frame();
+    EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
+    EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
+    EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
+    EXPECT_EQ(bed.scene.ObjectCount(), objects);
+    EXPECT_EQ(static_cast<int>(bed.body->Components().size()), components - 1) << "only the controller left";
+}
+
+}  // namespace
+}  // namespace devezer::testing
