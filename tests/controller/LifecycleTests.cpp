@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
 #include "tests/controller/ControllerHarness.h"
 #include "washing/WashingWater.h"
@@ -138,11 +139,35 @@ TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
     EXPECT_EQ(p->head.Get(), &bed.references.neck->GetTransform());
     EXPECT_EQ(p->neckRest, (platform::Vector3{0, 0.3f, 0.05f}));
     EXPECT_TRUE(p->awakeEyes && p->sleepingEyes && p->covers && p->right && p->left);
+    EXPECT_EQ(p->nearArm.upper, p->right.Get());
+    EXPECT_EQ(p->nearArm.sign, 1);
+    EXPECT_EQ(p->farArm.upper, p->left.Get());
+    EXPECT_EQ(p->farArm.sign, -1);
     EXPECT_EQ(p->initialPosition, (platform::Vector3{-0.5f - 1.159f, 0.4f + 0.98f, -1 + 0.74f}));
     EXPECT_EQ(p->initialTarget, (platform::Vector3{-0.5f + 0.133f, 0.4f + 0.218f, -1 - 0.209f}));
     EXPECT_EQ(p->washView, WashView::Cinematic);
     EXPECT_EQ(p->tap->Owner().Name(), "Faucet stream");
     EXPECT_EQ(p->garmentSteps.Count(), 15);
+}
+
+TEST(Creation, TheWashingViewFollowsTheStoredCloseViews) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("devezer-views-" + std::to_string(::getpid()) + ".json");
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "close views on" : "close views off");
+        std::filesystem::remove(file);
+        platform::PreferenceStore store(file);
+        platform::Preferences::Use(&store);
+        if (!close) store.SetInt("Devezer.CloseViews", 0);
+        {
+            Bed bed;
+            bed.Wake();
+            EXPECT_EQ(bed.player->closeViews, close);
+            EXPECT_EQ(bed.player->washView, close ? WashView::Cinematic : WashView::ThirdPerson);
+        }
+        platform::Preferences::Use(nullptr);
+    }
+    std::filesystem::remove(file);
 }
 
 // A folder of resources that hides or replaces some of the game's own; removed when done.
@@ -182,8 +207,11 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
         {"a rig without its closed eyes",
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("Neck/ClosedEyes")); },
          "The rig has no \"ClosedEyes\" under \"Neck\"", "clocks, prayer book and towel"},
+        {"an arm without its forearm",
+         [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("LeftArm/LeftForearm")); },
+         "The rig has no LeftArm with its LeftForearm", "first camera points"},
         {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
-         "The scene reference basin is not set", "first camera points"},
+         "The scene reference basin is not set", "arm poses"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
