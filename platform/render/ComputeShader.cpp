@@ -29,6 +29,17 @@ ComputeShader* ComputeShader::Find(std::string_view path) {
 
 void ComputeShader::ClearCache() { ComputeShaders().Clear(); }
 
+std::unique_ptr<ComputeShader> ComputeShader::Copy() const {
+    std::unique_ptr<ComputeShader> copy(new ComputeShader());
+    copy->SetName(GetName());
+    copy->path = path;
+    copy->kernels = kernels;
+    copy->keywords = keywords;
+    copy->enabled = enabled;
+    copy->params = params;
+    return copy;
+}
+
 int ComputeShader::Id(std::string_view name) { return Shader::PropertyToID(name); }
 
 int ComputeShader::FindKernel(std::string_view n) const {
@@ -47,6 +58,11 @@ bool ComputeShader::IsSupported() const { return Graphics::Current().Compile(*th
 void ComputeShader::SetTexture(int kernel, std::string_view n, const Texture* texture) {
     Kernel(kernel);
     params.SetTexture(Id(n), texture);
+}
+
+void ComputeShader::SetTexture(int kernel, int id, const Texture* texture) {
+    Kernel(kernel);
+    params.SetTexture(id, texture);
 }
 
 void ComputeShader::SetBuffer(int kernel, std::string_view n, const ComputeBuffer* buffer) {

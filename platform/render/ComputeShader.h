@@ -37,6 +37,9 @@ public:
     // Loaded once by resource path; nullptr when missing or broken (a warning is logged once).
     static ComputeShader* Find(std::string_view path);
     static void ClearCache();
+    // A private copy (kernels, keywords, parameters) with parameters of its own; it is compiled
+    // again on first use.
+    std::unique_ptr<ComputeShader> Copy() const;
 
     const std::string& Path() const { return path; }
     bool HasKernel(std::string_view name) const { return FindKernel(name) >= 0; }
@@ -56,9 +59,13 @@ public:
     }
     void SetFloats(std::string_view name, std::span<const float> v) { params.SetFloatArray(Id(name), v); }
     void SetMatrix(std::string_view name, const Matrix4x4& m) { params.SetMatrix(Id(name), m); }
+    // By property id (Shader::PropertyToID), for values set many times a frame.
+    void SetFloat(int id, float v) { params.SetFloat(id, v); }
+    void SetVector(int id, Vector4 v) { params.SetVector(id, v); }
     // Kernel-specific bindings are kept per shader too: the kernel index is checked only.
     void SetTexture(int kernel, std::string_view name, const Texture* texture);
     void SetBuffer(int kernel, std::string_view name, const ComputeBuffer* buffer);
+    void SetTexture(int kernel, int id, const Texture* texture);
     // Runs the kernel over x * y * z thread groups now. Throws std::out_of_range for a bad kernel.
     void Dispatch(int kernel, int x, int y, int z);
 

@@ -280,27 +280,33 @@ std::vector<Color32> Mesh::Colors32() const {
 }
 
 void Mesh::SetUVs(int set, std::span<const Vector2> v) {
-    std::vector<Vector4> wide;
-    wide.reserve(v.size());
-    for (Vector2 a : v) wide.push_back({a.x, a.y, 0, 0});
     CheckSet(set);
     CheckCount(std::span<const Vector2>(v), "texture coordinates");
     RequireReadable();
     const bool change = (uvs[set].empty() != v.empty()) || uvDims[set] != (v.empty() ? 0 : 2);
-    uvs[set] = std::move(wide);
+    // Written in place, so a set rewritten every frame keeps its storage.
+    std::vector<Vector4>& wide = uvs[set];
+    wide.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Vector2 a = v[i];
+        wide[i] = {a.x, a.y, 0, 0};
+    }
     uvDims[set] = v.empty() ? 0 : 2;
     change ? LayoutChanged() : MarkVertices(0, vertexCount);
 }
 
 void Mesh::SetUVs(int set, std::span<const Vector3> v) {
-    std::vector<Vector4> wide;
-    wide.reserve(v.size());
-    for (Vector3 a : v) wide.push_back({a.x, a.y, a.z, 0});
     CheckSet(set);
     CheckCount(std::span<const Vector3>(v), "texture coordinates");
     RequireReadable();
     const bool change = (uvs[set].empty() != v.empty()) || uvDims[set] != (v.empty() ? 0 : 3);
-    uvs[set] = std::move(wide);
+    // Written in place, so a set rewritten every frame keeps its storage.
+    std::vector<Vector4>& wide = uvs[set];
+    wide.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Vector3 a = v[i];
+        wide[i] = {a.x, a.y, a.z, 0};
+    }
     uvDims[set] = v.empty() ? 0 : 3;
     change ? LayoutChanged() : MarkVertices(0, vertexCount);
 }
@@ -727,23 +733,33 @@ void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, Mesh
         throw std::invalid_argument("Mesh \"" + GetName() + "\": a line list needs a multiple of 2 indices");
     if (subMesh < 0) throw std::out_of_range("A sub-mesh index cannot be negative");
     const int count = std::max(SubMeshCount(), subMesh + 1);
-    // The index buffer holds the sub-meshes back to back, in order.
-    std::vector<std::vector<std::uint32_t>> parts(count);
-    for (int s = 0; s < SubMeshCount(); ++s) {
-        const auto& d = subMeshes[s];
-        parts[s].assign(indices.begin() + d.indexStart, indices.begin() + d.indexStart + d.indexCount);
+    if (count == 1) {
+        // The one sub-mesh is the whole buffer: rewritten in place, so a mesh rebuilt every
+        // frame keeps its storage.
+        subMeshes.resize(1);
+        subMeshMax.resize(1, -1);
+        indices.assign(values.begin(), values.end());
+        subMeshes[0].indexStart = 0;
+        subMeshes[0].indexCount = static_cast<int>(values.size());
+    } else {
+        // The index buffer holds the sub-meshes back to back, in order.
+        std::vector<std::vector<std::uint32_t>> parts(count);
+        for (int s = 0; s < SubMeshCount(); ++s) {
+            const auto& d = subMeshes[s];
+            parts[s].assign(indices.begin() + d.indexStart, indices.begin() + d.indexStart + d.indexCount);
+        }
+        parts[subMesh].assign(values.begin(), values.end());
+        subMeshes.resize(count);
+        subMeshMax.resize(count, -1);
+        indices.clear();
+        for (int s = 0; s < count; ++s) {
+            subMeshes[s].indexStart = static_cast<int>(indices.size());
+            subMeshes[s].indexCount = static_cast<int>(parts[s].size());
+            indices.insert(indices.end(), parts[s].begin(), parts[s].end());
+        }
     }
-    parts[subMesh].assign(values.begin(), values.end());
-    subMeshes.resize(count);
-    subMeshMax.resize(count, -1);
     subMeshes[subMesh].topology = topology;
     subMeshes[subMesh].baseVertex = baseVertex;
-    indices.clear();
-    for (int s = 0; s < count; ++s) {
-        subMeshes[s].indexStart = static_cast<int>(indices.size());
-        subMeshes[s].indexCount = static_cast<int>(parts[s].size());
-        indices.insert(indices.end(), parts[s].begin(), parts[s].end());
-    }
     if (indexFormat == IndexFormat::UInt16)
         for (std::uint32_t v : indices)
             if (v > 65535) {

@@ -116,7 +116,7 @@ void NullBackend::Marker(std::string_view name) { events.push_back({"marker", st
 
 void NullBackend::Dispatch(const ComputeShader& shader, int kernel, int x, int y, int z,
                            const PropertyChain&) {
-    events.push_back({"dispatch", shader.Path(), shader.Kernel(kernel).name, ""});
+    events.push_back({"dispatch", shader.Path(), shader.Kernel(kernel).name, "", shader.Params()});
 }
 
 bool NullBackend::CreateRenderTexture(RenderTexture& texture) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Backend.h"
+#include "platform/render/Properties.h"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ struct NullEvent {
     std::string what;    // mesh, shader or texture name
     std::string pass;    // shader pass name (draws) or kernel (dispatches)
     std::string target;  // the target texture's name, "screen" for the screen
+    PropertySheet params;  // dispatches: the compute shader's own values at that moment
 };
 
 class NullBackend final : public Backend {

@@ -1,0 +1,155 @@
+#include "washing/PoolMotion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/io/Device.h"
+#include "platform/math/MathUtil.h"
+#include "platform/render/ComputeShader.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Properties.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Shader.h"
+
+namespace devezer {
+
+using platform::Vector3;
+using platform::Vector4;
+
+namespace {
+
+// 12 x 12 groups of 8 x 8 threads cover the 96 x 96 cells.
+constexpr int groups = 12;
+
+struct Ids {
+    int first = platform::Shader::PropertyToID("_First");
+    int second = platform::Shader::PropertyToID("_Second");
+    int advance = platform::Shader::PropertyToID("_Advance");
+    int prior = platform::Shader::PropertyToID("_Prior");
+    int next = platform::Shader::PropertyToID("_Next");
+    int clear = platform::Shader::PropertyToID("_Clear");
+    int grid = platform::Shader::PropertyToID("_WaterGrid");
+    int field = platform::Shader::PropertyToID("_HeightField");
+};
+const Ids& Id() {
+    static const Ids ids;
+    return ids;
+}
+
+// The constants of one vessel.
+struct Vessel {
+    float strength;  // scales a disturbance's energy
+    float radius;    // of a disturbance, metres
+    float step;      // sub-step, seconds
+    float size;      // the field's side, metres
+    float coefficient;  // the squared Courant number of the wave equation
+};
+constexpr Vessel basinWater{1.0f, 0.0082f, PoolMotion::BasinStep, PoolMotion::BasinField, 0.263f};
+constexpr Vessel cupWater{0.69f, 0.0052f, PoolMotion::CupStep, PoolMotion::CupField, 0.239f};
+
+// A disturbance relative to the field's centre: (x, z, strength, radius).
+Vector4 Local(Vector4 d, Vector3 centre, const Vessel& v) {
+    const float strength = d.z < 0 ? 0 : d.w * v.strength;
+    return {d.x - centre.x, d.y - centre.z, strength, v.radius};
+}
+
+}  // namespace
+
+PoolMotion::PoolMotion() {
+    const auto& caps = platform::Device::Graphics();
+    if (!caps.supportsCompute || !platform::Graphics::SupportsRandomWrite(Elevations())) return;
+    const platform::ComputeShader* shader = platform::ComputeShader::Find("BasinMotion");
+    if (!shader) return;
+    const int kernel = shader->FindKernel("Ripple");
+    if (kernel < 0) return;
+    wave = shader->Copy();
+    step = kernel;
+}
+
+PoolMotion::~PoolMotion() { Dispose(); }
+
+platform::TextureFormat PoolMotion::Elevations() {
+    return platform::Device::Graphics().api == platform::GraphicsApi::OpenGLES3 ? platform::TextureFormat::RGBA16F
+                                                                                : platform::TextureFormat::RG32F;
+}
+
+std::unique_ptr<platform::RenderTexture> PoolMotion::Allocate() {
+    platform::RenderTextureDesc desc;
+    desc.width = desc.height = Resolution;
+    desc.format = Elevations();
+    desc.enableRandomWrite = true;
+    auto field = std::make_unique<platform::RenderTexture>(desc);
+    field->SetName("Ripples in the washing water");
+    field->SetFilterMode(platform::FilterMode::Bilinear);
+    field->SetWrapMode(platform::WrapMode::Clamp);
+    field->Create();
+    return field;
+}
+
+void PoolMotion::Clear(platform::RenderTexture& target) {
+    wave->SetFloat(Id().clear, 1);
+    wave->SetTexture(step, Id().prior, &target);
+    wave->SetTexture(step, Id().next, &target);
+    wave->Dispatch(step, groups, groups, 1);
+    wave->SetFloat(Id().clear, 0);
+}
+
+void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, float clock, float radius, Vector4 a,
+                     Vector4 b, bool basin) {
+    if (!wave) return;
+    const Ids& id = Id();
+    if (!newer || !older) {
+        // Both fields start at rest: the first sub-step reads one and writes the other.
+        newer = Allocate();
+        older = Allocate();
+        Clear(*newer);
+        Clear(*older);
+    }
+    float dt = clock - previous;
+    if (!ready || dt > LongestGap || !(dt >= -1e-4f)) {
+        wave->SetFloat(Id().clear, 1);
+        wave->SetTexture(step, Id().prior, older.get());
+        wave->SetTexture(step, Id().next, newer.get());
+        wave->Dispatch(step, groups, groups, 1);
+        wave->SetFloat(Id().clear, 0);
+        oldA = oldB = Vector4{};
+        stock = 0;
+        ready = true;
+        dt = platform::Clamp(clock, 0.0f, 0.06f);
+    }
+
+    const Vessel& v = basin ? basinWater : cupWater;
+    const Vector4 first = Local(a, centre, v), second = Local(b, centre, v);
+    if (oldA.z == 0) oldA = first;
+    if (oldB.z == 0) oldB = second;
+    if (first.z == 0) oldA.z = 0;
+    if (second.z == 0) oldB.z = 0;
+
+    stock += std::max(dt, 0.0f);
+    const int count = static_cast<int>(std::floor(stock / v.step));
+    for (int i = 1; i <= count; ++i) {
+        stock -= v.step;
+        const float f = platform::Clamp01(static_cast<float>(i) / count);
+        wave->SetVector(id.first, oldA + (first - oldA) * f);
+        wave->SetVector(id.second, oldB + (second - oldB) * f);
+        wave->SetVector(id.advance, {v.size / Resolution, std::min(radius, 0.476f * v.size), v.coefficient, clock - stock});
+        wave->SetTexture(step, Id().prior, newer.get());
+        wave->SetTexture(step, Id().next, older.get());
+        wave->Dispatch(step, groups, groups, 1);
+        std::swap(older, newer);
+    }
+    previous = clock;
+    oldA = first;
+    oldB = second;
+    block.SetVector(id.grid, {centre.x, centre.z, 1 / v.size, v.size / Resolution});
+    block.SetTexture(id.field, newer.get());
+}
+
+void PoolMotion::Dispose() {
+    newer.reset();
+    older.reset();
+    wave.reset();
+}
+
+}  // namespace devezer

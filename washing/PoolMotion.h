@@ -1,0 +1,71 @@
+#pragma once
+// A ripple height field on the graphics device over the water of the basin or a cup. The compute
+// shader "BasinMotion" (kernel "Ripple") steps the field in fixed sub-steps, driven by up to two
+// disturbances where falling water lands; the field and its placement reach the water material
+// through a property block.
+//
+// The field is 96 x 96 cells in two render textures that the sub-steps write in turn, heights in
+// millimetres in the red channel and the previous step's in green. Without compute shaders or
+// random writes to the field's format, or without the shader or its kernel, the instance stays
+// inert. Main thread only; dispatches run in call order.
+#include <memory>
+
+#include "platform/math/Vector.h"
+
+namespace platform {
+class ComputeShader;
+class MaterialPropertyBlock;
+class RenderTexture;
+enum class TextureFormat;
+}  // namespace platform
+
+namespace devezer {
+
+class PoolMotion {
+public:
+    static constexpr int Resolution = 96;
+    // Per vessel: sub-step in seconds and the field's side in metres.
+    static constexpr float BasinStep = 0.0048f, CupStep = 0.00286f;
+    static constexpr float BasinField = 0.39f, CupField = 0.178f;
+    // A pause longer than this (seconds) starts the field again.
+    static constexpr float LongestGap = 0.183f;
+
+    PoolMotion();
+    ~PoolMotion();
+    PoolMotion(const PoolMotion&) = delete;
+    PoolMotion& operator=(const PoolMotion&) = delete;
+
+    // The field's format: four half floats on OpenGL ES 3 devices, two 32-bit floats elsewhere.
+    static platform::TextureFormat Elevations();
+    // A new height-field render texture "Ripples in the washing water" (bilinear, clamped,
+    // random write), made on the device at once.
+    static std::unique_ptr<platform::RenderTexture> Allocate();
+
+    // Advances the field to clock (seconds) and writes "_WaterGrid" and "_HeightField" into
+    // block. centre: the world position of the water's renderer; radius: the section's wet
+    // radius; a and b: disturbances (world x, world z, age s (negative: no water lands),
+    // energy 0..1); basin: the basin's constants, else the cup's. Does nothing while inert.
+    void Set(platform::MaterialPropertyBlock& block, platform::Vector3 centre, float clock, float radius,
+             platform::Vector4 a, platform::Vector4 b, bool basin);
+    // Destroys the field and the shader copy.
+    void Dispose();
+
+    bool Inert() const { return !wave; }
+    // The field written last (nullptr before the first Set).
+    platform::RenderTexture* Latest() const { return newer.get(); }
+    // Time received but not yet stepped, seconds.
+    float Stock() const { return stock; }
+
+private:
+    void Clear(platform::RenderTexture& target);
+
+    std::unique_ptr<platform::ComputeShader> wave;
+    int step = -1;
+    std::unique_ptr<platform::RenderTexture> older, newer;
+    float previous = 0;
+    float stock = 0;
+    bool ready = false;
+    platform::Vector4 oldA{}, oldB{};
+};
+
+}  // namespace devezer
