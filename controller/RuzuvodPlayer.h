@@ -66,6 +66,7 @@ class CharacterController;
 class Material;
 class SkinnedMeshRenderer;
 struct DepthOfFieldSettings;
+struct PipelineSettings;
 }  // namespace platform
 
 namespace devezer {
@@ -236,6 +237,7 @@ public:
     platform::Vector3 doorFocus{};   // where the eyes follow during the passage
 
     // --- Picture detail and the towel bag ---------------------------------------------------------
+    platform::PipelineSettings* pipeline = nullptr;  // the render pipeline's, once set up
     int resolvedWidth = 0, resolvedHeight = 0, holdWidth = 0, holdHeight = 0;
     float resizeSince = 0;
     platform::Vector3 satchelPlace{};      // the bag's world position at start
@@ -442,6 +444,55 @@ public:
     virtual bool LearningCommand(Command cmd);
     virtual void SelectText(Command cmd);
     virtual void Browse(Command cmd);
+    // A still picture may be taken now: nothing private, the wardrobe, journal and settings
+    // closed, not in Bathroom, ChoosePlace or Dress, no fade, no view being restored after
+    // watching and no watch slider dragged, the main camera on and drawing to the screen, and
+    // the pipeline's settings and the lens there.
+    bool CanStudyFrame() const;
+
+    // --- What the handlers start (each of its own feature; those not built yet do nothing) ----------
+    // The guided rise: stop i holds at RiseStop(i) seconds of the Rise action; RiseMoment is the
+    // stop the action has reached, 0 before the first.
+    static float RiseStop(int i);
+    int RiseMoment() const;
+    // Watch closely: opens (true) or closes it; the studied action's length in seconds, its
+    // moment i (0..3) as a fraction of it, and the moment samplePosition lies in.
+    virtual void Watch(bool open);
+    virtual float SampleDuration() const;
+    virtual float Moment(int i) const;
+    virtual int Detail() const;
+    // Hand practice: starts it, and takes the commands while it runs.
+    virtual void BeginHands();
+    virtual void HandCommand(Command cmd);
+    // The bedside study takes the commands of watch closely in Wake.
+    virtual void BedsideCommand(Command cmd);
+    // Applies picture level 0..3; remember stores it.
+    virtual void Picture(int index, bool remember);
+    // The review quiz: the chapters answered in the current set; the current case's answer (0
+    // unanswered); opens chapter c (wrapped into 0..7) of the set at its lesson; opens the next
+    // unanswered chapter after the current one, else the summary; leaves the review with the
+    // book as the review found it, back to play when resume is set.
+    int Answered() const;
+    int Answer() const;
+    void OpenCase(int c);
+    void AdvanceCase();
+    void EndReview(bool resume);
+
+    // --- State of the handlers -------------------------------------------------------------------------
+    // The study book: the first entry on the contents page, the entry under the pointer there.
+    int firstShown = 0;
+    int pick = 0;
+    // The review quiz.
+    bool reviewFromPlay = false;  // opened from play, not from the book
+    bool caseSummary = false;     // the summary shows instead of a question
+    int caseChapter = 0, caseSet = 0;
+    int jumpTo = 0;               // the chapter under the pointer in a chapter list
+    // The book's view as the review found it.
+    struct StudyView {
+        int selected = 0;
+        bool contents = false, sourcePage = false, inspecting = false;
+    };
+    StudyView previousStudy;
 
     // --- Garment practice -------------------------------------------------------------------------
     void ReadyCloth();

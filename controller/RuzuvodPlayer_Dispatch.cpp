@@ -77,16 +77,22 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 void RuzuvodPlayer::LanguageInput(Command cmd) {}
 bool RuzuvodPlayer::CommentaryCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::VoiceCommand(Command cmd) { return false; }
-bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }
-bool RuzuvodPlayer::RiseInput(Command cmd) { return false; }
+bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
 void RuzuvodPlayer::OpenObject() {}
-bool RuzuvodPlayer::WatchCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
-bool RuzuvodPlayer::SelectPicture(Command cmd) { return false; }
-bool RuzuvodPlayer::ReviewCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 void RuzuvodPlayer::StudyControls(Command cmd) {}
-void RuzuvodPlayer::Browse(Command cmd) {}
+
+// --- What the handlers start, where its feature is not built yet: nothing ----------------------------
+// Watch closely never opens, so the rest of it is never reached.
+void RuzuvodPlayer::Watch(bool open) {}
+float RuzuvodPlayer::SampleDuration() const { return 1; }
+float RuzuvodPlayer::Moment(int i) const { return 0; }
+int RuzuvodPlayer::Detail() const { return 0; }
+void RuzuvodPlayer::BeginHands() {}
+void RuzuvodPlayer::HandCommand(Command cmd) {}
+void RuzuvodPlayer::BedsideCommand(Command cmd) {}
+void RuzuvodPlayer::Picture(int index, bool remember) {}
 
 }  // namespace devezer
