@@ -328,8 +328,6 @@ public:
     platform::Vector2 lookAt{};                  // the look finger last frame, GUI units
     platform::Vector2 pressAt{};                 // the button finger last frame, pixels
     platform::GuiEvent touchEvent;               // the one synthetic event touches replay
-    bool touchInProgress = false;                // a replayed touch is being painted
-    platform::Vector2 dispatchedPosition{};      // its position, pixels, origin top left
     double insetsDue = -1;                       // real time of the delayed full-view request
 
     // --- State properties ---------------------------------------------------------------------
