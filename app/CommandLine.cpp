@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 namespace devezer {
@@ -48,6 +49,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.generated = value();
         } else if (a == "--preferences") {
             o.preferences = value();
+            // A folder is never taken for the file: it would be set aside as a bad store.
+            std::error_code ec;
+            if (std::filesystem::is_directory(o.preferences, ec))
+                throw std::invalid_argument("--preferences names a folder, not a file: \"" +
+                                            o.preferences.string() + "\"");
         } else if (a == "--screenshot") {
             o.screenshot = value();
         } else if (a == "--screenshot-frame") {

@@ -3,11 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/core/Log.h"
 
@@ -26,35 +32,113 @@ fs::path PreferenceStore::DefaultFile() {
     return fs::temp_directory_path() / "devezer" / "preferences.json";
 }
 
+namespace {
+// A store this game writes is a few kilobytes; anything much larger is not one of ours.
+constexpr std::uintmax_t largestStore = 4u << 20;
+
+// One entry of the file: {"i": whole number} or {"f": number} or {"s": text}. Throws with what
+// is wrong; an entry with none of the three is skipped.
+std::optional<std::variant<int, float, std::string>> EntryValue(const std::string& key, const json& entry) {
+    auto bad = [&](const char* what) { return std::runtime_error("the value of \"" + key + "\" " + what); };
+    if (!entry.is_object()) throw bad("is not an object");
+    if (const auto i = entry.find("i"); i != entry.end()) {
+        if (!i->is_number_integer()) throw bad("is not a whole number");
+        if (i->is_number_unsigned()) {
+            const auto v = i->get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) throw bad("is out of range");
+            return static_cast<int>(v);
+        }
+        const auto v = i->get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw bad("is out of range");
+        return static_cast<int>(v);
+    }
+    if (const auto f = entry.find("f"); f != entry.end()) {
+        if (!f->is_number()) throw bad("is not a number");
+        const double v = f->get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+            throw bad("is out of range");
+        return static_cast<float>(v);
+    }
+    if (const auto t = entry.find("s"); t != entry.end()) {
+        if (!t->is_string()) throw bad("is not text");
+        return t->get<std::string>();
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 void PreferenceStore::Load() {
     values.clear();
+    writable = true;
     if (file.empty()) return;
+    const std::string name = file.string();
+    auto leaveAlone = [&](const std::string& why) {
+        writable = false;
+        Log::Warning("The preferences file " + name + " " + why +
+                     "; defaults are used and nothing is saved there.");
+    };
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
+    const fs::file_status status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found) return;
+    if (ec) return leaveAlone("could not be read (" + ec.message() + ")");
+    if (status.type() == fs::file_type::directory) return leaveAlone("is a folder");
+    if (status.type() != fs::file_type::regular) return leaveAlone("is not a regular file");
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return leaveAlone("could not be read (" + std::generic_category().message(errno) + ")");
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return leaveAlone("could not be read (" + ec.message() + ")");
+    std::string text;
+    if (size <= largestStore) {
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        if (in.bad()) return leaveAlone("could not be read");
+        text = std::move(buffer).str();
+    }
+    in.close();
     try {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const json doc = json::parse(text.str());
-        for (const auto& [key, entry] : doc.at("values").items()) {
-            if (entry.contains("i"))
-                values[key] = entry.at("i").get<int>();
-            else if (entry.contains("f"))
-                values[key] = entry.at("f").get<float>();
-            else if (entry.contains("s"))
-                values[key] = entry.at("s").get<std::string>();
-        }
+        if (size > largestStore) throw std::runtime_error("the file is far too large for preferences");
+        const json doc = json::parse(text);
+        if (!doc.is_object()) throw std::runtime_error("the file is not a JSON object");
+        const auto all = doc.find("values");
+        if (all == doc.end() || !all->is_object())
+            throw std::runtime_error("the file has no \"values\" object");
+        for (const auto& [key, entry] : all->items())
+            if (auto value = EntryValue(key, entry)) values[key] = std::move(*value);
     } catch (const std::exception& e) {
         values.clear();
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        fs::path aside = file;
-        aside += ".corrupt-" + std::to_string(stamp);
-        fs::rename(file, aside, ec);
-        Log::Warning("The preferences could not be read and were set aside (" + aside.filename().string() +
-                     "); defaults are used. " + e.what());
+        std::string aside, reason;
+        if (SetAside(aside, reason)) {
+            Log::Warning("The preferences file " + name + " could not be read and was set aside as " + aside +
+                         "; defaults are used. " + e.what());
+        } else {
+            leaveAlone("could not be read (" + std::string(e.what()) + ") and could not be set aside (" +
+                       reason + ")");
+        }
     }
+}
+
+bool PreferenceStore::SetAside(std::string& aside, std::string& reason) {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    // Never over an earlier bad file set aside in the same second.
+    std::error_code ec;
+    for (int n = 0; n < 100; ++n) {
+        fs::path to = file;
+        to += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
+        if (fs::exists(fs::symlink_status(to, ec))) continue;
+        fs::rename(file, to, ec);
+        if (ec) {
+            reason = ec.message();
+            return false;
+        }
+        aside = to.filename().string();
+        return true;
+    }
+    reason = "too many files set aside already";
+    return false;
 }
 
 namespace {
@@ -71,6 +155,10 @@ bool WriteAll(int fd, const std::string& text) {
 
 void PreferenceStore::Save() {
     if (file.empty()) return;
+    if (!writable) {
+        saved = false;
+        return;
+    }
     json doc;
     doc["version"] = 1;
     json& out = doc["values"];
@@ -83,7 +171,8 @@ void PreferenceStore::Save() {
         else
             out[key] = {{"s", std::get<std::string>(value)}};
     }
-    const std::string text = doc.dump(1);
+    // Text that is not UTF-8 is written with replacement characters rather than failing.
+    const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     fs::path temp = file;
@@ -134,6 +223,11 @@ void PreferenceStore::SetInt(std::string_view key, int value) {
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        Log::Warning("The preference " + std::string(key) + " was not changed: " + std::to_string(value) +
+                     " is not a finite number.");
+        return;
+    }
     values[std::string(key)] = value;
     Save();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The preference store: integer, float and string values by key. Every change is saved at
 // once: the whole store is written to a temporary file, flushed, and renamed over the old
-// one, so a crash leaves either the old or the new file, never a broken one. A file that
-// cannot be read is set aside with a warning and the defaults apply.
+// one, so a crash leaves either the old or the new file, never a broken one.
+//
+// A file whose contents are not a store (bad JSON, a value of the wrong type or out of range)
+// is set aside under a new name with a warning, and the defaults apply. A path that is a
+// folder or another non-file, a file that cannot be read, or a bad file that cannot be set
+// aside is left exactly as it is: the warning says so, the defaults apply and nothing is
+// written there for the rest of the run (the values are kept in memory).
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,6 +26,8 @@ public:
     float GetFloat(std::string_view key, float fallback = 0) const;
     std::string GetString(std::string_view key, std::string_view fallback = {}) const;
     void SetInt(std::string_view key, int value);
+    // A value that is not finite (NaN, infinity) is refused with a warning; the key keeps
+    // what it had.
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
     bool Has(std::string_view key) const;
@@ -28,8 +35,11 @@ public:
     void DeleteAll();
 
     const std::filesystem::path& File() const { return file; }
-    // False after a save failed (the warning was logged; the values stay in memory).
+    // False after a save failed or was withheld (the warning was logged; the values stay in
+    // memory).
     bool LastSaveSucceeded() const { return saved; }
+    // False when the file is left alone for this run: nothing is ever written to it.
+    bool Writable() const { return writable; }
 
     // The default location: $XDG_CONFIG_HOME/devezer/preferences.json, else
     // ~/.config/devezer/preferences.json.
@@ -39,10 +49,13 @@ private:
     using Value = std::variant<int, float, std::string>;
     void Load();
     void Save();
+    // Renames a bad file out of the way; false, with the reason, when it could not be.
+    bool SetAside(std::string& aside, std::string& reason);
 
     std::filesystem::path file;
     std::map<std::string, Value, std::less<>> values;
     bool saved = true;
+    bool writable = true;
 };
 
 // The store the game uses; the runner opens it at start-up.

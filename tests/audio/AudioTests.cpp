@@ -14,6 +14,7 @@
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 
@@ -374,7 +375,8 @@ TEST(AudioSystemTest, AFullCommandQueueNeverStallsTheFrame) {
 TEST(AudioLayerTest, HeadlessClockFollowsTheFrameClockExactly) {
     EngineOptions o;
     o.headless = true;
-    o.preferences = std::filesystem::temp_directory_path() / "devezer-audio-test-prefs.json";
+    const devezer::testing::TempFolder folder("audio-layer");
+    o.preferences = folder / "preferences.json";
     Engine engine(o);
     engine.AddLayer(std::make_unique<AudioLayer>());
     engine.SetSceneBuilder([](Scene&) {});

@@ -10,6 +10,7 @@
 #include "platform/io/BinaryReader.h"
 #include "platform/io/Resources.h"
 #include "tools/sounddump/WavWriter.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 using devezer::tools::EncodeWav;
@@ -98,16 +99,15 @@ TEST(Wav, BrokenFilesFailWithTheirMessage) {
 }
 
 TEST(Wav, LoadsByResourcePath) {
-    const auto root = std::filesystem::temp_directory_path() / "devezer-wav-test";
+    const devezer::testing::TempFolder root("wav-test");
     std::filesystem::create_directories(root / "Siddur");
     ASSERT_TRUE(devezer::tools::WriteWav(root / "Siddur" / "Modeh.wav", std::vector<float>{0.5f, -0.5f}, 1, 16000));
     const auto roots = Resources::Roots();
-    Resources::SetRoots({root});
+    Resources::SetRoots({root.Path()});
     const auto clip = LoadClip("Siddur/Modeh");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->Name(), "Modeh");
     EXPECT_EQ(clip->Samples(), 2);
     EXPECT_EQ(LoadClip("Siddur/Missing"), nullptr);
     Resources::SetRoots(roots);
-    std::filesystem::remove_all(root);
 }

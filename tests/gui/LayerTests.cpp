@@ -12,6 +12,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Texture.h"
 #include "platform/render/null/NullBackend.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 
@@ -31,7 +32,8 @@ TEST(GuiLayerInEngine, TheRepaintsOverlayReachesTheRendererWithTheAtlasInItsText
     EngineOptions options;
     options.headless = true;
     options.generated = DEVEZER_GENERATED_DIR;
-    options.preferences = std::filesystem::temp_directory_path() / ("devezer-gui-layer-" + std::to_string(::getpid()));
+    const devezer::testing::TempFolder folder("gui-layer");
+    options.preferences = folder / "preferences.json";
     Engine engine(options);
     engine.AddLayer(std::make_unique<GuiLayer>());
     engine.SetSceneBuilder([](Scene& scene) { scene.CreateObject("card")->AddComponent<Caption>(); });

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <numeric>
 
 #include "platform/core/Errors.h"
@@ -14,17 +19,14 @@
 #include "platform/io/Png.h"
 #include "platform/io/Preferences.h"
 #include "platform/io/Resources.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
+using devezer::testing::TempFolder;
+
 namespace {
-fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("devezer-test-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 void WriteText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -118,7 +120,7 @@ TEST(Deflating, CorruptOrTruncatedStreamsFail) {
 }
 
 TEST(PreferenceStoring, SavedAtOnceAndTyped) {
-    const fs::path dir = FreshDir("prefs");
+    const TempFolder dir("prefs");
     const fs::path file = dir / "sub" / "preferences.json";
     {
         PreferenceStore store(file);
@@ -139,7 +141,7 @@ TEST(PreferenceStoring, SavedAtOnceAndTyped) {
 }
 
 TEST(PreferenceStoring, AnInterruptedWriteLeavesTheLastGoodFile) {
-    const fs::path dir = FreshDir("prefs-crash");
+    const TempFolder dir("prefs-crash");
     const fs::path file = dir / "preferences.json";
     PreferenceStore(file).SetInt("Devezer.ImageDetail", 2);
     // A crash midway through the next save leaves a half-written temporary file behind.
@@ -150,22 +152,141 @@ TEST(PreferenceStoring, AnInterruptedWriteLeavesTheLastGoodFile) {
     EXPECT_EQ(PreferenceStore(file).GetInt("Devezer.ImageDetail", -1), 3);
 }
 
-TEST(PreferenceStoring, ACorruptFileIsSetAsideWithAWarning) {
-    const fs::path dir = FreshDir("prefs-corrupt");
+std::vector<fs::path> SetAside(const fs::path& dir) {
+    std::vector<fs::path> asides;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) asides.push_back(e.path());
+    return asides;
+}
+
+std::string LastWarning() {
+    std::string text;
+    for (const LogEntry& e : Log::Entries())
+        if (e.level == LogLevel::Warning) text = e.message;
+    return text;
+}
+
+TEST(PreferenceStoring, AFileThatIsNotAStoreIsSetAsideWithAWarning) {
+    const TempFolder dir("prefs-corrupt");
     const fs::path file = dir / "preferences.json";
-    WriteText(file, "not json at all");
-    Log::Clear();
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"not JSON", "not json at all", "parse error"},
+        {"a whole number far out of range", R"({"values":{"k":{"i":1e300}}})", "\"k\" is not a whole number"},
+        {"a whole number beyond int", R"({"values":{"k":{"i":4294967296}}})", "\"k\" is out of range"},
+        {"a float beyond float", R"({"values":{"k":{"f":1e300}}})", "\"k\" is out of range"},
+        {"a float written as null", R"({"values":{"k":{"f":null}}})", "\"k\" is not a number"},
+        {"text that is a number", R"({"values":{"k":{"s":3}}})", "\"k\" is not text"},
+        {"values that are a list", R"({"values":[1,2]})", "no \"values\" object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(file, c.text);
+        Log::Clear();
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.Has("k"));
+        EXPECT_TRUE(store.Writable());
+        ASSERT_EQ(Log::Count(LogLevel::Warning), 1);
+        EXPECT_NE(LastWarning().find(file.string()), std::string::npos) << LastWarning();
+        EXPECT_NE(LastWarning().find("set aside"), std::string::npos) << LastWarning();
+        EXPECT_NE(LastWarning().find(c.said), std::string::npos) << LastWarning();
+        EXPECT_FALSE(fs::exists(file));
+        // The next save starts a new file; the bad one stays where it was set aside.
+        store.SetInt("Devezer.ImageDetail", 1);
+        EXPECT_EQ(PreferenceStore(file).GetInt("Devezer.ImageDetail"), 1);
+        fs::remove(file);
+    }
+    const auto asides = SetAside(dir);
+    EXPECT_EQ(asides.size(), std::size(cases)) << "several in one second: none over another";
+}
+
+// Runs body as an unprivileged user when the tests run as root, so permissions hold.
+void AsPlainUser(const std::function<void()>& body) {
+    if (::geteuid() != 0) return body();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed";
+}
+
+TEST(PreferenceStoring, APathThatCannotBeUsedIsLeftAloneAndNothingIsWritten) {
+    const TempFolder dir("prefs-alone");
+    fs::permissions(dir.Path(), fs::perms::all);  // the plain user may work in it
+    const fs::path folder = dir / "a folder";
+    fs::create_directories(folder / "inside");
+    const fs::path unreadable = dir / "unreadable.json";
+    WriteText(unreadable, R"({"values":{"k":{"i":4}}})");
+    fs::permissions(unreadable, fs::perms::none);
+    const fs::path locked = dir / "locked" / "preferences.json";
+    WriteText(locked, "not json");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(locked.parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* said;
+    } cases[] = {
+        {"a folder", folder, "is a folder"},
+        {"a file that cannot be read", unreadable, "could not be read (Permission denied)"},
+        {"a bad file in a read-only folder", locked, "could not be set aside (Permission denied)"},
+    };
+    AsPlainUser([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Log::Clear();
+            PreferenceStore store(c.file);
+            EXPECT_FALSE(store.Writable());
+            ASSERT_EQ(Log::Count(LogLevel::Warning), 1);
+            EXPECT_NE(LastWarning().find(c.file.string()), std::string::npos) << LastWarning();
+            EXPECT_NE(LastWarning().find(c.said), std::string::npos) << LastWarning();
+            EXPECT_NE(LastWarning().find("nothing is saved"), std::string::npos) << LastWarning();
+            EXPECT_EQ(LastWarning().find("set aside as"), std::string::npos) << "nothing claims to be set aside";
+            // Values are kept for the run, but never written there.
+            store.SetInt("Devezer.ImageDetail", 2);
+            EXPECT_EQ(store.GetInt("Devezer.ImageDetail"), 2);
+            EXPECT_FALSE(store.LastSaveSucceeded());
+            EXPECT_EQ(Log::Count(LogLevel::Warning), 1) << "said once";
+        }
+    });
+    EXPECT_TRUE(fs::is_directory(folder / "inside")) << "the folder is left as it was";
+    EXPECT_EQ(fs::status(unreadable).permissions(), fs::perms::none);
+    std::ifstream in(locked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not json") << "the bad file is not written over";
+    EXPECT_TRUE(SetAside(locked.parent_path()).empty());
+    EXPECT_FALSE(fs::exists(locked.string() + ".tmp"));
+}
+
+TEST(PreferenceStoring, AFloatThatIsNotFiniteIsRefused) {
+    const TempFolder dir("prefs-float");
+    const fs::path file = dir / "preferences.json";
     PreferenceStore store(file);
-    EXPECT_EQ(store.GetInt("Devezer.Anything", 5), 5);
-    EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
-    EXPECT_FALSE(fs::exists(file));
-    int asides = 0;
-    for (const auto& e : fs::directory_iterator(dir)) asides += e.path().filename().string().find(".corrupt-") != std::string::npos;
-    EXPECT_EQ(asides, 1);
+    store.SetFloat("Devezer.Volume", 0.5f);
+    Log::Clear();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        store.SetFloat("Devezer.Volume", bad);
+        store.SetFloat("Devezer.Other", bad);
+    }
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 6);
+    EXPECT_FALSE(store.Has("Devezer.Other"));
+    const PreferenceStore again(file);
+    EXPECT_EQ(again.GetFloat("Devezer.Volume"), 0.5f) << "the next start keeps every preference";
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 6);
 }
 
 TEST(ResourceLookup, ByPathWithoutExtensionAndSafely) {
-    const fs::path a = FreshDir("res-a"), b = FreshDir("res-b");
+    const TempFolder a("res-a"), b("res-b");
     WriteText(a / "Study" / "Lessons.txt", "\xEF\xBB\xBFline");
     WriteText(b / "Study" / "Lessons.txt", "shadowed");
     WriteText(b / "Interiors" / "BasinWalk.bytes", "BW");

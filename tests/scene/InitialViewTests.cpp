@@ -19,6 +19,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generator.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 
@@ -38,8 +39,7 @@ float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
 
 TEST(InitialView, BedAndBedsideChairStandWhereTheFirstViewExpectsThem) {
     // The generated files, written where resources are found.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "devezer-initial-view";
-    std::filesystem::create_directories(folder);
+    const devezer::testing::TempFolder folder("initial-view");
     for (const auto& [name, bytes] : assetgen::GenerateAll()) {
         std::filesystem::create_directories((folder / name).parent_path());
         std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -87,5 +87,4 @@ TEST(InitialView, BedAndBedsideChairStandWhereTheFirstViewExpectsThem) {
         cam->SetTargetTexture(nullptr);
     }
     Graphics::Stop();
-    std::filesystem::remove_all(folder);
 }
