@@ -17,7 +17,10 @@ void RuzuvodPlayer::CoverUp() {
     // The scene is set for changing.
     fade = 1;
     if (bathroomRoute) {
-        if (suite) suite->SetDoors(false, false);
+        if (suite) {
+            suite->SetDoors(false, false);
+            suite->Privacy(true);
+        }
         const platform::Vector3 at = GetTransform().Position();
         GetTransform().SetPosition({screenX, at.y, screenZ});
     } else {
@@ -33,7 +36,10 @@ void RuzuvodPlayer::CoverUp() {
 
 void RuzuvodPlayer::EndChanging() {
     if (bathroomRoute) {
-        if (suite) suite->SetDoors(true, false);
+        if (suite) {
+            suite->Privacy(false);
+            suite->SetDoors(true, false);
+        }
     } else {
         if (model) model->Owner().SetActive(false);
         if (walk) walk->SetEnabled(true);

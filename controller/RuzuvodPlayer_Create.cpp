@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "rendering/BathSuite.h"
+#include "rendering/MirrorFinish.h"
 #include "rendering/Timepieces.h"
 #include "washing/WashingPose.h"
 #include "washing/WashingWater.h"
@@ -74,7 +75,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          }},
         {"clocks, prayer book and towel",
          [](P& p) {
-             p.clocks = std::make_unique<Timepieces>();
+             p.clocks = std::make_unique<Timepieces>(p.GetScene());
              p.towel = std::make_unique<Linen>();
          }},
         {"skullcap", nullptr},
@@ -88,7 +89,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"nightshirt and bedding", nullptr},
         {"portrait", nullptr},
         {"voice", nullptr},
-        {"materials and mirror", nullptr},
+        {"materials and mirror", [](P& p) { MirrorFinish::Install(p.view.Get()); }},
         {"praying wrists", nullptr},
         {"hands and garments", nullptr},
         {"bedside rig",

@@ -74,6 +74,19 @@ Matrix4x4 Matrix4x4::Perspective(float fovYDeg, float aspect, float n, float f) 
     return r;
 }
 
+Matrix4x4 Matrix4x4::Frustum(float l, float rt, float b, float t, float n, float f) {
+    // x at depth z lands on the near plane at n x / z; clip w is z, as in Perspective.
+    Matrix4x4 r = Zero();
+    r(0, 0) = 2.0f * n / (rt - l);
+    r(0, 2) = -(rt + l) / (rt - l);
+    r(1, 1) = 2.0f * n / (t - b);
+    r(1, 2) = -(t + b) / (t - b);
+    r(2, 2) = (f + n) / (f - n);
+    r(2, 3) = -2.0f * f * n / (f - n);
+    r(3, 2) = 1.0f;
+    return r;
+}
+
 Matrix4x4 Matrix4x4::Ortho(float l, float rt, float b, float t, float n, float f) {
     Matrix4x4 r;
     r(0, 0) = 2.0f / (rt - l);

@@ -22,6 +22,9 @@ struct Matrix4x4 {
     // Perspective projection of a left-handed view space (+z forward) into clip space with
     // depth -1 at near and +1 at far. fovY in degrees.
     static Matrix4x4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ);
+    // The perspective projection whose near plane spans left..right and bottom..top (view-space
+    // metres at nearZ), not necessarily centred on the view axis.
+    static Matrix4x4 Frustum(float left, float right, float bottom, float top, float nearZ, float farZ);
     static Matrix4x4 Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
 
     Vector4 GetColumn(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }

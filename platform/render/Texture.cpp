@@ -41,6 +41,7 @@ int BytesPerPixel(TextureFormat f) {
         case TextureFormat::RGBA32F:
             return 16;
         case TextureFormat::Depth:
+        case TextureFormat::RG11B10F:
             return 4;
     }
     return 4;
@@ -57,6 +58,8 @@ int ChannelCount(TextureFormat f) {
         case TextureFormat::RG16F:
         case TextureFormat::RG32F:
             return 2;
+        case TextureFormat::RG11B10F:
+            return 3;
         default:
             return 4;
     }
@@ -64,7 +67,8 @@ int ChannelCount(TextureFormat f) {
 
 bool IsFloatFormat(TextureFormat f) {
     return f == TextureFormat::R16F || f == TextureFormat::RG16F || f == TextureFormat::RGBA16F ||
-           f == TextureFormat::R32F || f == TextureFormat::RG32F || f == TextureFormat::RGBA32F;
+           f == TextureFormat::R32F || f == TextureFormat::RG32F || f == TextureFormat::RGBA32F ||
+           f == TextureFormat::RG11B10F;
 }
 
 int FullMipCount(int w, int h, int d) {
@@ -77,9 +81,45 @@ int FullMipCount(int w, int h, int d) {
     return levels;
 }
 
+namespace {
+// One unsigned float of the packed format: 5 exponent bits (bias 15) over `mantissa` bits.
+float UnpackSmallFloat(std::uint32_t bits, int mantissa) {
+    const std::uint32_t e = bits >> mantissa, m = bits & ((1u << mantissa) - 1);
+    const float fraction = static_cast<float>(m) / static_cast<float>(1u << mantissa);
+    if (e == 0) return std::ldexp(fraction, -14);
+    if (e == 31) return m ? std::nanf("") : INFINITY;
+    return std::ldexp(1 + fraction, static_cast<int>(e) - 15);
+}
+std::uint32_t PackSmallFloat(float v, int mantissa) {
+    if (std::isnan(v)) return (31u << mantissa) | 1u;
+    if (!(v > 0)) return 0;  // no sign: negatives become 0
+    const float largest = std::ldexp(2.0f - std::ldexp(1.0f, -mantissa), 15);
+    if (v >= largest) return (30u << mantissa) | ((1u << mantissa) - 1);
+    int e = 0;
+    const float f = std::frexp(v, &e);  // v = f 2^e, f in [0.5, 1)
+    int biased = e - 1 + 15;
+    std::uint32_t m = 0;
+    if (biased <= 0) {  // subnormal
+        m = static_cast<std::uint32_t>(std::lround(std::ldexp(v, 14 + mantissa)));
+        biased = 0;
+        if (m >> mantissa) biased = 1, m = 0;
+    } else {
+        m = static_cast<std::uint32_t>(std::lround((2 * f - 1) * static_cast<float>(1u << mantissa)));
+        if (m >> mantissa) ++biased, m = 0;
+    }
+    return (static_cast<std::uint32_t>(biased) << mantissa) | m;
+}
+}  // namespace
+
 // One pixel of a format as floats (missing channels: 0, alpha 1).
 Color DecodePixel(const std::uint8_t* p, TextureFormat f) {
     Color c{0, 0, 0, 1};
+    if (f == TextureFormat::RG11B10F) {
+        std::uint32_t packed;
+        std::memcpy(&packed, p, 4);
+        return {UnpackSmallFloat(packed & 0x7ffu, 6), UnpackSmallFloat((packed >> 11) & 0x7ffu, 6),
+                UnpackSmallFloat(packed >> 22, 5), 1};
+    }
     const int n = ChannelCount(f);
     for (int i = 0; i < n; ++i) {
         float v = 0;
@@ -107,6 +147,12 @@ Color DecodePixel(const std::uint8_t* p, TextureFormat f) {
 }
 
 void EncodePixel(std::uint8_t* p, TextureFormat f, Color c) {
+    if (f == TextureFormat::RG11B10F) {
+        const std::uint32_t packed =
+            PackSmallFloat(c.r, 6) | (PackSmallFloat(c.g, 6) << 11) | (PackSmallFloat(c.b, 5) << 22);
+        std::memcpy(p, &packed, 4);
+        return;
+    }
     const int n = ChannelCount(f);
     for (int i = 0; i < n; ++i) {
         const float v = (&c.r)[i];

@@ -18,7 +18,8 @@
 
 namespace platform {
 
-enum class TextureFormat { R8, RG8, RGBA8, R16F, RG16F, RGBA16F, R32F, RG32F, RGBA32F, Depth };
+// RG11B10F packs three unsigned floats (11, 11 and 10 bits) into 4 bytes: red, green, blue.
+enum class TextureFormat { R8, RG8, RGBA8, R16F, RG16F, RGBA16F, R32F, RG32F, RGBA32F, Depth, RG11B10F };
 enum class TextureDimension { Tex2D, Tex3D, Tex2DArray, Cube };
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp, Mirror };

@@ -48,7 +48,7 @@ constexpr Step creationOrder[] = {
     {"nightshirt and bedding", false},
     {"portrait", false},
     {"voice", false},
-    {"materials and mirror", false},
+    {"materials and mirror", true},
     {"praying wrists", false},
     {"hands and garments", false},
     {"bedside rig", true},
@@ -211,7 +211,7 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("LeftArm/LeftForearm")); },
          "The rig has no LeftArm with its LeftForearm", "first camera points"},
         {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
-         "The scene reference basin is not set", "arm poses"},
+         "The scene reference basin is not set", "materials and mirror"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <string>
 
 #include "controller/RuzuvodPlayer.h"
+#include "platform/math/MathUtil.h"
+#include "platform/render/Camera.h"
+#include "rendering/BathSuite.h"
+#include "rendering/Timepieces.h"
 #include "tests/e2e/PlayedMorning.h"
 
 namespace devezer::e2e {
@@ -56,8 +61,63 @@ Vector2 CardPoint(float x, float y) {
 constexpr Vector3 covers{-0.3f, 0.72f, -0.6f};
 constexpr Vector3 basinGlaze{0.828f, 0.58f, -0.475f};
 
+// The bathroom doors, seen from the hall: the WC's back wall straight behind both, and a point
+// on the bath door's left leaf where it stays in sight when slid into its pocket.
+constexpr Vector3 wcBackWall{-3.58f, 1.0f, -3.29f};
+constexpr Vector3 slidLeaf{-4.01f, 1.5f, -0.978f};
+constexpr Vector3 shutLeaf{-3.45f, 1.5f, -0.978f};
+
+// The washstand still's eye, and two points of the glass either side of its middle: seen from
+// there the bay window is reflected on the left (world +x) and the hall's west wall on the right.
+constexpr Vector3 washstandEye{-4.85f, 1.78f, 0.55f};
+constexpr Vector3 glassWindowSide{-4.85f, 1.85f, -0.8545f};
+constexpr Vector3 glassWallSide{-5.35f, 1.85f, -0.8545f};
+
+// The vanity glass of the bathroom set and its oak surround, in the suite's shot from the screen.
+constexpr Vector3 vanityGlass{-5.73f, 1.666f, -1.58f};
+constexpr Vector3 vanitySurround{-5.735f, 1.666f, -1.255f};
+
+// The clocks' centres, hand lengths and lifts off the face.
+constexpr Vector3 bedsideClock{1.3f, 1.62f, -1.85f}, studyClock{-7.75f, 1.9f, 3.4f};
+constexpr float hourLength = 0.072f, minuteLength = 0.104f, hourLift = 0.044f, minuteLift = 0.047f;
+
+// Checks that a clock in the still shows its time: the hour and minute hands dark on the face
+// where their angles put them (sampled at 0.6 of their length), the face pale where a minute
+// hand turning the other way would be. facing: +1 for a face looking along +z, -1 along -z.
+void ExpectClockShowsTime(const Still& s, Vector3 centre, float facing) {
+    const Timepieces::Angles a = Timepieces::HandAngles(s.clockTime);
+    auto tip = [&](float deg, float length, float lift) {
+        // Clockwise to the eye: about +z positively for a face along +z, negatively along -z.
+        const float r = deg * platform::Deg2Rad;
+        return centre +
+               Vector3{-facing * std::sin(r) * length * 0.6f, std::cos(r) * length * 0.6f, facing * lift};
+    };
+    const Rgb hour = Mean(s.image, s.toPixel(tip(a.hour, hourLength, hourLift)));
+    const Rgb minute = Mean(s.image, s.toPixel(tip(a.minute, minuteLength, minuteLift)));
+    const Rgb backwards = Mean(s.image, s.toPixel(tip(-a.minute, minuteLength, minuteLift)));
+    EXPECT_LT(hour.Brightness(), 0.2f) << s.name << ": the hour hand";
+    EXPECT_LT(minute.Brightness(), 0.2f) << s.name << ": the minute hand";
+    EXPECT_GT(backwards.Brightness(), minute.Brightness() + 0.25f) << s.name << ": the hands turn clockwise";
+}
+
 std::filesystem::path StillsFolder(const char* route) {
     return std::filesystem::path(DEVEZER_E2E_STILLS) / route;
+}
+
+// A still taken from a fixed eye looking at aim with a vertical field of view in degrees.
+Shot Vantage(Vector3 eye, Vector3 aim, float fieldOfView) {
+    return [=](RuzuvodPlayer&, platform::Camera& camera) {
+        camera.GetTransform().SetPosition(eye);
+        camera.GetTransform().LookAt(aim);
+        camera.SetFieldOfView(fieldOfView);
+    };
+}
+
+// A still from the bathroom set's own shot of where he stands.
+Shot SuiteShot() {
+    return [](RuzuvodPlayer& p, platform::Camera& camera) {
+        if (p.suite) p.suite->Frame(camera, p.GetTransform().Position());
+    };
 }
 
 const Still* Find(const PlayedMorning& m, const std::string& name) {
@@ -116,10 +176,20 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                     {{"01-waking", Stage::Wake},
                      {"02-bedside-pour", Stage::BedWash, 2, false, 0.5f},
                      {"03-changing-under-the-cover", Stage::Dress, 3, true, 0.5f},
-                     {"04-ready", Stage::Ready}});
+                     {"04-ready", Stage::Ready},
+                     {"bedside-clock-waking", Stage::Wake, 0, false, 0,
+                      Vantage({1.3f, 1.62f, -1.42f}, {1.3f, 1.62f, -1.85f}, 34)},
+                     {"passage-doors-shut", Stage::Bathroom, 0, false, 0.02f,
+                      Vantage({-3.0f, 1.65f, 1.2f}, {-3.6f, 1.0f, -2.4f}, 50)},
+                     {"passage-doors-open", Stage::Bathroom, 0, false, 3.6f / 13.742f,
+                      Vantage({-3.0f, 1.65f, 1.2f}, {-3.6f, 1.0f, -2.4f}, 50)},
+                     {"washstand-mirror", Stage::Freshen, 0, false, 0.5f,
+                      Vantage({-4.85f, 1.78f, 0.55f}, {-5.1f, 1.45f, -0.85f}, 50)},
+                     {"study-clock-reading", Stage::Devezer, 0, false, 0.5f,
+                      Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 4u);
+    ASSERT_EQ(m.Stills().size(), 9u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -147,17 +217,53 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     EXPECT_LT(taken.b - taken.r, basin.b - basin.r - 0.05f) << "the basin left the chair";
     const Rgb bar = Mean(pour.image, CardPoint(100, 649), 1);
     EXPECT_GT(bar.r, bar.b + 0.25f) << "the pour is half done";
+
+    // The clocks follow the morning's time, on the bedside wall at waking and in the study.
+    ExpectClockShowsTime(*Find(m, "bedside-clock-waking"), bedsideClock, 1);
+    ExpectClockShowsTime(*Find(m, "study-clock-reading"), studyClock, -1);
+    EXPECT_GT(Find(m, "study-clock-reading")->clockTime, Find(m, "bedside-clock-waking")->clockTime + 60);
+
+    // The passage: before it both bathroom doors are shut, their teal leaves closing the way;
+    // 3.6 s in the bath door has slid into its pockets and the WC door is opening, so the WC's
+    // back wall shows through both.
+    const Still& shut = *Find(m, "passage-doors-shut");
+    const Still& open = *Find(m, "passage-doors-open");
+    const Rgb closedWay = Mean(shut.image, shut.toPixel(wcBackWall), 2);
+    const Rgb openWay = Mean(open.image, open.toPixel(wcBackWall), 2);
+    const Rgb leafShut = Mean(shut.image, shut.toPixel(shutLeaf), 2);
+    const Rgb leafAway = Mean(open.image, open.toPixel(shutLeaf), 2);
+    const Rgb leafSlid = Mean(open.image, open.toPixel(slidLeaf), 1);
+    EXPECT_GT(openWay.Brightness(), closedWay.Brightness() + 0.2f) << "through both open doors";
+    EXPECT_GT(leafShut.b, leafShut.r) << "the shut leaf";
+    EXPECT_GT(leafAway.Brightness(), leafShut.Brightness() + 0.2f) << "the leaf slid away";
+    EXPECT_GT(leafSlid.b, leafSlid.r) << "the leaf's edge out of its pocket";
+
+    // The washstand mirror shows the room behind him the right way round: the bay window bright
+    // on the glass's +x side, the hall's west wall darker on its -x side.
+    const Still& mirror = *Find(m, "washstand-mirror");
+    const Rgb windowSide = Mean(mirror.image, mirror.toPixel(glassWindowSide), 2);
+    const Rgb wallSide = Mean(mirror.image, mirror.toPixel(glassWallSide), 2);
+    EXPECT_GT(windowSide.Brightness(), wallSide.Brightness() + 0.1f) << "the reflection the right way round";
 }
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
                     {{"01-checking-the-clothes", Stage::CheckClothes, 0, false, 0.5f},
                      {"02-changing-in-the-shower-room", Stage::Dress, 7, true, 0.5f},
-                     {"03-ready", Stage::Ready}});
+                     {"03-ready", Stage::Ready},
+                     {"shower-room-screen", Stage::Dress, 7, true, 0.5f, SuiteShot()}});
     PlayWholeMorning(m, true);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(m.Stills().size(), 3u);
+    EXPECT_EQ(m.Stills().size(), 4u);
     for (const Still& s : m.Stills()) EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
+
+    // Changing behind the screen, the bathroom set's own shot looks past the screen at the
+    // vanity: its silvered glass inside the oak surround.
+    const Still& screen = *Find(m, "shower-room-screen");
+    const Rgb glass = Mean(screen.image, screen.toPixel(vanityGlass), 2);
+    const Rgb oak = Mean(screen.image, screen.toPixel(vanitySurround), 2);
+    EXPECT_GT(oak.r, oak.b + 0.1f) << "the oak surround";
+    EXPECT_GT(glass.b, glass.r) << "the silvered glass";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderLayer.h"
 #include "rendering/BathSuite.h"
+#include "rendering/MirrorFinish.h"
+#include "rendering/Timepieces.h"
 
 namespace devezer::e2e {
 
@@ -36,6 +38,21 @@ constexpr float checkRadius = 0.28f;
 constexpr float checkFoot = 0.09f;
 constexpr float checkHead = 1.77f;
 
+}  // namespace
+
+// Runs the shot of a still in the frame it is taken, between the game's cameras and the mirror.
+class StillShot final : public platform::Component {
+public:
+    static constexpr int Rank = MirrorFinish::Rank - 1;
+    void LateUpdate() override {
+        if (shot && player && camera) shot(*player, *camera);
+    }
+    Shot shot;
+    RuzuvodPlayer* player = nullptr;
+    platform::Camera* camera = nullptr;
+};
+
+namespace {
 std::string FreshPreferences() {
     static int serial = 0;
     const auto file = std::filesystem::temp_directory_path() / ("devezer-e2e-" + std::to_string(::getpid()) +
@@ -75,6 +92,12 @@ PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, 
         throw std::runtime_error("The frames are not drawn by the OpenGL ES device");
     last = body->GetTransform().Position();
     entered.push_back(player->stage);
+    if (walk->view)
+        if (auto* camera = walk->view->Owner().GetComponent<platform::Camera>()) {
+            shooter = walk->view->Owner().AddComponent<StillShot>();
+            shooter->player = player;
+            shooter->camera = camera;
+        }
 }
 
 PlayedMorning::~PlayedMorning() {
@@ -95,12 +118,23 @@ void PlayedMorning::Frame() {
     // The engine's own frame; only the frames kept as stills are drawn.
     const platform::Handle<RuzuvodPlayer> before(player);
     render->SetDrawing(due < moments.size());
+    const bool shoot = due < moments.size() && moments[due].shot && shooter;
+    platform::Transform* eye = shoot ? &shooter->camera->GetTransform() : nullptr;
+    const platform::Vector3 wasAt = eye ? eye->Position() : Vector3{};
+    const platform::Quaternion wasTurned = eye ? eye->Rotation() : platform::Quaternion::Identity();
+    const float wasFov = shoot ? shooter->camera->FieldOfView() : 0;
+    if (shoot) shooter->shot = moments[due].shot;
     engine->RunFrame();
     if (!before) Fail("the game asked for a scene reload");
     ++frames;
     if (due < moments.size()) {
         taken[due] = true;
         Capture(moments[due]);
+    }
+    if (shoot) {
+        shooter->shot = nullptr;
+        eye->SetPositionAndRotation(wasAt, wasTurned);
+        shooter->camera->SetFieldOfView(wasFov);
     }
     Watch();
 }
@@ -141,6 +175,7 @@ void PlayedMorning::Capture(const Moment& m) {
             return platform::Vector2{(x * 0.5f + 0.5f) * w, (0.5f - y * 0.5f) * h};
         };
     }
+    if (player->clocks) s.clockTime = player->clocks->TimeOfDay();
     std::string error;
     if (!platform::WritePng(s.file, s.image, &error))
         Fail("the still " + s.file.string() + " was not written: " + error);

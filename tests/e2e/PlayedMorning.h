@@ -18,6 +18,7 @@
 #include "platform/math/Vector.h"
 
 namespace platform {
+class Camera;
 class CharacterController;
 class RenderLayer;
 }  // namespace platform
@@ -29,14 +30,22 @@ class RuzuvodPlayer;
 
 namespace e2e {
 
+class StillShot;
+
+// Places the camera for one still, after every other pose of that frame and before the mirror
+// takes its eye from it.
+using Shot = std::function<void(RuzuvodPlayer&, platform::Camera&)>;
+
 // A moment to keep as a still: the first frame at which the stage and step are current, the
-// changing screen is open or not as asked, and the action has run at least this far.
+// changing screen is open or not as asked, and the action has run at least this far. With a
+// shot, the still is taken where the shot puts the camera; the camera goes back afterwards.
 struct Moment {
     std::string name;  // the file name without extension
     Stage stage;
     int count = 0;
     bool wardrobe = false;
     float progress = 0;
+    Shot shot;
 };
 
 // A still as it was written, with where the camera saw the world when it was drawn.
@@ -45,6 +54,7 @@ struct Still {
     std::filesystem::path file;
     platform::Image image;
     std::function<platform::Vector2(platform::Vector3)> toPixel;  // world point to image pixel
+    double clockTime = 0;  // the apartment clocks' time of day when it was drawn, seconds
 };
 
 // The capsule's flat move in one frame went through a collider.
@@ -120,6 +130,7 @@ private:
     RuzuvodPlayer* player = nullptr;
     BedroomWalk* walk = nullptr;
     platform::CharacterController* capsule = nullptr;
+    StillShot* shooter = nullptr;
 
     int frames = 0;
     std::size_t logFrom = 0;

@@ -738,7 +738,7 @@ void BuildBathSuite(SceneBuilder& b, const ApartmentRoots& r) {
             }
         mb.Material("brass");
         const float edge = left ? half : -half;
-        const float hx = edge - (left ? 1.0f : -1.0f) * 0.045f;
+        const float hx = edge - (left ? 1.0f : -1.0f) * 0.051f;
         for (float face : {-1.0f, 1.0f}) {
             const float f0 = face * LeafHalfThickness, f1 = f0 + face * 0.004f;
             mb.BoxBetween(I, {hx - 0.014f, 1.125f - 0.075f, std::min(f0, f1)}, {hx + 0.014f, 1.125f + 0.075f, std::max(f0, f1)}, 0.003f);

@@ -30,6 +30,8 @@ GlFormat FormatOf(TextureFormat f, bool srgb, int depthBits) {
             return {GL_RG32F, GL_RG, GL_FLOAT};
         case TextureFormat::RGBA32F:
             return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+        case TextureFormat::RG11B10F:
+            return {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV};
         case TextureFormat::Depth:
             return {depthBits == 16   ? GLenum(GL_DEPTH_COMPONENT16)
                     : depthBits == 32 ? GLenum(GL_DEPTH_COMPONENT32F)
