@@ -11,14 +11,10 @@
 #include "platform/audio/AudioLayer.h"
 #include "platform/audio/AudioSource.h"
 #include "character/BedroomWalk.h"
-#include "content/VisualLine.h"
 #include "controller/RuzuvodPlayer.h"
-#include "platform/gui/Font.h"
-#include "platform/gui/Gui.h"
 #include "platform/gui/GuiLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
-#include "platform/io/Device.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -44,79 +40,6 @@ void AddStandInTone(platform::SceneObject& camera) {
     source->Play();
 }
 
-// A parchment card with a line in each of the interface's scripts, so a person can see that
-// text works until the study interface draws its own.
-class StandInCard final : public platform::Component {
-public:
-    void Awake() override {
-        title = platform::Font::Load("Study/BayitTitle");
-        text = platform::Font::Load("Study/BayitText");
-        russian = platform::Font::Load("Study/BayitRuText");
-    }
-    void OnGui() override {
-        using platform::Gui;
-        if (!Gui::IsRepaint() || !title || !text || !russian) return;
-        const float scale = std::max(0.5f, static_cast<float>(platform::Device::ScreenHeight()) / 720.0f);
-        platform::MatrixScope keep;
-        Gui::Scale({scale, scale});
-        const platform::Color parchment{1, 0.974f, 0.912f, 1}, print{0.067f, 0.164f, 0.174f, 1};
-        Gui::DrawRect({21, 30, 336, 152}, {0.008f, 0.035f, 0.06f, 0.23f}, 15);
-        Gui::DrawRect({24, 24, 330, 150}, parchment, 12);
-        Gui::DrawRect({39, 24, 300, 3}, {0.977f, 0.795f, 0.509f, 1}, 1);
-        Gui::Label({44, 36, 290, 40}, "A weekday morning",
-                   {.font = title.get(), .fontSize = 25, .alignment = platform::TextAlign::MiddleLeft,
-                    .textColor = {0.568f, 0.289f, 0.102f, 1}});
-        Gui::Label({44, 80, 290, 36}, VisualLine("בוקר של יום חול"),
-                   {.font = title.get(), .fontSize = 24, .alignment = platform::TextAlign::MiddleRight, .textColor = print});
-        Gui::Label({44, 122, 290, 36}, "Утро буднего дня",
-                   {.font = russian.get(), .fontSize = 20, .alignment = platform::TextAlign::MiddleLeft, .textColor = print});
-    }
-
-private:
-    std::unique_ptr<platform::Font> title, text, russian;
-};
-
-// The current step's task card and the action's progress, so a person can follow the morning
-// at the keyboard until the study interface draws its action bar.
-class StandInMorning final : public platform::Component {
-public:
-    void Awake() override {
-        player = Owner().GetComponent<RuzuvodPlayer>();
-        text = platform::Font::Load("Study/BayitText");
-        bold = platform::Font::Load("Study/BayitBold");
-    }
-    void OnGui() override {
-        using platform::Gui;
-        if (!Gui::IsRepaint() || !player || !text || !bold) return;
-        const RuzuvodPlayer& p = *player;
-        const float scale = std::max(0.5f, static_cast<float>(platform::Device::ScreenHeight()) / 720.0f);
-        platform::MatrixScope keep;
-        Gui::Scale({scale, scale});
-        const platform::Color ink{0.067f, 0.164f, 0.174f, 1}, brass{0.977f, 0.795f, 0.509f, 1};
-        const bool dressing = p.stage == Stage::Dress && !p.WardrobeOpen();
-        const Page card = p.TaskPage(p.stage, dressing ? -1 : p.count, p.bathroomRoute);
-        Gui::DrawRect({24, 560, 520, 128}, {1, 0.974f, 0.912f, 0.94f}, 12);
-        Gui::Label({44, 568, 480, 36}, card.action, {.font = bold.get(), .fontSize = 22, .textColor = ink});
-        Gui::Label({44, 602, 480, 40}, card.hint,
-                   {.font = text.get(), .fontSize = 15, .wordWrap = true, .textColor = ink});
-        Gui::DrawRect({44, 646, 480, 6}, {0.8f, 0.78f, 0.72f, 1}, 3);
-        Gui::DrawRect({44, 646, 480 * p.Progress(), 6}, brass, 3);
-        Gui::Label({44, 656, 480, 26}, p.retry > 0 ? Refusal(p) : "E act   Q left   Space walk there   .  step",
-                   {.font = text.get(), .fontSize = 14, .textColor = ink});
-    }
-
-private:
-    static std::string Refusal(const RuzuvodPlayer& p) {
-        if (!p.Nearby()) return "Move closer to interact.";
-        const std::string side = p.RightNext() ? "right" : "left";
-        if (p.stage == Stage::Footwear) return "Try the " + side + " shoe. Right on first, left tied first.";
-        if (p.WardrobeOpen()) return "Try the " + side + " side. Look for the gold highlight.";
-        return "Try the " + side + " hand. Alternate after each pour.";
-    }
-
-    RuzuvodPlayer* player = nullptr;
-    std::unique_ptr<platform::Font> text, bold;
-};
 }  // namespace
 
 void AddPlatformLayers(platform::Engine& engine) {
@@ -171,8 +94,6 @@ void BuildGame(platform::Scene& scene) {
     platform::SceneObject* body = scene.Find("Player");
     if (!camera || !body) throw platform::InvalidDataError("The apartment scene has no Main Camera or Player");
     AddStandInTone(*camera);
-    camera->AddComponent<StandInCard>();
-    body->AddComponent<StandInMorning>();
     PlaceBedsideChair(scene);
 }
 

@@ -41,11 +41,11 @@ void RuzuvodPlayer::Update() {
     InputFrame();
 }
 
-// The overlay's entry: key events of the GUI stream become commands and the walk vector.
+// Every GUI event reaches the interface's root painter, key events included; a controller that
+// could not be created paints nothing.
 void RuzuvodPlayer::OnGui() {
     if (failed) return;
-    platform::GuiEvent& event = platform::Gui::Current();
-    if (event.IsKey()) HandleWindowKey(event);
+    PaintRuzuvod();
 }
 
 void RuzuvodPlayer::OnDisable() { Disable(); }

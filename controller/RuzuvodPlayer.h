@@ -25,7 +25,8 @@
 //
 // Fields are public: the interface, the content and the posing of the other subsystems read
 // and write the morning's state directly, as the controller's own parts do. The lesson and
-// prayer content (StudyContent) and the built-in tables are the controller's own members too.
+// prayer content (StudyContent), the interface's drawing kit (StudyKit, which holds the pending
+// command) and the built-in tables are the controller's own members too.
 #include <array>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "content/BuiltInTables.h"
 #include "content/StudyContent.h"
 #include "controller/Enumerations.h"
+#include "interface/StudyKit.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
@@ -71,7 +73,7 @@ struct PipelineSettings;
 
 namespace devezer {
 
-class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyContent {
+class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyKit {
 public:
     // Runs after the unranked components (the walking component, the doors) and before the
     // garments, fringes, curtains, cloth recorders, shadow proxies, lens and mirror, so that in
@@ -221,7 +223,6 @@ public:
     WashView washView = WashView::Cinematic;
     bool closeViews = true;
     bool cleanView = false;
-    bool objectGlow = true;
     int picture = 0;
     float changedPicture = -10;
     platform::Vector3 initialPosition{}, initialTarget{};
@@ -248,7 +249,6 @@ public:
     float oldTension = -1, oldPressure = -1;
 
     // --- Input --------------------------------------------------------------------------------
-    Command pending = Command::None;  // dispatched by the next update; the last writer wins
     int inputFrame = -10;             // frame of the last command from keyboard polling
     std::set<platform::Key> windowKeys;  // keys held according to the GUI key events
 
@@ -280,11 +280,12 @@ public:
     bool gripDrag = false;
     float gripGoal = 0;
     bool commentaryHeld = false;
+    bool commentaryOpen = false;
+    bool commentaryHover = false;  // the pointer is over a word with a commentary (reading panel)
     bool revealed = false;
     bool riseGuide = false;
     int riseTarget = -1;
     int riseSheet = 0;
-    int pressStop = 0;
     int selected = 0;     // the study book's shown entry
     bool foldPlaying = false;
     bool foldSliding = false;
@@ -300,6 +301,13 @@ public:
     bool paused = false;        // the player paused the recitation
     bool atEnd = false;         // the last passage has been spoken to its end
     platform::Handle<platform::AudioSource> voice;  // the recorded voice's source, once there is one
+    StudyLocale voiceLanguage = StudyLocale::English;  // the language of the voice pack
+    const WordClock* timeline = nullptr;  // the word clock of the passage being recited, if any
+    // Presses on glowing scene objects and the bedside tap.
+    int pressStop = 0;          // the object stop at which the tracked press began; 0 when none
+    int pressId = 0;            // the object id read under the press (1 or 2 start one)
+    platform::Vector2 pressUV{};   // the press, fraction of the screen, origin bottom left
+    platform::Vector2 tapPoint{};  // the bedside tap in Wake, fraction of the screen, origin bottom left
     // Garment practice.
     bool guideClothing = false;
     bool clothPassed = false;
@@ -525,6 +533,86 @@ public:
     bool BeginRecitation();
     // Drives a running recitation with the frame's command.
     void UpdateRecitation(Command cmd);
+
+    // --- The on-screen interface (interface/) ------------------------------------------------------
+    // The single entry of the interface, on every GUI event that reaches the controller: routes
+    // keys, shows a dialog or the still picture in place of everything, else draws in GUI units
+    // the panel of the current mode, the side note, the walk pad, the picture notice and the
+    // fade, and turns a click on the scene into an object press or the bedside tap. The drawing
+    // matrix is restored on every path, a throw included.
+    void PaintRuzuvod();
+    // A press on the scene at uv (fraction of the screen, origin bottom left): tracked when the
+    // picking pass shows object 1 or 2 there at the current object stop.
+    void PressObject(platform::Vector2 uv);
+    // The tracked press moved to uv or was released there: abandoned beyond 13 (phones) or 6
+    // GUI units of movement, a change of stop or a pending command; a release within the limit
+    // sends Left or Right (object 1 or another) in the side-choosing steps, else Use.
+    void TrackObject(platform::Vector2 uv, bool release);
+    // Walking by touch is allowed now.
+    bool WalkByTouch() const;
+    // The current step's task page.
+    Page Current() const;
+    // The object-picking pass: whether it has drawn the usable objects of this stop, and the
+    // object id (1..4, 0 none) under uv. Without the pass nothing is ready and nothing is found.
+    virtual bool PickerReady(int stop) const;
+    virtual int PickedId(platform::Vector2 uv) const;
+
+    // The panels of play, drawn by the overlay root; each reads the state, draws and posts at
+    // most one command.
+    void Header();
+    void WashViewSelector();
+    void Direction();
+    void PlaceChoice();
+    void PrayerCard();
+    void WashModePanel();
+    void WashPreviewBar();
+    void RisePlayback();
+    void EndCard();
+    void WashResultPanel();
+    void PictureNotice();
+    void ActionBar();
+    // The phone's large continue button, labelled with the stage's verb; clicks Use.
+    void ContinueTouch(platform::Rect area);
+    // One prayer-script tab of the prayer card.
+    void LanguageTab(float x, float y, float w, std::string_view title, std::string_view he, Script choice,
+                     Command cmd);
+    // The Hebrew guidance line of the current situation, and the destination's Hebrew name.
+    std::string_view HebrewHint() const;
+    std::string_view DestinationName() const;
+    // The rising runs by itself (not watched, not approaching); the bathroom passage runs.
+    bool RisingNow() const;
+    bool InPassage() const;
+    // "Prayers · " and the current script's name, in English and in Hebrew.
+    std::string_view PrayerCaption() const;
+    std::string_view PrayerCaptionHe() const;
+    // The row of the washing-camera buttons for a screen `width` units wide.
+    static platform::Rect WashViewRow(float width);
+
+    // Margins the side note and the lesson card take from the view, eased 0..1.
+    float NoteRoom() const;
+    float CardRoom() const;
+    float WideMargin() const;
+    // The side note's width, and whether it has room beside the panels now.
+    float LeafWidth() const;
+    bool HasMargin() const;
+    bool ShowRiseGuide() const;
+    // The recall question's title, and the title while a garment passes behind the back.
+    std::string_view RecallTitle() const;
+    std::string_view PassTitle() const;
+
+    // Panels of the study modes, the dialogs and the still picture, which their own features
+    // draw; until those exist they draw nothing.
+    virtual void MotionLesson();
+    virtual void SettingsPanel();
+    virtual void Journal();
+    virtual void GarmentPanel();
+    virtual void DrawReadingDialog();
+    virtual void DrawStill();
+    virtual void SideNote();
+    virtual void DrawPad();
+    virtual void DrawReading(platform::Rect area);
+    virtual void CommentaryPanel(float x, float y, float w);
+    virtual void CommentaryActions(float x, float y, float w);
 
     // --- Posing steps the stage machine calls ----------------------------------------------------
     static float Ease(float low, float high, float t);

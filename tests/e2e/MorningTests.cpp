@@ -11,6 +11,7 @@
 #include <string>
 
 #include "controller/RuzuvodPlayer.h"
+#include "interface/StudyKit.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
 #include "rendering/BathSuite.h"
@@ -23,7 +24,9 @@ namespace {
 using platform::Vector2;
 using platform::Vector3;
 
-constexpr int width = 640, height = 360;
+constexpr int width = 960, height = 540;
+// A phone held sideways: 2.2 to 1.
+constexpr int phoneWidth = 960, phoneHeight = 432;
 // A morning played without dawdling lasts under four minutes of play; a stalled or looping step
 // shows up long before five.
 constexpr int frameBudget = 60 * 60 * 5;
@@ -50,11 +53,31 @@ Rgb Mean(const platform::Image& image, Vector2 centre, int half = 1) {
     return sum;
 }
 
-// A point of the stand-in cards, given in their GUI units, in pixels of the still.
-Vector2 CardPoint(float x, float y) {
-    const float scale = std::max(0.5f, height / 720.0f);
-    return {x * scale, y * scale};
+// The interface as a still shows it: GUI units to the still's pixels, and the share of a
+// region's pixels that are lit (text on a dark card).
+struct Units {
+    float scale, width, height;  // pixels per unit; the screen in units
+    Units(int w, int h, bool phone)
+        : scale(StudyKit::ScaleFor(static_cast<float>(w), static_cast<float>(h), phone)),
+          width(static_cast<float>(w) / scale),
+          height(static_cast<float>(h) / scale) {}
+    Vector2 operator()(float x, float y) const { return {x * scale, y * scale}; }
+};
+
+float Lit(const platform::Image& image, const Units& u, platform::Rect r) {
+    int lit = 0, all = 0;
+    for (int y = static_cast<int>(r.y * u.scale); y < static_cast<int>((r.y + r.height) * u.scale); ++y)
+        for (int x = static_cast<int>(r.x * u.scale); x < static_cast<int>((r.x + r.width) * u.scale); ++x) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+            const std::uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            lit += (px[0] + px[1] + px[2]) > 3 * 170 ? 1 : 0;
+            ++all;
+        }
+    return all ? static_cast<float>(lit) / static_cast<float>(all) : 0;
 }
+
+bool IsBrass(Rgb c) { return c.r > 0.8f && c.r > c.b + 0.3f; }
+bool IsDark(Rgb c) { return c.Brightness() < 0.2f; }
 
 // Where the world shows in the stills of the bedside, clear of the cards: the covers beside the
 // sleeper's knees, the glaze inside the basin on the chair.
@@ -174,9 +197,12 @@ void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
 TEST(PlayedMorning, ChangingBesideTheBed) {
     PlayedMorning m(width, height, StillsFolder("bedside"),
                     {{"01-waking", Stage::Wake},
-                     {"02-bedside-pour", Stage::BedWash, 2, false, 0.5f},
-                     {"03-changing-under-the-cover", Stage::Dress, 3, true, 0.5f},
-                     {"04-ready", Stage::Ready},
+                     {"02-bedside-take-the-cup", Stage::BedCup},
+                     {"03-bedside-pour", Stage::BedWash, 2, false, 0.5f},
+                     {"04-washstand-choose-place", Stage::ChoosePlace},
+                     {"05-bathroom-privacy", Stage::Bathroom, 0, false, 0.5f},
+                     {"06-changing-under-the-cover", Stage::Dress, 3, true, 0.5f},
+                     {"07-ready", Stage::Ready},
                      {"bedside-clock-waking", Stage::Wake, 0, false, 0,
                       Vantage({1.3f, 1.62f, -1.42f}, {1.3f, 1.62f, -1.85f}, 34)},
                      {"passage-doors-shut", Stage::Bathroom, 0, false, 0.02f,
@@ -189,34 +215,79 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                       Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 9u);
+    ASSERT_EQ(m.Stills().size(), 12u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
         EXPECT_EQ(s.image.height, height);
     }
 
-    // Waking: the title card on parchment, the navy covers over the sleeper, the glazed basin
-    // with the cup waiting on the chair, the task card with an empty progress bar.
+    const Units u(width, height, false);
+    const float cw = u.width < 1080 ? 238 : 273;
+
+    // Waking: the header with the sun and the first chapter lit, the task card with its title
+    // and the Wake up key in Brass; the navy covers over the sleeper and the glazed basin with
+    // the cup waiting on the chair.
     const Still& wake = *Find(m, "01-waking");
-    const Rgb card = Mean(wake.image, CardPoint(32, 100), 3);
-    EXPECT_GT(card.r, 0.9f);
-    EXPECT_GT(card.r, card.b + 0.04f) << "parchment";
+    EXPECT_TRUE(IsDark(Mean(wake.image, u(32, 86), 1))) << "the header card";
+    EXPECT_TRUE(IsBrass(Mean(wake.image, u(55, 55), 1))) << "the sun";
+    EXPECT_TRUE(IsBrass(Mean(wake.image, u(86, 71), 0))) << "the first chapter";
+    EXPECT_FALSE(IsBrass(Mean(wake.image, u(84 + (cw - 101) * 7 / 8 + 2, 71), 0))) << "the last chapter";
+    {
+        const float x = (u.width - 604) / 2, right = x + 604;
+        EXPECT_TRUE(IsDark(Mean(wake.image, u(x + 10, u.height - 30), 1))) << "the task card";
+        EXPECT_GT(Lit(wake.image, u, {x + 22, u.height - 106, 200, 31}), 0.04f) << "its title";
+        EXPECT_TRUE(IsBrass(Mean(wake.image, u(right - 146 + 121, u.height - 115 + 23 + 22), 1))) << "Wake up";
+    }
     const Rgb bed = Mean(wake.image, wake.toPixel(covers));
     EXPECT_GT(bed.b, bed.r + 0.05f) << "covers";
     EXPECT_LT(bed.Brightness(), 0.4f) << "covers";
     const Rgb basin = Mean(wake.image, wake.toPixel(basinGlaze));
     EXPECT_GT(basin.b, basin.r + 0.05f) << "basin";
-    const Rgb emptyBar = Mean(wake.image, CardPoint(100, 649), 1);
-    EXPECT_LT(emptyBar.r - emptyBar.b, 0.15f) << "nothing done yet";
+
+    // Before taking the cup: the washing camera's row with its current view primary, and the
+    // choice between watching the six pours and playing them.
+    const Still& cup = *Find(m, "02-bedside-take-the-cup");
+    {
+        const platform::Rect row = RuzuvodPlayer::WashViewRow(u.width);
+        EXPECT_TRUE(IsDark(Mean(cup.image, u(row.x + 40, row.y + 8), 1))) << "the camera row";
+        EXPECT_TRUE(IsBrass(Mean(cup.image, u(row.XMax() - 8, row.y + row.height / 2), 1))) << "Cinematic";
+        const float x = (u.width - 708) / 2, mid = x + 708 - 151;
+        EXPECT_TRUE(IsBrass(Mean(cup.image, u(mid + 125, u.height - 115 + 45), 1))) << "Play";
+        EXPECT_FALSE(IsBrass(Mean(cup.image, u(mid - 157 + 140, u.height - 115 + 45), 1))) << "Watch all";
+    }
 
     // Halfway through the third pour: the cup and the basin were taken up off the chair; the
-    // bar is half full in brass.
-    const Still& pour = *Find(m, "02-bedside-pour");
+    // bar's progress is half Brass, the side keys wait for the next pour.
+    const Still& pour = *Find(m, "03-bedside-pour");
     const Rgb taken = Mean(pour.image, pour.toPixel(basinGlaze));
     EXPECT_LT(taken.b - taken.r, basin.b - basin.r - 0.05f) << "the basin left the chair";
-    const Rgb bar = Mean(pour.image, CardPoint(100, 649), 1);
-    EXPECT_GT(bar.r, bar.b + 0.25f) << "the pour is half done";
+    {
+        const float right = (u.width - 697) / 2 + 697, y = u.height - 115;
+        EXPECT_TRUE(IsBrass(Mean(pour.image, u(right - 180 + 30, y + 69), 0))) << "the pour is under way";
+        EXPECT_FALSE(IsBrass(Mean(pour.image, u(right - 180 + 150, y + 69), 0))) << "and not done";
+        EXPECT_GT(Lit(pour.image, u, {(u.width - 697) / 2 + 22, y + 9, 300, 31}), 0.04f) << "Pour over the right hand";
+    }
+
+    // The choice of place: the card with the bed route primary.
+    const Still& choice = *Find(m, "04-washstand-choose-place");
+    {
+        const float w = std::min(u.width - 36, 710.0f), x = (u.width - w) / 2 + (u.width < 1430 && u.width >= 1050 ? 147 : 0);
+        const float c = (w - 64) / 2, y = u.height - 242;
+        EXPECT_TRUE(IsDark(Mean(choice.image, u(x + 8, y + 90), 1))) << "the place card";
+        EXPECT_TRUE(IsBrass(Mean(choice.image, u(x + 24 + c - 6, y + 95 + 24), 1))) << "Under the blanket";
+        EXPECT_GT(Lit(choice.image, u, {x + 22, y + 13, w - 44, 35}), 0.03f) << "Where will you change?";
+    }
+
+    // The private moment in the WC: the screen is dark but for its caption.
+    const Still& privacy = *Find(m, "05-bathroom-privacy");
+    EXPECT_LT(Mean(privacy.image, u(u.width * 0.2f, u.height * 0.3f), 3).Brightness(), 0.12f);
+    EXPECT_LT(Lit(privacy.image, u, {0, 0, u.width, u.height / 2 - 30}), 0.001f) << "nothing shows through";
+    EXPECT_GT(Lit(privacy.image, u, {0, u.height / 2 - 20, u.width, 40}), 0.01f) << "A moment of privacy";
+
+    // Ready: the end card with Play again in Brass.
+    const Still& ready = *Find(m, "07-ready");
+    EXPECT_TRUE(IsBrass(Mean(ready.image, u((u.width - 610) / 2 + 386 + 185, u.height - 63), 1))) << "Play again";
 
     // The clocks follow the morning's time, on the bedside wall at waking and in the study.
     ExpectClockShowsTime(*Find(m, "bedside-clock-waking"), bedsideClock, 1);
@@ -244,6 +315,50 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     const Rgb windowSide = Mean(mirror.image, mirror.toPixel(glassWindowSide), 2);
     const Rgb wallSide = Mean(mirror.image, mirror.toPixel(glassWallSide), 2);
     EXPECT_GT(windowSide.Brightness(), wallSide.Brightness() + 0.1f) << "the reflection the right way round";
+}
+
+// The phone layout in Russian, beside the bed: the tabs and the large touch keys.
+TEST(PlayedMorning, APhoneInRussianBesideTheBed) {
+    PlayedMorning m(phoneWidth, phoneHeight, StillsFolder("phone-russian"),
+                    {{"01-waking", Stage::Wake},
+                     {"02-bedside-pour", Stage::BedWash, 2, false, 0.3f},
+                     {"03-washstand-rinse", Stage::Freshen},
+                     {"04-ready", Stage::Ready}},
+                    true, StudyLocale::Russian);
+    PlayWholeMorning(m, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(m.Stills().size(), 4u);
+    const Units u(phoneWidth, phoneHeight, true);
+    const Still& wake = *Find(m, "01-waking");
+    const float x = (u.width - 604) / 2, right = x + 604;
+    EXPECT_TRUE(IsBrass(Mean(wake.image, u(right - 146 + 110, u.height - 115 + 23 + 22), 1))) << "the waking key";
+    EXPECT_GT(Lit(wake.image, u, {u.width - 24 - 111, 23, 111, 51}), 0.03f) << "the settings tab";
+    // At the washstand the phone shows its large continue key in Brass.
+    const Still& rinse = *Find(m, "03-washstand-rinse");
+    EXPECT_TRUE(IsBrass(Mean(rinse.image, u(right - 147 + 8, u.height - 115 + 19 + 8), 1))) << "the continue key";
+}
+
+// The phone layout in Hebrew, on the shower-room route: the texts run right to left.
+TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
+    PlayedMorning m(phoneWidth, phoneHeight, StillsFolder("phone-hebrew"),
+                    {{"01-waking", Stage::Wake},
+                     {"02-washstand-choose-place", Stage::ChoosePlace},
+                     {"03-changing-in-the-shower-room", Stage::Dress, 2, true, 0.5f},
+                     {"04-ready", Stage::Ready}},
+                    true, StudyLocale::Hebrew);
+    PlayWholeMorning(m, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(m.Stills().size(), 4u);
+    const Units u(phoneWidth, phoneHeight, true);
+    const Still& wake = *Find(m, "01-waking");
+    const float x = (u.width - 604) / 2;
+    const float titleWidth = 604 - 174;
+    const float left = Lit(wake.image, u, {x + 22, u.height - 106, titleWidth / 2, 31});
+    const float right = Lit(wake.image, u, {x + 22 + titleWidth / 2, u.height - 106, titleWidth / 2, 31});
+    EXPECT_GT(right, 0.03f) << "the Hebrew title";
+    EXPECT_GT(right, 2 * left) << "set from the right";
+    const Still& dressing = *Find(m, "03-changing-in-the-shower-room");
+    EXPECT_TRUE(IsDark(Mean(dressing.image, u((u.width - 697) / 2 + 10, u.height - 30), 1))) << "the bar";
 }
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {

@@ -8,10 +8,12 @@
 #include "app/Game.h"
 #include "character/BedroomWalk.h"
 #include "controller/RuzuvodPlayer.h"
+#include "interface/PreferenceKeys.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/io/Device.h"
+#include "platform/io/Preferences.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -62,7 +64,8 @@ std::string FreshPreferences() {
 }
 }  // namespace
 
-PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, std::vector<Moment> shots)
+PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, std::vector<Moment> shots, bool phone,
+                             StudyLocale language)
     : folder(std::move(into)),
       moments(std::move(shots)),
       taken(moments.size(), false),
@@ -76,6 +79,8 @@ PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, 
     o.assets = DEVEZER_ASSETS_DIR;
     o.generated = DEVEZER_GENERATED_DIR;
     o.preferences = preferences;
+    o.phone = phone;
+    platform::PreferenceStore(preferences).SetInt(prefs::StudyLanguage, static_cast<int>(language));
     engine = std::make_unique<platform::Engine>(o);
     AddPlatformLayers(*engine);
     engine->SetSceneBuilder([](platform::Scene& scene) { BuildGame(scene); });
@@ -232,6 +237,8 @@ bool PlayedMorning::PlayStep(bool bathroomRoute) {
     if (!RunWhile([&] { return p.suite && !p.suite->Ready(); }, doorFrames))
         return Fail("the bathroom doors never came to rest");
     if (!WalkThere()) return false;
+    Frame();  // the step as the player sees it before acting
+    if (!same()) return true;  // a step that moves on by itself
     const Command command = NextCommand(bathroomRoute);
     const int start = frames;
     Send(command);

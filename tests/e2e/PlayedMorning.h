@@ -78,8 +78,11 @@ class PlayedMorning {
 public:
 
     // Starts the engine with a frame of width x height pixels and builds the game; stills are
-    // written into folder. Throws with the game's message when it cannot be created.
-    PlayedMorning(int width, int height, std::filesystem::path folder, std::vector<Moment> moments);
+    // written into folder. With phone, the phone layouts are on (as --phone gives them); the
+    // study language is stored before the start, as a player's earlier choice. Throws with the
+    // game's message when it cannot be created.
+    PlayedMorning(int width, int height, std::filesystem::path folder, std::vector<Moment> moments,
+                  bool phone = false, StudyLocale language = StudyLocale::English);
     ~PlayedMorning();
     PlayedMorning(const PlayedMorning&) = delete;
     PlayedMorning& operator=(const PlayedMorning&) = delete;
@@ -97,9 +100,9 @@ public:
     bool RunWhile(const std::function<bool()>& condition, int limit);
 
     // Plays the current step as a player would: waits for the bathroom doors, walks there with
-    // Guide when the station is not near, asks for the action with the command the step takes
-    // (changing in the shower room or beside the bed as asked) and lets it run out. False, with
-    // the reason in Failure(), when the morning stalls.
+    // Guide when the station is not near, looks at it for a frame, asks for the action with the
+    // command the step takes (changing in the shower room or beside the bed as asked) and lets
+    // it run out. False, with the reason in Failure(), when the morning stalls.
     bool PlayStep(bool bathroomRoute);
 
     int Frames() const { return frames; }

@@ -1,0 +1,312 @@
+// The overlay root in recording mode on the headless morning: what is drawn where at every
+// stage, on both routes, in the three study languages, on a desktop and a phone; the drawing
+// matrix after a throw; the bedside tap and the scene presses; the header tabs at narrow sizes.
+#include <regex>
+
+#include "content/VisualLine.h"
+
+#include "clothing/Dressing.h"
+#include "platform/core/Application.h"
+#include "tests/interface/GuiHarness.h"
+#include "tests/interface/InterfaceHarness.h"
+
+namespace devezer::testing {
+namespace {
+
+using platform::GuiEventType;
+using platform::GuiRecord;
+using platform::Rect;
+using platform::Vector2;
+
+// The morning with a picking pass that shows object `id` everywhere while it is ready.
+class PickingPlayer : public RuzuvodPlayer {
+public:
+    bool PickerReady(int stop) const override { return ready; }
+    int PickedId(Vector2 uv) const override { return id; }
+    void SideNote() override {
+        if (throwInSideNote) throw std::runtime_error("a panel failed");
+    }
+    bool ready = true, throwInSideNote = false;
+    int id = 1;
+};
+
+struct Screen {
+    int w, h;
+    bool phone;
+};
+
+class Overlay : public ::testing::Test {
+protected:
+    void TearDown() override { platform::Application::SetPhone(false); }
+    void Use(Screen s) {
+        platform::Application::SetPhone(s.phone);
+        platform::Device::SetScreen(s.w, s.h, 96);
+    }
+    void Repaint() {
+        gui.Repaint([&] { p.PaintRuzuvod(); });
+    }
+    // A left press at a point in GUI units; the event as it came out.
+    platform::GuiEvent Press(Vector2 at, GuiEventType type = GuiEventType::MouseDown) {
+        const float s = StudyKit::LessonScale();
+        return gui.Mouse(type, {at.x * s, at.y * s}, [&] { p.PaintRuzuvod(); });
+    }
+    void AtStation() {
+        const Station& at = p.Target();
+        m.Place(at.stand);
+    }
+
+    StudyMorning<PickingPlayer> m;
+    PickingPlayer& p = *m.player;
+    GuiRun gui;
+};
+
+// Text that a Russian player may see in Latin letters: key caps and the language names.
+bool KeyOrName(const std::string& text) {
+    static const std::regex allowed(
+        R"(F1|F2|Tab|N|H|I|P|L|E|Q|R|K|C|B|Space|\.|[1-6]|English|EN|\d+ / \d+|›|‹)");
+    return std::regex_match(text, allowed);
+}
+
+TEST_F(Overlay, EveryStageDrawsItsPanelsInsideTheScreenAndTheirCards) {
+    const Screen screens[] = {{1280, 720, false}, {2400, 1080, true}, {1024, 768, true}};
+    int checked = 0;
+    for (const Screen& screen : screens)
+        for (bool route : {false, true})
+            for (StudyLocale language : {StudyLocale::English, StudyLocale::Hebrew, StudyLocale::Russian})
+                for (int st = 0; st < StageCount; ++st)
+                    for (int situation = 0; situation < 3; ++situation) {
+                        Use(screen);
+                        p.SelectStudyLanguage(language);
+                        p.bathroomRoute = route;
+                        p.stage = static_cast<Stage>(st);
+                        p.count = 0;
+                        p.SetWardrobeOpen(p.stage == Stage::Dress && situation > 0);
+                        p.duration = situation == 2 ? 2 : 0;
+                        p.elapsed = situation == 2 ? 1 : 0;
+                        p.timeHere = 1;
+                        if (situation == 1 && !p.InBed())
+                            m.Place({0, 0, 3});  // away from the station
+                        else
+                            AtStation();
+                        Repaint();
+                        const std::string where = std::string(StageName(p.stage)) + " situation " +
+                                                  std::to_string(situation) + " language " +
+                                                  std::to_string(static_cast<int>(language)) + " route " +
+                                                  std::to_string(route) + " " + std::to_string(screen.w) +
+                                                  "x" + std::to_string(screen.h);
+                        const auto fills = gui.Of(GuiRecord::Kind::Fill);
+                        const auto texts = gui.Of(GuiRecord::Kind::Text);
+                        ASSERT_FALSE(texts.empty()) << where;
+                        const float slack = 3 * p.scale;
+                        for (const GuiRecord& t : texts) {
+                            const Rect r = OnScreen(t);
+                            EXPECT_GE(r.x, -1) << where << ": " << t.text;
+                            EXPECT_GE(r.y, -1) << where << ": " << t.text;
+                            EXPECT_LE(r.XMax(), screen.w + 1) << where << ": " << t.text;
+                            EXPECT_LE(r.YMax(), screen.h + 1) << where << ": " << t.text;
+                            bool inside = false;
+                            for (const GuiRecord& f : fills) {
+                                const Rect c = OnScreen(f);
+                                if (r.x >= c.x - slack && r.y >= c.y - slack &&
+                                    r.XMax() <= c.XMax() + slack && r.YMax() <= c.YMax() + slack)
+                                    inside = true;
+                            }
+                            EXPECT_TRUE(inside) << where << ": \"" << t.text << "\" lies outside every panel";
+                            if (language == StudyLocale::Russian && !KeyOrName(t.text)) {
+                                EXPECT_TRUE(std::regex_search(t.text, std::regex("[А-Яа-яЁё]")))
+                                    << where << ": \"" << t.text << "\" is not Russian";
+                            }
+                        }
+                        // The bottom panel of play sits in the bottom band.
+                        bool bottom = false;
+                        for (const GuiRecord& f : fills)
+                            if (OnScreen(f).YMax() > screen.h - 30 * p.scale) bottom = true;
+                        EXPECT_TRUE(bottom) << where;
+                        ++checked;
+                    }
+    EXPECT_EQ(checked, 3 * 2 * 3 * StageCount * 3);
+}
+
+TEST_F(Overlay, TheDrawingMatrixComesBackAfterAPanelThrows) {
+    Use({1280, 720, false});
+    p.throwInSideNote = true;
+    const platform::Matrix4x4 before = platform::Matrix4x4::Translate({3, 4, 0});
+    gui.Repaint([&] {
+        platform::Gui::SetMatrix(before);
+        EXPECT_THROW(p.PaintRuzuvod(), std::runtime_error);
+        EXPECT_EQ(platform::Gui::Matrix(), before);
+    });
+}
+
+TEST_F(Overlay, TheBedsideTapOpensTheStudyBelowTheHeaderBand) {
+    Use({1280, 720, false});
+    ASSERT_TRUE(p.CanWatch());
+    struct Case {
+        float y;
+        Command pendingBefore, pendingAfter;
+        bool used;
+    } cases[] = {{300, Command::None, Command::AtBedside, true},
+                 {100, Command::None, Command::None, false},
+                 {300, Command::Guide, Command::Guide, true}};
+    for (const Case& c : cases) {
+        p.pending = c.pendingBefore;
+        const platform::GuiEvent e = Press({300, c.y});
+        EXPECT_EQ(p.pending, c.pendingAfter) << c.y;
+        EXPECT_EQ(e.type == GuiEventType::Used, c.used) << c.y;
+    }
+    p.pending = Command::None;
+    Press({300, 300});
+    EXPECT_NEAR(p.tapPoint.x, 300 / p.width, 1e-5f);
+    EXPECT_NEAR(p.tapPoint.y, 1 - 300 / p.height, 1e-5f);
+    // A press on the waking card never reaches the bedside.
+    p.pending = Command::None;
+    Press({p.width / 2 - 200, p.height - 60});
+    EXPECT_EQ(p.pending, Command::None);
+}
+
+TEST_F(Overlay, ScenePressesAreTakenBetweenTheHeaderAndTheBar) {
+    Use({1280, 720, false});
+    p.stage = Stage::BedCup;
+    Repaint();
+    for (float y : {80.0f, 95.0f, p.height - 125, p.height - 100}) {
+        p.pressStop = 0;
+        Press({p.width / 2, y});
+        const bool inBand = y > 91 && y < p.height - 120;
+        EXPECT_EQ(p.pressStop != 0, inBand) << y;
+    }
+    p.pressStop = 0;
+    p.id = 3;
+    Press({p.width / 2, 300});
+    EXPECT_EQ(p.pressStop, 0) << "only the objects 1 and 2 start a press";
+    p.id = 1;
+    p.pending = Command::Guide;
+    Press({p.width / 2, 300});
+    EXPECT_EQ(p.pressStop, 0) << "nor while a command is pending";
+}
+
+TEST_F(Overlay, AReleaseWithinTheTapLimitActsOnTheObject) {
+    struct Case {
+        bool phone;
+        Stage stage;
+        int id;
+        float moved;  // GUI units between press and release
+        Command sent;
+    } cases[] = {
+        {false, Stage::BedCup, 1, 5.9f, Command::Use},  {false, Stage::BedCup, 1, 6.1f, Command::None},
+        {true, Stage::BedCup, 2, 12.9f, Command::Use},  {true, Stage::BedCup, 2, 13.1f, Command::None},
+        {false, Stage::BedWash, 1, 0, Command::Left},   {false, Stage::BedWash, 2, 0, Command::Right},
+        {false, Stage::Footwear, 2, 3, Command::Right}, {false, Stage::Pack, 2, 0, Command::Use}};
+    for (const Case& c : cases) {
+        Use({1280, 720, c.phone});
+        p.stage = c.stage;
+        p.id = c.id;
+        p.pending = Command::None;
+        AtStation();
+        ASSERT_GE(p.ObjectStop(), 2) << StageName(c.stage);
+        const Vector2 at{p.width / 2, 300};
+        Repaint();
+        Press(at);
+        ASSERT_NE(p.pressStop, 0);
+        Press({at.x + c.moved, at.y}, GuiEventType::MouseDrag);
+        Press({at.x + c.moved, at.y}, GuiEventType::MouseUp);
+        EXPECT_EQ(p.pending, c.sent) << StageName(c.stage) << " moved " << c.moved << " phone " << c.phone;
+        EXPECT_EQ(p.pressStop, 0);
+    }
+    // A press is abandoned when the step changes under it.
+    Use({1280, 720, false});
+    p.stage = Stage::BedCup;
+    p.pending = Command::None;
+    Press({p.width / 2, 300});
+    p.count = 1;
+    Press({p.width / 2, 300}, GuiEventType::MouseUp);
+    EXPECT_EQ(p.pending, Command::None);
+}
+
+TEST_F(Overlay, AClickOnTheBarActsAsItsKey) {
+    Use({1280, 720, false});
+    p.stage = Stage::BedWash;
+    p.count = 1;
+    Repaint();
+    const float x = (p.width - 697) / 2 + 697, y = p.height - 115 + 23;
+    Press({x - 268 + 50, y + 20});
+    EXPECT_EQ(p.pending, Command::Left);
+    p.pending = Command::None;
+    Press({x - 139 + 50, y + 20});
+    EXPECT_EQ(p.pending, Command::Right);
+}
+
+// The header's labels along its top row, left to right.
+std::vector<std::string> HeaderRow(const GuiRun& gui, float scale) {
+    std::vector<std::pair<float, std::string>> row;
+    for (const GuiRecord& t : gui.Of(GuiRecord::Kind::Text)) {
+        const Rect r = OnScreen(t);
+        if (r.y < 80 * scale && r.x > 300 * scale) row.emplace_back(r.x, t.text);
+    }
+    std::sort(row.begin(), row.end());
+    std::vector<std::string> out;
+    for (auto& [x, text] : row) out.push_back(std::regex_replace(text, std::regex("\n"), " "));
+    return out;
+}
+
+TEST_F(Overlay, PhoneTabsDropFromTheRightEndOfTheList) {
+    p.stage = Stage::BedWash;
+    p.showNotes = false;  // the study language takes a tab
+    p.practice = true;
+    Use({1024, 768, true});  // 1060 units wide, the narrowest a phone gets
+    Repaint();
+    EXPECT_EQ(HeaderRow(gui, p.scale),
+              (std::vector<std::string>{"Recall", "Watch closely", VisualLine("עברית"), "Notes", "Study",
+                                        "Settings"}))
+        << "the prayer script does not fit";
+    Use({2400, 1080, true});
+    Repaint();
+    EXPECT_EQ(HeaderRow(gui, p.scale).size(), 7u) << "a wide phone has room for every tab";
+}
+
+TEST_F(Overlay, ANarrowDesktopMovesTheBedsideButtonUnderTheHeader) {
+    Use({600, 600, false});
+    Repaint();
+    bool below = false;
+    for (const GuiRecord& t : gui.Of(GuiRecord::Kind::Text))
+        if (t.text == "Bedside") below = OnScreen(t).y >= 73 * p.scale;
+    EXPECT_TRUE(below);
+    Use({1280, 720, false});
+    Repaint();
+    for (const GuiRecord& t : gui.Of(GuiRecord::Kind::Text))
+        if (t.text == "Bedside") {
+            EXPECT_LT(OnScreen(t).y, 70 * p.scale);
+        }
+}
+
+TEST_F(Overlay, TheCleanViewShowsOnlyThePlaceChoiceTheEndAndTheFade) {
+    Use({1280, 720, false});
+    p.cleanView = true;
+    for (Stage s : {Stage::Thanks, Stage::ChoosePlace, Stage::Ready}) {
+        p.stage = s;
+        Repaint();
+        EXPECT_EQ(gui.Of(GuiRecord::Kind::Fill).empty(), s == Stage::Thanks) << StageName(s);
+    }
+    p.stage = Stage::Bathroom;
+    p.fade = 0.9f;
+    Repaint();
+    const auto texts = gui.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "A moment of privacy"), texts.end());
+}
+
+TEST_F(Overlay, ThePrayerCardShowsNoNaNAtTheStartOfARecitation) {
+    Use({1280, 720, false});
+    p.stage = Stage::Thanks;
+    const std::vector<Passage> passages(2);
+    p.reading = &passages;
+    p.duration = 0;
+    p.elapsed = 0;
+    Repaint();
+    for (const GuiRecord& f : gui.Of(GuiRecord::Kind::Fill)) EXPECT_TRUE(std::isfinite(f.rect.width));
+    const auto texts = gui.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1 / 2"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Next"), texts.end()) << "not the last passage";
+    p.reading = nullptr;
+}
+
+}  // namespace
+}  // namespace devezer::testing
