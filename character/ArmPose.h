@@ -106,7 +106,7 @@ struct ArmPose {
                                   platform::Vector3 offset, platform::Vector3 pole) const;
 
     // Hand shapes; each does nothing without a hand.
-    // Open hand (0: the bare mesh) through relaxed (0.38) to a fist (1); clears every special shape.
+    // Open hand (0: the bare mesh) through relaxed (0.38) to a fist (1); clears every other pose shape.
     void Curl(float amount) const;
     // Towel-fold hand between towel shapes k and k + 1 (k 0..9), by `amount`.
     void OnFold(int k, float blend, float amount) const;

@@ -38,6 +38,30 @@ constexpr float outsideZ = -0.215f, insideZ = -1.442f, leavingZ = -1.557f;
 bool InSuite(Vector3 q) { return q.x > -5.96f && q.x < -2.56f && q.z < -1.105f; }
 }  // namespace
 
+void BedroomWalk::Begin(platform::Transform& sleeper, RuzuvodAudio* audio) {
+    if (!avatar) {
+        platform::SceneObject* character = GetScene().CreateObject("Walking character", &GetTransform());
+        avatar = character->AddComponent<WalkingAvatar>();
+    }
+    avatar->Initialize(sleeper);
+    avatar->Steps = audio;
+    if (auto* capsule = Owner().GetComponent<platform::CharacterController>()) {
+        capsule->SetEnabled(false);
+        Owner().SetLayer(platform::Physics::IgnoreRaycastLayer);
+        capsule->SetHeight(1.77f);
+        capsule->SetCenter({0, 0.885f, 0});
+        capsule->SetRadius(0.29f);
+        capsule->SetSkinWidth(0.02f);
+        capsule->SetSlopeLimit(42);
+        capsule->SetStepOffset(0.09f);
+        capsule->SetMinMoveDistance(0);
+        capsule->SetEnabled(true);
+    }
+    avatar->GetTransform().SetRotation(platform::Quaternion::Euler(0, -43, 0));
+    avatar->PlantAfterCut();
+    SetEnabled(true);
+}
+
 bool BedroomWalk::Aligned(Vector3 toward) const {
     const Vector3 flat = Flat(toward);
     if (!avatar || flat.SqrMagnitude() < 1e-8f) return true;

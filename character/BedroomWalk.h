@@ -22,6 +22,7 @@ class Scene;
 
 namespace devezer {
 
+class RuzuvodAudio;
 class WalkingAvatar;
 
 class BedroomWalk : public platform::Component {
@@ -63,6 +64,13 @@ public:
     // Walk input from held keys and the touch pad: x sideways (+1 right), z forwards (+1), y 0.
     platform::Vector3 WindowMove() const { return windowMove; }
     void SetWindowMove(platform::Vector3 value) { windowMove = value; }
+
+    // Builds the walking body from the bed model `sleeper` (the object holding "RuzuvodRig") as
+    // the child "Walking character" of this object, gives it `audio` for its footfalls, readies
+    // the capsule (on the layer queries ignore) and faces the body to the heading -43 degrees;
+    // then enables this component. A retry reuses the body already made. Throws the walking
+    // body's InvalidDataError when the rig or the wardrobe lacks a part.
+    virtual void Begin(platform::Transform& sleeper, RuzuvodAudio* audio);
 
     // True when there is no avatar or toward has (almost) no horizontal length; false while the
     // avatar is airborne or still moving; otherwise whether the avatar faces toward within a

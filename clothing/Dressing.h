@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/math/Vector.h"
+
 namespace devezer {
 
 class Dressing {
@@ -21,6 +23,17 @@ public:
 
         constexpr Step(Garment g, Motion m, bool r, std::string_view a, std::string_view h)
             : garment(g), motion(m), right(r), action(a), hint(h) {}
+    };
+
+    // The body's pose while changing behind the screen: the walking body adds `hips` to its hip
+    // position, and when `height` > 0 lifts the foot of side `side` (+1 right, -1 left) by
+    // `height`, moves it forward by `forward` and pitches it by `pitch` degrees; the posing turns
+    // the spine and neck by the Euler angles `spine` and `neck` and looks at `focus`. All zero
+    // when nobody is changing.
+    struct ChangePose {
+        platform::Vector3 hips{}, spine{}, neck{}, focus{};
+        int side = 0;
+        float height = 0, forward = 0, pitch = 0;
     };
 
     static const std::array<Step, 15> Steps;

@@ -41,6 +41,9 @@ void RuzuvodPlayer::Update() {
     InputFrame();
 }
 
+// After every update, the standing body is posed for the frame.
+void RuzuvodPlayer::LateUpdate() { PoseStanding(); }
+
 // Every GUI event reaches the interface's root painter, key events included; a controller that
 // could not be created paints nothing.
 void RuzuvodPlayer::OnGui() {

@@ -162,6 +162,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnGui() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -621,6 +622,7 @@ public:
     void CoverUp();
     void EndChanging();
     void EndStanding();
+    void PoseStanding();
     void EnterPassage();
     void BeginWashTake();
     void ResolveWash(Command choice);

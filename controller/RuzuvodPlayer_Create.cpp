@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "character/BedroomWalk.h"
+#include "character/WalkingAvatar.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
@@ -78,7 +79,10 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.clocks = std::make_unique<Timepieces>(p.GetScene());
              p.towel = std::make_unique<Linen>();
          }},
-        {"skullcap", nullptr},
+        {"skullcap",
+         [](P& p) {
+             if (p.model) WalkingAvatar::AddKippah(*p.model);
+         }},
         {"rig", [](P& p) { p.FindRig(); }},
         {"first camera points", [](P& p) { p.PlaceFirstShot(); }},
         {"arm poses",

@@ -4,15 +4,11 @@
 
 #include <algorithm>
 
+#include "character/ApartmentFloor.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/math/MathUtil.h"
-
-#if __has_include("character/ApartmentFloor.h")
-#include "character/ApartmentFloor.h"
-#define DEVEZER_HAS_APARTMENT_FLOOR 1
-#endif
 
 namespace devezer {
 
@@ -27,15 +23,6 @@ constexpr float fullUntilM = 3;
 constexpr float silentFromM = 17;
 // The water loop stops once its loudness has faded below this.
 constexpr float quietPressure = 0.002f;
-
-bool OnRug(Vector3 position) {
-#ifdef DEVEZER_HAS_APARTMENT_FLOOR
-    return ApartmentFloor::Textile(position);
-#else
-    (void)position;
-    return false;
-#endif
-}
 }  // namespace
 
 AudioSource* RuzuvodAudio::MakeSource(platform::SceneObject& on, bool spatial) {
@@ -121,10 +108,10 @@ void RuzuvodAudio::Play(Cue sound, float gain) {
     source->PlayOneShot(clips[static_cast<std::size_t>(index)], gain);
 }
 
-bool RuzuvodAudio::OnTile(Vector3 p) { return -5.824f < p.x && p.x < -2.57f && p.z < -1.079f; }
+bool RuzuvodAudio::OnTile(Vector3 p) { return ApartmentFloor::Tile(p); }
 
 RuzuvodAudio::Footfall RuzuvodAudio::FootfallAt(Vector3 position, bool shoe, float weight, float r) {
-    const bool rug = OnRug(position);
+    const bool rug = ApartmentFloor::Textile(position);
     const bool tile = OnTile(position);
     const float floorPitch = tile ? 1.083f : rug ? 0.88f : 1.0f;
     const float floorVolume = rug ? 0.47f : tile ? 1.12f : 0.88f;

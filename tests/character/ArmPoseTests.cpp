@@ -108,7 +108,7 @@ TEST_F(ArmPoseTest, HandShapesSetTheirWeights) {
         EXPECT_NEAR(Weight("Relax"), c.relax, 1e-3f) << c.amount;
         EXPECT_NEAR(Weight("Grip"), c.grip, 1e-3f) << c.amount;
     }
-    // Curl clears every special shape.
+    // Curl clears every other pose shape.
     a.HoldHandle(0.2f, 0.5f, 1);
     a.GraspBar(0.7f);
     a.Curl(0.38f);

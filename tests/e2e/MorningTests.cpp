@@ -10,12 +10,16 @@
 #include <set>
 #include <string>
 
+#include "character/ApartmentFloor.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/StudyKit.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
 #include "rendering/BathSuite.h"
 #include "rendering/Timepieces.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "tests/e2e/PlayedMorning.h"
 
 namespace devezer::e2e {
@@ -27,6 +31,7 @@ using platform::Vector3;
 constexpr int width = 960, height = 540;
 // A phone held sideways: 2.2 to 1.
 constexpr int phoneWidth = 960, phoneHeight = 432;
+const platform::Scene* scene = nullptr;  // the played morning's, for the checks of its stills
 // A morning played without dawdling lasts under four minutes of play; a stalled or looping step
 // shows up long before five.
 constexpr int frameBudget = 60 * 60 * 5;
@@ -84,11 +89,12 @@ bool IsDark(Rgb c) { return c.Brightness() < 0.2f; }
 constexpr Vector3 covers{-0.3f, 0.72f, -0.6f};
 constexpr Vector3 basinGlaze{0.828f, 0.58f, -0.475f};
 
-// The bathroom doors, seen from the hall: the WC's back wall straight behind both, and a point
-// on the bath door's left leaf where it stays in sight when slid into its pocket.
-constexpr Vector3 wcBackWall{-3.58f, 1.0f, -3.29f};
+// The bathroom doors, seen from the hall: the WC's back wall behind both, beside the man walking
+// through them, and a point on the bath door's left leaf where it stays in sight when slid into
+// its pocket.
+constexpr Vector3 wcBackWall{-3.42f, 1.3f, -3.29f};
 constexpr Vector3 slidLeaf{-4.01f, 1.5f, -0.978f};
-constexpr Vector3 shutLeaf{-3.45f, 1.5f, -0.978f};
+constexpr Vector3 shutLeaf{-3.24f, 1.5f, -0.978f};
 
 // The washstand still's eye, and two points of the glass either side of its middle: seen from
 // there the bay window is reflected on the left (world +x) and the hall's west wall on the right.
@@ -96,8 +102,9 @@ constexpr Vector3 washstandEye{-4.85f, 1.78f, 0.55f};
 constexpr Vector3 glassWindowSide{-4.85f, 1.85f, -0.8545f};
 constexpr Vector3 glassWallSide{-5.35f, 1.85f, -0.8545f};
 
-// The vanity glass of the bathroom set and its oak surround, in the suite's shot from the screen.
-constexpr Vector3 vanityGlass{-5.73f, 1.666f, -1.58f};
+// The vanity glass of the bathroom set beside the head of the man changing, and its oak
+// surround, in the suite's shot from the screen.
+constexpr Vector3 vanityGlass{-5.73f, 1.72f, -1.8f};
 constexpr Vector3 vanitySurround{-5.735f, 1.666f, -1.255f};
 
 // The clocks' centres, hand lengths and lifts off the face.
@@ -122,6 +129,9 @@ void ExpectClockShowsTime(const Still& s, Vector3 centre, float facing) {
     EXPECT_LT(minute.Brightness(), 0.2f) << s.name << ": the minute hand";
     EXPECT_GT(backwards.Brightness(), minute.Brightness() + 0.25f) << s.name << ": the hands turn clockwise";
 }
+
+// The walking body seen from behind his left shoulder.
+const Shot behind = BodyView({-1.3f, 1.6f, -2.1f}, {0, 0.9f, 0});
 
 std::filesystem::path StillsFolder(const char* route) {
     return std::filesystem::path(DEVEZER_E2E_STILLS) / route;
@@ -361,15 +371,52 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     EXPECT_TRUE(IsDark(Mean(dressing.image, u((u.width - 697) / 2 + 10, u.height - 30), 1))) << "the bar";
 }
 
+// A still of the walking body from behind his left shoulder: he stands with both feet on the
+// floor, no limb passes through anything, and the clothes he wears show where they should: the
+// shirt's back and the trouser legs, by day or at night.
+void CheckStandingBody(const Still& s, bool dressed) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(s.standing) << "the walking body stands";
+    for (const Vector3& ankle : s.ankles) {
+        const float above = ankle.y - ApartmentFloor::Height(ankle, true);
+        EXPECT_GT(above, 0.068f) << "a foot in the floor";
+        EXPECT_LT(above, 0.09f) << "a foot off the floor";
+    }
+    for (const auto& [from, to] : s.limbs) {
+        platform::RaycastHit hit;
+        if (platform::Physics::Linecast(*scene, from, to, hit))
+            ADD_FAILURE() << "a limb passes through " << hit.collider->Owner().Name();
+    }
+    const Rgb shirt = Mean(s.image, s.toPixel(s.fromBody({-0.02f, 1.2f, -0.05f})), 2);
+    // The nearer leg: the darker of the two points by day, the bluer at night.
+    const Rgb left = Mean(s.image, s.toPixel(s.fromBody({-0.095f, 0.55f, 0})), 2);
+    const Rgb right = Mean(s.image, s.toPixel(s.fromBody({0.095f, 0.55f, 0})), 2);
+    const Rgb legs = dressed ? (left.Brightness() < right.Brightness() ? left : right)
+                             : (left.b - left.r > right.b - right.r ? left : right);
+    if (dressed) {
+        EXPECT_GT(shirt.Brightness(), 0.35f) << "the white day shirt";
+        EXPECT_LT(std::fabs(shirt.r - shirt.b), 0.12f) << "the white day shirt";
+        EXPECT_LT(legs.Brightness(), 0.25f) << "dark trousers";
+    } else {
+        EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
+        EXPECT_GT(legs.b, legs.r + 0.04f) << "the blue pyjamas";
+    }
+}
+
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
                     {{"01-checking-the-clothes", Stage::CheckClothes, 0, false, 0.5f},
                      {"02-changing-in-the-shower-room", Stage::Dress, 7, true, 0.5f},
                      {"03-ready", Stage::Ready},
-                     {"shower-room-screen", Stage::Dress, 7, true, 0.5f, SuiteShot()}});
+                     {"shower-room-screen", Stage::Dress, 7, true, 0.5f, SuiteShot()},
+                     {"washstand-freshen", Stage::Freshen, 0, false, 0.02f, behind},
+                     {"wardrobe-fringes", Stage::Fringes, 0, false, 0.02f, behind},
+                     {"reading-table", Stage::Devezer, 0, false, 0.02f, behind},
+                     {"entry-bench-pack", Stage::Pack, 0, false, 0.02f, behind},
+                     {"front-door", Stage::Door, 0, false, 0.02f, behind}});
     PlayWholeMorning(m, true);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(m.Stills().size(), 4u);
+    EXPECT_EQ(m.Stills().size(), 9u);
     for (const Still& s : m.Stills()) EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
 
     // Changing behind the screen, the bathroom set's own shot looks past the screen at the
@@ -379,6 +426,12 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
     const Rgb oak = Mean(screen.image, screen.toPixel(vanitySurround), 2);
     EXPECT_GT(oak.r, oak.b + 0.1f) << "the oak surround";
     EXPECT_GT(glass.b, glass.r) << "the silvered glass";
+
+    // The walking body at the stations.
+    scene = &m.GetEngine().Loop().GetScene();
+    CheckStandingBody(*Find(m, "washstand-freshen"), false);
+    for (const char* name : {"wardrobe-fringes", "reading-table", "entry-bench-pack", "front-door"})
+        CheckStandingBody(*Find(m, name), true);
 }
 
 }  // namespace

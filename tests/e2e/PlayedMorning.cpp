@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "character/BedroomWalk.h"
+#include "character/WalkingAvatar.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/PreferenceKeys.h"
 #include "platform/core/Application.h"
@@ -53,6 +54,29 @@ public:
     RuzuvodPlayer* player = nullptr;
     platform::Camera* camera = nullptr;
 };
+
+Shot BodyView(Vector3 eye, Vector3 aim) {
+    return [eye, aim](RuzuvodPlayer& p, platform::Camera& camera) {
+        const WalkingAvatar* body = p.walk ? p.walk->Avatar() : nullptr;
+        if (!body) return;
+        const platform::Transform& frame = body->GetTransform();
+        const Vector3 centre = frame.TransformPoint(aim);
+        Vector3 at = frame.TransformPoint(eye);
+        platform::RaycastHit hit;
+        bool found = false;
+        for (float nearer : {1.0f, 0.75f, 0.5f})
+            for (float turn : {0.0f, -45.0f, 45.0f, -90.0f, 90.0f, -135.0f, 135.0f, 180.0f}) {
+                if (found) break;
+                const Vector3 candidate = frame.TransformPoint(aim + platform::Quaternion::Euler(0, turn, 0) * (eye - aim) * nearer);
+                const Vector3 look = candidate - centre;
+                if (!platform::Physics::SphereCast(p.GetScene(), centre, 0.12f, look, hit, look.Magnitude())) {
+                    at = candidate;
+                    found = true;
+                }
+            }
+        camera.GetTransform().SetPositionAndRotation(at, platform::Quaternion::LookRotation(centre - at));
+    };
+}
 
 namespace {
 std::string FreshPreferences() {
@@ -112,14 +136,17 @@ PlayedMorning::~PlayedMorning() {
     std::filesystem::remove(preferences, ignored);
 }
 
+bool PlayedMorning::Due(const Moment& m) const {
+    if (player->stage != m.stage || player->count != m.count || player->WardrobeOpen() != m.wardrobe) return false;
+    if (!m.passing) return player->Progress() >= m.progress;
+    const Vector3 d = player->GetTransform().Position() - m.at;
+    return walk->Guiding() && d.x * d.x + d.z * d.z < 0.04f;
+}
+
 void PlayedMorning::Frame() {
     std::size_t due = moments.size();
-    for (std::size_t i = 0; i < moments.size() && due == moments.size(); ++i) {
-        const Moment& m = moments[i];
-        if (!taken[i] && player->stage == m.stage && player->count == m.count &&
-            player->WardrobeOpen() == m.wardrobe && player->Progress() >= m.progress)
-            due = i;
-    }
+    for (std::size_t i = 0; i < moments.size() && due == moments.size(); ++i)
+        if (!taken[i] && Due(moments[i])) due = i;
     // The engine's own frame; only the frames kept as stills are drawn.
     const platform::Handle<RuzuvodPlayer> before(player);
     render->SetDrawing(due < moments.size());
@@ -181,6 +208,18 @@ void PlayedMorning::Capture(const Moment& m) {
         };
     }
     if (player->clocks) s.clockTime = player->clocks->TimeOfDay();
+    if (const WalkingAvatar* body = walk->Avatar(); body && body->Built() && body->Owner().ActiveInHierarchy()) {
+        s.standing = true;
+        const platform::Matrix4x4 frame = body->GetTransform().LocalToWorldMatrix();
+        s.fromBody = [frame](Vector3 p) { return frame.MultiplyPoint3x4(p); };
+        for (int i = 0; i < 2; ++i) {
+            const WalkingAvatar::Side& side = body->GetSide(i);
+            const Vector3 wrist = side.forearm->TransformPoint({0, 0, -0.245f});
+            s.limbs.push_back({side.arm->Position(), wrist});
+            s.limbs.push_back({side.thigh->Position(), side.ankle->Position()});
+            s.ankles.push_back(side.ankle->Position());
+        }
+    }
     std::string error;
     if (!platform::WritePng(s.file, s.image, &error))
         Fail("the still " + s.file.string() + " was not written: " + error);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller/Enumerations.h"
@@ -36,6 +37,11 @@ class StillShot;
 // takes its eye from it.
 using Shot = std::function<void(RuzuvodPlayer&, platform::Camera&)>;
 
+// A shot of the walking body from eye toward aim, both given in his own frame (x to his right,
+// y up, z ahead, from the point between his feet): from that eye, or from the first one turned
+// about him (then nearer) with nothing of the apartment between the camera and him.
+Shot BodyView(platform::Vector3 eye, platform::Vector3 aim);
+
 // A moment to keep as a still: the first frame at which the stage and step are current, the
 // changing screen is open or not as asked, and the action has run at least this far. With a
 // shot, the still is taken where the shot puts the camera; the camera goes back afterwards.
@@ -46,6 +52,10 @@ struct Moment {
     bool wardrobe = false;
     float progress = 0;
     Shot shot;
+    // When passing is set, the moment comes on the way instead: the first frame of that stage
+    // and step in which a guided walk runs with the body within 0.2 m of `at` (flat).
+    bool passing = false;
+    platform::Vector3 at{};
 };
 
 // A still as it was written, with where the camera saw the world when it was drawn.
@@ -55,6 +65,12 @@ struct Still {
     platform::Image image;
     std::function<platform::Vector2(platform::Vector3)> toPixel;  // world point to image pixel
     double clockTime = 0;  // the apartment clocks' time of day when it was drawn, seconds
+    // The walking body as it was drawn, when it stands: its frame (a point in the body's frame to
+    // the world), its limbs (shoulder to wrist and hip to ankle, world points) and its ankles.
+    bool standing = false;
+    std::function<platform::Vector3(platform::Vector3)> fromBody;
+    std::vector<std::pair<platform::Vector3, platform::Vector3>> limbs;
+    std::vector<platform::Vector3> ankles;
 };
 
 // The capsule's flat move in one frame went through a collider.
@@ -119,6 +135,7 @@ public:
 
 private:
     bool Fail(const std::string& why);
+    bool Due(const Moment& m) const;
     void Watch();
     void Capture(const Moment& m);
     bool WalkThere();

@@ -246,12 +246,27 @@ TEST_F(SoundFixture, FootstepsFollowTheFloor) {
     const std::pair<float, float> weights[] = {{-1, 0.29f}, {0, 0.29f}, {0.5f, 0.645f}, {1, 1}, {3, 1}};
     for (auto [w, v] : weights) EXPECT_FLOAT_EQ(RuzuvodAudio::FootfallAt({0, 0, 5}, true, w, 0).volume, v * 0.88f) << w;
     EXPECT_EQ(RuzuvodAudio::FootfallAt({0, 0, 5}, true, 1, 0).clip, Cue::Heel);
-#if __has_include("character/ApartmentFloor.h")
-    // On the rug the step is lower and much softer.
-    const auto rug = RuzuvodAudio::FootfallAt({0, 0, 0.75f}, false, 1, 0);
-    EXPECT_FLOAT_EQ(rug.pitch, 0.88f * 0.901f);
-    EXPECT_FLOAT_EQ(rug.volume, 0.47f);
-#endif
+    // On the rugs of the floor model the step is lower and much softer; on the bare boards and
+    // the tiles the shoe sounds its heel as well.
+    struct Floor {
+        Vector3 at;
+        float pitch, volume;
+    };
+    const Floor floors[] = {
+        {{0, 0, 0.75f}, 0.88f, 0.47f},       // the bedroom rug
+        {{-4.954f, 0, 1.378f}, 0.88f, 0.47f},  // the hall rug
+        {{-8.491f, 0, 0.02f}, 0.88f, 0.47f},  // the door mat
+        {{-5.1f, 0, -0.055f}, 0.88f, 0.47f},  // the washstand runner
+        {{-1.66f, 0, -1.5f}, 1, 0.88f},       // boards beside the wardrobe
+        {{-4, 0, -2}, 1.083f, 1.12f},         // the bathroom tiles
+    };
+    for (const Floor& f : floors)
+        for (bool shoe : {false, true}) {
+            const auto step = RuzuvodAudio::FootfallAt(f.at, shoe, 0.5f, 0);
+            EXPECT_FLOAT_EQ(step.pitch, f.pitch * 0.901f) << f.at.x << ", " << f.at.z;
+            EXPECT_FLOAT_EQ(step.volume, 0.645f * f.volume) << f.at.x << ", " << f.at.z;
+            EXPECT_EQ(step.clip, shoe ? Cue::Heel : Cue::Step);
+        }
 
     // Land plays one step on the footstep source at that pitch; not while muted or paused.
     RuzuvodAudio* audio = Make();

@@ -392,3 +392,41 @@ TEST(Generator, SurfacesFaceOutwardAtTheirPoles) {
     for (std::size_t i = 0; i < ball.positions.size(); ++i)
         EXPECT_GT(Vector3::Dot(ball.normals[i], ball.positions[i]), 0.95f) << "vertex " << i;
 }
+
+TEST(Generator, TheWalkingOutfitHoldsEveryPartInItsJointsFrame) {
+    const ImportedModel m = ImportGltf(Generated().at("WalkingOutfit.glb"), "WalkingOutfit");
+    auto bounds = [&](const char* part, Vector3& lo, Vector3& hi) {
+        const int n = Find(m, std::string("Wardrobe/") + part);
+        ASSERT_GE(n, 0) << part;
+        ASSERT_GE(m.nodes[n].mesh, 0) << part;
+        lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
+        for (Vector3 p : m.meshes[m.nodes[n].mesh].positions) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
+    };
+    Vector3 lo, hi;
+    for (const char* part : {"Kippah", "DayShirt", "PajamaWaist", "Waist", "Thigh", "Shin", "Sock", "SockInside", "Shoe",
+                             "Bow", "Loose", "Fringes"})
+        bounds(part, lo, hi);
+    // The legs hang down their bones; the socks and shoes stand on the sole 75 mm below the
+    // ankle with the toes toward -y; the fringes hang down from the corner.
+    bounds("Thigh", lo, hi);
+    EXPECT_LT(lo.z, -0.421f);
+    EXPECT_GT(hi.z, 0);
+    bounds("Sock", lo, hi);
+    EXPECT_NEAR(lo.z, -0.074f, 0.001f);
+    EXPECT_LT(lo.y, -0.18f);
+    bounds("Shoe", lo, hi);
+    EXPECT_NEAR(lo.z, -0.075f, 0.0005f);
+    bounds("Fringes", lo, hi);
+    EXPECT_LT(lo.z, -0.35f);
+    EXPECT_LT(hi.z, 0.01f);
+    // The materials the walking body looks up by name.
+    auto materials = [&](const char* part) {
+        std::set<std::string> names;
+        for (const auto& s : m.meshes[m.nodes[Find(m, std::string("Wardrobe/") + part)].mesh].subMeshes)
+            names.insert(m.materials[s.material].name);
+        return names;
+    };
+    for (const char* name : {"Cotton", "EyeWhite", "Skin"}) EXPECT_TRUE(materials("DayShirt").count(name)) << name;
+    EXPECT_TRUE(materials("Thigh").count("Trouser"));
+    EXPECT_TRUE(m.nodes[Find(m, "Wardrobe/DayShirt")].extras.value("readable", false));
+}

@@ -392,8 +392,6 @@ Mesh HandMesh(const std::string& name, int sign) {
     return mesh;
 }
 
-namespace {
-
 // ---- Torso and head -------------------------------------------------------------------------
 
 // The torso in its nightshirt, in the spine's frame: z up, -y the chest side, x across.
@@ -421,7 +419,8 @@ Mesh TorsoMesh(const std::string& name, const std::string& cloth, const std::str
         return Vector3{r.a * std::sin(phi), r.c - r.b * std::cos(phi), r.z};
     });
     mb.Material("Skin");
-    mb.Lathe(At({0, -0.014f, 0.548f}), {{0, 0.012f}, {0.06f, 0}}, 24);
+    // The neck opening, a shallow cap across the collar (the lathe's axis turned up).
+    mb.Lathe(AtEuler({0, -0.014f, 0.548f}, {90, 0, 0}), {{0, 0.012f}, {0.06f, 0}}, 24);
     mb.Material(piping);
     std::vector<Vector3> collar;
     for (int i = 0; i <= 32; ++i) {
@@ -444,7 +443,7 @@ Mesh TorsoMesh(const std::string& name, const std::string& cloth, const std::str
 Mesh HeadMesh() {
     MeshBuilder mb("Head");
     mb.Material("Skin");
-    mb.Cylinder(At({0, 0.004f, -0.095f}), 0.052f, 0.17f, 24, false, false);
+    mb.Cylinder(AtEuler({0, 0.004f, -0.095f}, {90, 0, 0}), 0.052f, 0.17f, 24, false, false);  // the neck, upright
     mb.Ellipsoid(At({0, -0.004f, 0.125f}, Quaternion::Identity()), {0.073f, 0.093f, 0.104f}, 28, 18);
     mb.Ellipsoid(At({0, -0.05f, 0.068f}), {0.06f, 0.066f, 0.07f}, 24, 14);
     mb.Ellipsoid(AtEuler({0, -0.112f, 0.092f}, {-18, 0, 0}), {0.012f, 0.017f, 0.026f}, 12, 8);
@@ -455,7 +454,7 @@ Mesh HeadMesh() {
     mb.Material("Hair");
     mb.Surface(I, 36, 12, [](float u, float v) {
         const float phi = 2 * Pi * u;  // 0 at the face
-        const float edge = 1.0f + 0.55f * (1 - std::cos(phi)) * 0.5f + 0.25f * std::sin(phi) * std::sin(phi);
+        const float edge = 1.0f + 0.85f * (1 - std::cos(phi)) * 0.5f + 0.1f * std::sin(phi) * std::sin(phi);
         const float theta = edge * (1 - v);  // from the hairline (v = 0) to the crown
         const Vector3 d{std::sin(theta) * std::sin(phi), -std::sin(theta) * std::cos(phi), std::cos(theta)};
         return Vector3{0.078f * d.x, -0.004f + 0.098f * d.y, 0.125f + 0.108f * d.z};
@@ -479,6 +478,8 @@ Mesh HeadMesh() {
     return mb.Build();
 }
 
+namespace {
+
 Mesh EyesMesh(bool open) {
     MeshBuilder mb(open ? "OpenEyes" : "ClosedEyes");
     for (float x : {-0.031f, 0.031f}) {
@@ -499,6 +500,8 @@ Mesh EyesMesh(bool open) {
     return mb.Build();
 }
 
+}  // namespace
+
 Mesh KippahMesh() {
     MeshBuilder mb("Kippah");
     mb.Material("Kippah").UvScale(8);
@@ -514,10 +517,16 @@ Mesh KippahMesh() {
     return mb.Build();
 }
 
+namespace {
+
 Mesh SleeveMesh(const std::string& name) {
     MeshBuilder mb(name);
     mb.Material("Twilight").UvScale(3);
-    mb.Lathe(AtEuler({0, 0, 0.04f}, {-90, 0, 0}), {{0.0f, -0.012f}, {0.042f, 0.0f}, {0.05f, 0.06f}, {0.047f, 0.2f}, {0.043f, 0.3f}, {0.041f, 0.34f}}, 24);
+    // From a rounded shoulder cap down to the elbow.
+    mb.Lathe(AtEuler({0, 0, 0.04f}, {-90, 0, 0}),
+             {{0.0f, -0.036f}, {0.026f, -0.03f}, {0.039f, -0.014f}, {0.046f, 0.008f}, {0.05f, 0.06f}, {0.047f, 0.2f},
+              {0.043f, 0.3f}, {0.041f, 0.34f}},
+             24);
     // The elbow, round where the forearm's sleeve meets it.
     mb.Ellipsoid(At({0, 0, -0.29f}), {0.042f, 0.042f, 0.045f}, 16, 10);
     return mb.Build();

@@ -54,12 +54,19 @@ BedRig BuildBedRig(SceneBuilder& b, int bedroom);
 // The hand's mesh in its forearm's space with all its named blend shapes (sign +1 right).
 Mesh HandMesh(const std::string& name, int sign);
 const std::vector<std::string>& HandShapeNames();
+// The torso in a shirt of `cloth` with `piping` at the collar, in the spine's frame (z up, -y
+// the chest side), with a "Skin" neck opening; the skullcap in the neck's frame; the head.
+Mesh TorsoMesh(const std::string& name, const std::string& cloth, const std::string& piping);
+Mesh KippahMesh();
+Mesh HeadMesh();
 // The fitted duvet under "FootHem", in the covers' frame; its vertices are those the quilt
 // contact map lists.
 Mesh FittedDuvetMesh();
 
 // Models.cpp: the models the game loads by path.
 void AddModels(Outputs& out);
+// Outfit.cpp: the walking body's wardrobe, "WalkingOutfit".
+void AddWalkingOutfit(Outputs& out);
 
 // Textures.cpp: every generated texture, as PNG files.
 void AddTextures(Outputs& out);

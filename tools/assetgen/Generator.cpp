@@ -8,6 +8,7 @@ Outputs GenerateAll() {
     Outputs out;
     out[SceneFile] = BuildApartmentScene();
     AddModels(out);
+    AddWalkingOutfit(out);
     AddTextures(out);
     return out;
 }

@@ -134,6 +134,7 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(Cloth("Knit", Rgb(40, 40, 46), "CottonFiber", 0.15f));
         add(M("Shoe leather", Rgb(28, 24, 22), 0.55f));
         add(M("Sole", Rgb(40, 36, 32), 0.3f));
+        add(M("Lace", Rgb(58, 40, 30), 0.35f));
         add(Cloth("Kippah", Rgb(24, 24, 28), "Interiors/VelvetColor", 0.35f));
         add(M("Beard", Rgb(62, 44, 32), 0.25f));
         add(M("Hair", Rgb(52, 38, 28), 0.3f));
