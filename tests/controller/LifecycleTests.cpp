@@ -41,7 +41,7 @@ constexpr Step creationOrder[] = {
     {"finishes", false},
     {"clothes shelf", true},
     {"clocks, prayer book and towel", true},
-    {"skullcap", false},
+    {"skullcap", true},
     {"rig", true},
     {"first camera points", true},
     {"arm poses", true},
@@ -203,10 +203,10 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
          },
          "Expected seven stops when rising.", "prayers"},
         {"no rig model", [](Bed& b, const Overrides&) { b.references.model = nullptr; },
-         "The scene reference model is not set", "clocks, prayer book and towel"},
+         "The scene reference model is not set", "skullcap"},
         {"a rig without its closed eyes",
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("Neck/ClosedEyes")); },
-         "The rig has no \"ClosedEyes\" under \"Neck\"", "clocks, prayer book and towel"},
+         "The rig has no \"ClosedEyes\" under \"Neck\"", "skullcap"},
         {"an arm without its forearm",
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("LeftArm/LeftForearm")); },
          "The rig has no LeftArm with its LeftForearm", "first camera points"},
@@ -260,7 +260,9 @@ TEST(Teardown, AControllerDestroyedAloneTakesWhatItMadeWithIt) {
     EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
     EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
     EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
-    EXPECT_EQ(bed.scene.ObjectCount(), objects);
+    // The skullcap put on the lying body at creation stays on it, with the bed model.
+    EXPECT_NE(bed.scene.Find("Neck/Kippah"), nullptr);
+    EXPECT_EQ(bed.scene.ObjectCount(), objects + 1);
     EXPECT_EQ(static_cast<int>(bed.body->Components().size()), components - 1) << "only the controller left";
 }
 
