@@ -13,6 +13,7 @@
 #include "bench/GameSession.h"
 #include "character/BedroomWalk.h"
 #include "controller/RuzuvodPlayer.h"
+#include "platform/render/Camera.h"
 
 namespace devezer::bench {
 namespace {
@@ -23,7 +24,16 @@ struct Moment {
     bool wardrobe = false;  // the changing screen open
     enum class Start { None, Act, Walk } start = Start::Act;
     bool render = false;  // also draw the frames (the render time is reported apart)
+    bool mirror = false;  // the camera looks into the washstand mirror over his shoulder
 };
+
+// Over his shoulder at the washstand, the glass large on screen: the mirror renders every frame.
+void LookIntoTheMirror(RuzuvodPlayer& p) {
+    if (!p.view) return;
+    p.view->GetTransform().SetPosition({-4.85f, 1.78f, 0.55f});
+    p.view->GetTransform().LookAt({-5.1f, 1.45f, -0.85f});
+    p.view->SetFieldOfView(50);
+}
 
 void Play(benchmark::State& state, const Moment& m) {
     try {
@@ -45,6 +55,7 @@ void Play(benchmark::State& state, const Moment& m) {
         for (auto _ : state) {
             if (frames == 0 && m.start != Moment::Start::None)
                 p.pending = m.start == Moment::Start::Walk ? Command::Guide : session.NextCommand();
+            if (m.mirror) LookIntoTheMirror(p);
             const FrameTimes t = session.Frame(m.render);
             state.SetIterationTime(t.Game());
             sum.update += t.update;
@@ -97,6 +108,10 @@ const int registered = [] {
     Register("Frame/Dressing", {Stage::Dress, 0, true}, 88);
     // The prayer book's first page at the desk (1.1 s).
     Register("Frame/PrayerBook", {Stage::Devezer, 0}, 60);
+    // The sink pour seen in the washstand mirror: the mirror's after-frame update, and with the
+    // frames drawn the reflection's rendering.
+    Register("Frame/WashstandMirror", {Stage::Wash, 0, false, S::Act, false, true}, 86);
+    Register("Frame/WashstandMirrorRendered", {Stage::Wash, 0, false, S::Act, true, true}, 20);
     // The bedside pour again with the frames drawn, to set the game's share beside rendering.
     Register("Frame/BedsidePourRendered", {Stage::BedWash, 0, false, S::Act, true}, 20);
     return 0;

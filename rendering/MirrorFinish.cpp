@@ -121,7 +121,9 @@ MirrorFinish* MirrorFinish::Install(platform::Camera* camera) {
     r->SetEnabled(false);
     self->glass = r;
 
-    // The reflection renders before the player camera, into a texture the glass then shows.
+    // The reflection renders before the player camera, into a texture the glass then shows. It
+    // keeps its shadows: the sun's light reaches the rooms through the windows only by way of
+    // the shadow maps, and without them the reflected walls would stand in full sun.
     auto* c = scene.CreateObject(names::washstandReflection)->AddComponent<platform::Camera>();
     c->SetEnabled(false);
     c->SetDepth(camera->Depth() - depthBefore);
