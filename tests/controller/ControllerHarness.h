@@ -1,7 +1,7 @@
 #pragma once
 // A headless morning: the player object with the controller, a walking component that
-// arrives at once, and recording stand-ins for the sound, the doors, the washing rigs and the
-// towel. Frames run through the scene's phases on a test clock.
+// arrives at once (or walks at its own pace), and recording stand-ins for the sound, the doors,
+// the washing rigs and the towel. Frames run through the scene's phases on a test clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,7 +158,9 @@ struct BedReferences {
     }
 };
 
-template <class Player = RuzuvodPlayer>
+// Walk: ArrivingWalk, or BedroomWalk itself to walk at its own pace (straight lines: the test
+// scene has no colliders).
+template <class Player = RuzuvodPlayer, class Walk = ArrivingWalk>
 class Morning {
 public:
     explicit Morning(bool withShelf = false) {
@@ -177,7 +179,7 @@ public:
         sinkCup = references.sinkCup;
         platform::SceneObject* body = scene.CreateObject("Player");
         body->SetActive(false);  // the references are set before the controller wakes
-        walk = body->AddComponent<ArrivingWalk>();
+        walk = body->AddComponent<Walk>();
         avatar = scene.CreateObject("Avatar", &body->GetTransform())->AddComponent<RecordingAvatar>();
         walk->SetAvatar(avatar);
         player = body->AddComponent<Player>();
@@ -228,7 +230,7 @@ public:
     platform::InputState input;
     platform::Scene scene;
     Player* player = nullptr;
-    ArrivingWalk* walk = nullptr;
+    Walk* walk = nullptr;
     RecordingAvatar* avatar = nullptr;
     RecordingAudio* audio = nullptr;
     RecordingSuite* suite = nullptr;
