@@ -144,7 +144,7 @@ float RuzuvodAudio::FollowPressure(float current, float amount, float dt) {
 }
 
 void RuzuvodAudio::Water(Flow flow, float amount, float fullness) {
-    if (!run || suspended) return;
+    if (!run || suspended || !IsActiveAndEnabled()) return;
     if (flow != Flow::Quiet && flow != jet) {
         jet = flow;
         const Cue loop = flow == Flow::Cup || flow == Flow::Basin ? Cue::Pour : Cue::Water;
@@ -161,6 +161,13 @@ void RuzuvodAudio::Water(Flow flow, float amount, float fullness) {
         run->Stop();
         jet = Flow::Quiet;
     }
+}
+
+void RuzuvodAudio::OnDisable() {
+    // Nothing sets the water while the component is off, so its loop must not run on.
+    if (run) run->Stop();
+    jet = Flow::Quiet;
+    pressure = 0;
 }
 
 void RuzuvodAudio::Update() {

@@ -71,6 +71,8 @@ public:
     void Update() override;
     // Releases the clips, the window object and the sources.
     void OnDestroy() override;
+    // Stops the running-water loop.
+    void OnDisable() override;
 
     // Plays the cue's clip once at gain (1 = full) on its source, at a slightly random pitch
     // (the completion chord always at pitch 1). Nothing while muted, while the component is not
@@ -78,7 +80,8 @@ public:
     virtual void Play(Cue sound, float gain);
     // Sets the running-water loop for this frame: a new flow starts its loop; amount is its
     // loudness (up to about 1.13) and fullness its progress 0..1 through the flow's window.
-    // Quiet with amount 0 fades it out and stops it. Nothing while the action sounds are paused.
+    // Quiet with amount 0 fades it out and stops it. Nothing while the action sounds are paused
+    // or the component is not active and enabled.
     virtual void Water(Flow flow, float amount, float fullness);
     // One footstep at a world point, by the floor under it: softer and lower on a rug, brighter
     // and louder on the bathroom tiles; the heel clip with shoes, the bare step without.

@@ -343,6 +343,20 @@ TEST_F(SoundFixture, WaterFlowsFadeInAndOut) {
     audio->PauseAction(false);
     EXPECT_TRUE(run->IsPlaying());
 
+    // Switched off, the component stops its loop and the water does nothing, as cues and
+    // footsteps do nothing; switched on again, the next flow starts afresh.
+    audio->SetEnabled(false);
+    EXPECT_FALSE(run->IsPlaying());
+    audio->Water(Flow::Cup, 1, 0.5f);
+    EXPECT_FALSE(run->IsPlaying());
+    EXPECT_EQ(audio->Jet(), Flow::Quiet);
+    EXPECT_EQ(audio->Pressure(), 0);
+    audio->SetEnabled(true);
+    Frame(dt);
+    audio->Water(Flow::Cup, 1, 0.5f);
+    EXPECT_TRUE(run->IsPlaying());
+    EXPECT_EQ(audio->Jet(), Flow::Cup);
+
     const std::pair<Flow, float> pitches[] = {{Flow::Basin, 0.774f + 0.065f}, {Flow::Cup, 1.059f - 0.105f},
                                               {Flow::Fill, 0.791f + 0.334f}, {Flow::Tap, 0.986f}};
     for (auto [flow, pitch] : pitches) EXPECT_FLOAT_EQ(RuzuvodAudio::WaterPitch(flow, 1), pitch);
