@@ -1,5 +1,4 @@
 // The lesson, review and rise tables, the study language and translation.
-#include <cctype>
 
 #include "content/ContentErrors.h"
 #include "content/MotionLessons.h"
@@ -85,21 +84,13 @@ void StudyContent::LoadReview() {
             throw platform::FormatError("Missing review case for " + std::string(BuiltInTables::Parts[ch]));
 }
 
-namespace {
-bool Blank(std::string_view cell) {
-    for (unsigned char c : cell)
-        if (!std::isspace(c)) return false;
-    return true;
-}
-}  // namespace
-
 void StudyContent::LoadRiseStudy() {
     const auto lines = SplitLines(RequiredText("Study/RiseNotes"));
     if (lines.size() != 7) throw platform::FormatError("Expected seven stops when rising.");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row row = SplitCells(lines[i]);
         bool fit = row.size() == 8 && row[0] == MotionLessons::riseNames[i];
-        for (const auto& cell : row) fit = fit && !Blank(cell);
+        for (const auto& cell : row) fit = fit && !IsBlank(cell);
         if (!fit) throw platform::FormatError("Check the bed exit lesson at " + std::to_string(i));
 
         std::vector<int> links;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Errors.h"
+#include "platform/gui/Utf8.h"
 #include "platform/io/Resources.h"
 
 namespace devezer {
@@ -80,6 +81,18 @@ int ParseDecimal(std::string_view text) {
         (digits.front() == '-' && digits.size() == 1))
         throw platform::FormatError("Not a whole number: \"" + std::string(text) + "\"");
     return value;
+}
+
+bool IsWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool IsBlank(std::string_view cell) {
+    for (char32_t c : platform::DecodeUtf8(cell))
+        if (!IsWhiteSpace(c)) return false;
+    return true;
 }
 
 LessonKey ParseLessonKey(std::string_view key) {

@@ -83,4 +83,11 @@ LessonKey ParseLessonKey(std::string_view key);
 // A whole decimal integer with an optional leading minus; throws FormatError otherwise.
 int ParseDecimal(std::string_view text);
 
+// Unicode white space (the White_Space property: tab to carriage return, blank, U+0085, the
+// no-break and typographic spaces, the line and paragraph separators, the ideographic space).
+bool IsWhiteSpace(char32_t c);
+// A cell that is empty or holds white space only, by the rule above; UTF-8 that does not
+// decode is not white space.
+bool IsBlank(std::string_view cell);
+
 }  // namespace devezer

@@ -92,6 +92,11 @@ TEST(LessonLoading, ReviewAndRiseMessages) {
          }},
         {"Expected seven stops when rising.", [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(0, 0, "Cup", 6)); }},
         {"Check the bed exit lesson at 3", [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(3, 6, "   ")); }},
+        // Blank in Unicode terms: no-break, ideographic and typographic spaces, line separator.
+        {"Check the bed exit lesson at 1",
+         [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(1, 5, "\u00A0\u3000")); }},
+        {"Check the bed exit lesson at 6",
+         [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(6, 2, " \u2009\u2028\u0085")); }},
         {"Check the bed exit lesson at 0", [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(0, 0, "Basin")); }},
         {"Check the bed exit source at 2", [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(2, 7, "1,2,3")); }},
         {"Check the bed exit source at 4", [](ResourceFolder& f) { f.Write("Study/RiseNotes", Rise(4, 7, "-1")); }},
