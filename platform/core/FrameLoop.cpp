@@ -25,6 +25,8 @@ void FrameLoop::Load() {
         scene.reset();
         throw;
     }
+    for (auto& h : hooks)
+        if (h.loaded) h.loaded(*scene);
 }
 
 void FrameLoop::Unload() { scene.reset(); }

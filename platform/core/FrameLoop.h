@@ -24,6 +24,7 @@ struct FrameHooks {
     std::function<void(Scene&)> render;
     std::function<void(Scene&)> gui;
     std::function<void()> endFrame;
+    std::function<void(Scene&)> loaded;  // a scene was built (at Load and every reload)
 };
 
 // Wall-clock seconds of each part of the last frame.
@@ -46,8 +47,8 @@ public:
     ~FrameLoop();
 
     void AddHooks(FrameHooks hooks);
-    // Creates the scene and builds it. An exception from the builder leaves no scene behind
-    // and is passed on.
+    // Creates the scene and builds it, then tells every hook that it is loaded. An exception
+    // from the builder leaves no scene behind and is passed on.
     void Load();
     void RunFrame(double realSeconds);
     // Destroys the scene now (every OnDisable and OnDestroy runs).

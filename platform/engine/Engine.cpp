@@ -56,6 +56,7 @@ void Engine::AddLayer(std::unique_ptr<EngineLayer> layer) {
     hooks.render = [raw](Scene& s) { raw->Render(s); };
     hooks.gui = [raw](Scene& s) { raw->Gui(s); };
     hooks.endFrame = [raw] { raw->EndFrame(); };
+    hooks.loaded = [raw](Scene& s) { raw->SceneLoaded(s); };
     loop->AddHooks(std::move(hooks));
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void Render(Scene& scene) {}
     virtual void Gui(Scene& scene) {}
     virtual void EndFrame() {}
+    // A scene was built, at the start and at every reload, before its first frame.
+    virtual void SceneLoaded(Scene& scene) {}
     virtual void Stop() {}
 };
 

@@ -69,6 +69,19 @@ void GuiLayer::Gui(Scene& scene) {
     if (Graphics::IsStarted()) Graphics::SubmitOverlay(context.Overlay());
 }
 
+void GuiLayer::SceneLoaded(Scene& scene) {
+    if (!engine) return;
+    FrameScope scope(context);
+    context.BeginFrame();
+    GuiEvent repaint;
+    repaint.type = GuiEventType::Repaint;
+    repaint.screenPosition = pointer;
+    context.BeginEvent(repaint);
+    scene.RunPhase(Phase::Gui);
+    context.EndEvent();
+    context.EndFrame();  // the atlas pages go up now; the drawing itself is dropped by the next frame
+}
+
 void GuiLayer::RunEvents(Scene& scene, const InputState& input, float screenHeight) {
     FrameScope scope(context);
     context.BeginFrame();

@@ -18,6 +18,9 @@ public:
     const char* Name() const override { return "gui"; }
     void Start(Engine& engine) override;
     void Gui(Scene& scene) override;
+    // Paints one repaint of the new scene that is never shown, so the glyphs, shaped lines and
+    // layouts of its first frame are ready before that frame.
+    void SceneLoaded(Scene& scene) override;
     void Stop() override;
 
     GuiContext& Context() { return context; }

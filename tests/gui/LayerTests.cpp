@@ -65,3 +65,28 @@ TEST(GuiLayerInEngine, TheRepaintsOverlayReachesTheRendererWithTheAtlasInItsText
     Graphics::Stop();
     std::filesystem::remove(options.preferences);
 }
+
+// A new scene is painted once before its first frame, unseen, so that frame finds its glyphs.
+TEST(GuiLayerInEngine, ANewSceneFindsItsGlyphsReadyOnItsFirstFrame) {
+    EngineOptions options;
+    options.headless = true;
+    options.generated = DEVEZER_GENERATED_DIR;
+    const devezer::testing::TempFolder folder("gui-layer");
+    options.preferences = folder / "preferences.json";
+    Engine engine(options);
+    engine.AddLayer(std::make_unique<GuiLayer>());
+    engine.SetSceneBuilder([](Scene& scene) { scene.CreateObject("card")->AddComponent<Caption>(); });
+    Graphics::Start(std::make_unique<NullBackend>(320, 200));
+    engine.Start();
+    GuiLayer* layer = engine.FindLayer<GuiLayer>();
+    ASSERT_NE(layer, nullptr);
+    const int prepared = layer->Context().Atlas().GlyphCount();
+    EXPECT_GT(prepared, 5) << "the letters of the caption, before any frame";
+    engine.RunFrame();
+    Graphics::EndFrame();
+    EXPECT_EQ(layer->Context().Atlas().GlyphCount(), prepared) << "the first frame rasterises nothing new";
+    EXPECT_EQ(layer->Overlay().commands.size(), 2u) << "and draws as before";
+    engine.Stop();
+    Graphics::Stop();
+    std::filesystem::remove(options.preferences);
+}
