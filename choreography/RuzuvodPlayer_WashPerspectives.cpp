@@ -12,7 +12,10 @@ void RuzuvodPlayer::BeginWashTake() {
     WashingPose* rig = InBed() ? bedside.get() : washstand.get();
     washOrigin = WashOrigin{stage, timeHere, breath, revealed, rig, tap};
     if (rig) rig->BeginPlaybackWater();
-    if (stage > Stage::Rise) tap = GetScene().CreateObject("Wash playback faucet")->AddComponent<WashingWater>();
+    if (stage > Stage::Rise) {
+        tap = GetScene().CreateObject("Wash playback faucet")->AddComponent<WashingWater>();
+        tap->Initialize(WashingWater::VesselWater(sinkCup.Get()));
+    }
     pressStop = 0;
 }
 

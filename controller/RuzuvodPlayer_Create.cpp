@@ -110,7 +110,10 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"towel bag", nullptr},
         {"shoes", nullptr},
         {"tap",
-         [](P& p) { p.tap = p.GetScene().CreateObject("Faucet stream")->AddComponent<WashingWater>(); }},
+         [](P& p) {
+             p.tap = p.GetScene().CreateObject("Faucet stream")->AddComponent<WashingWater>();
+             p.tap->Initialize(WashingWater::VesselWater(p.bedCup.Get()));
+         }},
         {"first pose", nullptr},
         {"object picking", nullptr},
     };

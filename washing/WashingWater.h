@@ -1,15 +1,295 @@
 #pragma once
-// The dynamic water of the washing: one mesh rebuilt on each call (streams, drops, ripples,
-// film on the hands). One instance runs the tap at the washstand ("Faucet stream").
+// The moving water of the washing: one dynamic mesh on the component's scene object, rebuilt
+// from closed-form primitives whenever its owning mode is stepped (the stream poured from the
+// cup, the run-off from the hands, sheets on the basin glaze and the sink china, drops, splash
+// crowns, ripples, the tap stream). Every vertex carries a kind code and a size in texture set 3,
+// which tells the clear water shader "ClearWater" what it shades:
+//   1 stream tube or sheet (size: depth or radius)  2 drop (radius)  3 ripple ring (tube radius)
+//   4..6 film, the part above 4 growing toward its edges (thickness)  6 water held in a palm.
+//
+// Mesh vertices are in the component's own space (the washing rig's frame for "Moving water");
+// the sink china (Radius, Height, ChinaGradient), the drain `waste` and the tap `Outlet` are in
+// world space. Metres, seconds, radians; up, down, forward, right are the world axes.
+//
+// Each rebuild starts with StartJet (or the mode's own reset), appends primitives, fits the
+// run-off onto the glaze or the china and ends with Publish. The vertex lists keep their room
+// from frame to frame (32,768 vertices, six indices per vertex), so rebuilding allocates nothing.
+// Every initialised component is listed in a registry that HasJet reads. Main thread only.
+//
+// Sources by topic: WashingWater.cpp (lifetime, registry, publication, the stream reset, film
+// history), WashingWater_Primitives.cpp, WashingWater_Surfaces.cpp (basin glaze, sink china),
+// WashingWater_Stream.cpp (the pour: lip, column, spill), WashingWater_Runoff.cpp (the water
+// leaving the hands).
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "platform/core/Component.h"
+#include "platform/math/Matrix4x4.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector.h"
+#include "washing/PalmContact.h"
+
+namespace platform {
+class Material;
+class Mesh;
+class MeshRenderer;
+}  // namespace platform
 
 namespace devezer {
 
+class CupFlight;
+class PoolMotion;
+class WaterSection;
+
 class WashingWater : public platform::Component {
 public:
+    static constexpr int Sides = 14;             // vertices per Ring, film, sheet and crown section
+    static constexpr int Wet = 88;               // vertices per FluidRing section
+    static constexpr float Gravity = 9.81f;      // m/s²
+    static constexpr int SamplesInStream = 38;   // intervals of the stream's centreline
+    static constexpr int Samples = 64;           // length of the contact trail
+    static constexpr int Memory = 52;            // frames of hand and chin history
+    static constexpr float aspect = 0.702f;      // the sink bowl's z half-axis over its x half-axis
+    static constexpr float JetSpeed = 1.384f;    // tap water speed at the outlet, m/s
+    static constexpr float JetRadius = 0.00855f; // tap stream radius at the outlet
+    static constexpr float Floor = 0.869f;       // world height of the sink water where tap water lands
+    static constexpr float StartFill = 2.52f, StopFill = 8.752f, Cycle = 10.31f;  // the refill, s
+    static constexpr float DrainRun = 0.89859f;  // run time of the basin emptying, s
+    static constexpr float LaunchSpeed = 0.672f; // launch speed of the emptied water, m/s
+    static constexpr float AlongPalm = 0.046f;   // delay of palm water running to the hand's lip, s
+    // The centre of the sink drain and the tap outlet 0.33 m above it, world space.
+    static constexpr platform::Vector3 waste{-5.1f, 0.842f, -0.647f};
+    static constexpr platform::Vector3 Outlet{-5.1f, 1.172f, -0.647f};
+    // The vertex room kept by the lists; indices get six per vertex.
+    static constexpr int Room = 32768;
+
     // The fraction of a rinse at which the tap opens: 0.113 for the mouth rinse, 0.126 for the
     // face wash.
     static constexpr float TapOpens(bool mouth) { return mouth ? 0.113f : 0.126f; }
+
+    // The frame of a tilted cup's lip.
+    struct Lip {
+        platform::Vector3 outwards{0, 0, 1};  // horizontal direction in which the cup leans
+        platform::Vector3 across{1, 0, 0};    // along the lip: outwards x up
+        platform::Vector3 inner{};            // the rim point on the lip side
+        platform::Vector3 exit{};             // just outside and below the lip, where the stream leaves
+        float sine = 0, cosine = 1;           // of the lean
+
+        Lip() = default;
+        // The lip of a cup whose origin is at centre, turned by tip.
+        Lip(platform::Vector3 centre, platform::Quaternion tip);
+    };
+
+    struct FilmPoint {
+        float time = 0;
+        float strength = 0;  // volume flow, m³/s
+        platform::Vector3 origin{};
+    };
+
+    // A ring of the last 72 landings of a run-off side, newest at head.
+    class FilmHistory {
+    public:
+        static constexpr int Size = 72;
+        void Clear() { length = 0; }
+        // Adds a sample; one less than 3.6 ms old is overwritten, a gap over 0.16 s or a step
+        // back in time starts the history again.
+        void Mark(float t, platform::Vector3 point, float volume);
+        // The landing at time t, interpolated between the samples about it; false when the
+        // history is empty or every sample is newer than t.
+        bool Trace(float t, FilmPoint& source) const;
+        int Length() const { return length; }
+
+    private:
+        std::array<FilmPoint, Size> samples{};
+        int head = 0;
+        int length = 0;
+    };
+
+    // Where and when a run-off side meets the basin water: since when (age, s) and how strongly
+    // (energy 0..1); point in the component's space.
+    struct Landing {
+        platform::Vector3 point{};
+        float age = 0;
+        float energy = 0;
+    };
+
+    // A snapshot of the stream's contact with the hand.
+    struct Edge {
+        float time = 0;
+        platform::Vector3 a{}, b{}, centre{};  // its left, right and centre
+    };
+
+    // The drop template: a unit sphere of 222 points and 440 triangles.
+    struct FlyingDrop {
+        static constexpr int Across = 22, Bands = 11, Count = 222;
+        static const std::array<platform::Vector3, Count>& Points();
+        static const std::array<int, 1320>& Faces();
+    };
+
+    WashingWater();
+    ~WashingWater() override;
+    void OnDestroy() override;
+
+    // ---- Lifetime and queries
+    // Makes the component ready to draw: the "ClearWater" material (a copy of fallback named
+    // "Clear water" when the shader is missing or unsupported; none without a fallback), the
+    // mesh "Pour and splash" and its renderer; hidden and registered. Returns the water material,
+    // owned here. Call it once, before any drawing.
+    platform::Material* Initialize(platform::Material* fallback);
+    // Makes the water invisible; the lists and the mesh stay.
+    void Hide();
+    // Hands the lists to the mesh and shows it; nothing happens when the lists are empty.
+    void Publish();
+    // Begins a stream rebuild for step (pour index; -1 the basin emptying) at stream time
+    // seconds. A step change, seconds <= 0 or a jump of time (back, or more than 0.151 s on)
+    // resets the carried state. False for seconds <= 0 (the lists are then left as they are);
+    // otherwise the lists are emptied.
+    bool StartJet(int step, float seconds);
+    // Whether the water is shown.
+    bool Flowing() const;
+    // Where the stream meets the hand, or where tap or emptied water lands.
+    platform::Vector3 Contact() const { return impact; }
+    // The centre of the basin receiving the pour, in the component's space.
+    platform::Vector3 Receiver() const { return receiver; }
+    void SetReceiver(platform::Vector3 centre) { receiver = centre; }
+    // Fraction 0..1 of the current pour's water that has reached the basin.
+    float Collected() const { return collected; }
+    void SetCollected(float fraction) { collected = fraction; }
+    // The basin ripples, made on first use.
+    PoolMotion& Waves();
+    // The basin's (bowl) or the cup's water, made on first use.
+    WaterSection& Section(bool bowl);
+    // Whether some registered component shows a stream now: enabled and active, flowing, and the
+    // first vertex of its lists of kind exactly 1.
+    static bool HasJet();
+    // The still-water material of a vessel: the first of its renderer's materials named "wave",
+    // else its first; none without a renderer. The fallback a washing place gives Initialize.
+    static platform::Material* VesselWater(const platform::SceneObject* vessel);
+
+    const Landing& LeftWave() const { return leftWave; }
+    const Landing& RightWave() const { return rightWave; }
+    platform::Material* Water() const { return water.get(); }
+    platform::MeshRenderer* Surface() const;
+    platform::Mesh* GetMesh() const { return mesh.get(); }
+    const std::vector<platform::Vector3>& Points() const { return points; }
+    const std::vector<platform::Vector3>& Normals() const { return normals; }
+    const std::vector<platform::Vector2>& Kinds() const { return kind; }
+    const std::vector<int>& Indices() const { return indices; }
+    // Where the stream leaves the lip this frame, and its centreline samples.
+    platform::Vector3 LipPoint() const { return lip; }
+    const std::array<platform::Vector3, SamplesInStream + 1>& Arcs() const { return arcs; }
+
+    // ---- Geometry primitives (append to the lists; joins assume the previous section's
+    // vertices come just before)
+    void Ring(platform::Vector3 at, platform::Vector3 axis, float radius, bool join, bool horizontal, float lobe,
+              int type, float phase, float ripple);
+    void FluidRing(platform::Vector3 at, platform::Vector3 axis, platform::Vector3 guide, float span, float depth,
+                   float elapsed, bool link, float wave);
+    void Film(platform::Vector3 at, platform::Vector3 axis, platform::Vector3 across, float span, float depth, float u,
+              float age, bool join);
+    void Bead(platform::Vector3 at, platform::Vector3 motion, float radius, float age);
+    void Spray(float t, float running, platform::Vector3 origin, bool large);
+    void Ripple(platform::Vector3 origin, float t, float running);
+    void Crown(platform::Vector3 surfacePoint, float time, float span, int side);
+    void Bridge(int start, int i);
+    void Connect(int start, int i);
+
+    // ---- Surfaces
+    // The basin glaze under point (component space), never below level.
+    float SurfaceY(platform::Vector3 point, float level) const;
+    // Lifts the vertices from list position first on that lie under the glaze or the pool.
+    void MeetGlaze(int first, float pool);
+    // The same against the sink china.
+    void MeetChina(int first);
+    // Elliptic distance of a world point from the drain.
+    static float Radius(platform::Vector3 p);
+    // World height of the china at elliptic distance r, and its slope there.
+    static float Height(float r, float& slope);
+    static float Height(float r) {
+        float slope = 0;
+        return Height(r, slope);
+    }
+    // The china's unnormalised upward normal at a world point.
+    static platform::Vector3 ChinaGradient(platform::Vector3 world, float r, float slope);
+
+    // ---- Shape functions
+    static float Ease(float a, float b, float t);
+    static float Curve(float a, float b, float v) { return Ease(a, b, v); }
+    // A release rate over span seconds whose integral is 1.
+    static float Flow(float seconds, float span);
+    // The lip sheet's section for a stream radius.
+    static float Thickness(float radius) { return std::min(0.675f * radius, 0.0096f); }
+    static float Breadth(float radius) { return std::min(1.55f * radius, 0.027f); }
+    // The unit circle of a fluid cross-section: entry i = (cos, sin)(2πi/88), made once.
+    static const std::array<platform::Vector2, Wet>& CrossSection();
+
+    // ---- The pour
+    // Rebuilds and publishes pour index's water at progress: floor the basin or sink water's
+    // height (component space), seated over the bedside basin (else over the sink china), hand
+    // the stream's contact with the receiving palm now, ridge the cup's lip now, path the rig's
+    // flight (prepared for index), arrived = path.HandTime(index, progress, contact height).
+    void StreamFrom(int index, float progress, float floor, bool seated, const PalmContact::Contact& hand,
+                    const Lip& ridge, const CupFlight& path, float arrived);
+    // The stream tube from the lip (or its falling top) to the hand.
+    void Column(const CupFlight& path, float seconds, float first, float last, bool touching);
+    // The sheet over the lip into the column's first section.
+    void Spill(Lip& ridge, float flux, platform::Vector3 velocity, float radius);
+
+    // ---- The run-off from the hands
+    // Both sides' run-off at hand time t (seconds since water first reached the hand); running
+    // how long water keeps arriving; floor the basin pool's height (component space, basin only).
+    void Scatter(float t, float running, float floor, bool basin);
+    void Record(float t);
+    platform::Vector3 Release(float when, int side, platform::Vector3& outward) const;
+    void Runoff(int side, float t, float running, float floor, bool basin);
+    platform::Vector3 Drop(float seconds, float age, float u, int side, platform::Vector3 outwards, float speed,
+                           platform::Vector3& velocity) const;
+    float TimeToBasin(int side, platform::Vector3 radial, float now, float age, float speed, float level,
+                      platform::Vector3& arrival) const;
+    float TimeToChina(int side, platform::Vector3 outwards, float t, float age, float speed,
+                      platform::Vector3& point) const;
+    void IntoBasin(int side, float now, float time, float flow, platform::Vector3 arrival, float pool);
+    // The sheet sliding down the china to the drain; arrival in world space.
+    void SheetOnChina(int side, float time, float since, float running, platform::Vector3 arrival, float flow);
+    void Deflect(const FilmHistory& trail, float time, float since, int side, const platform::Matrix4x4& local);
+
+private:
+    // The world axes.
+    static constexpr platform::Vector3 up = platform::Vector3::Up(), down = platform::Vector3::Down(),
+                                       forward = platform::Vector3::Forward(), right = platform::Vector3::Right();
+
+    // The side's share of the flow reaching the hand at hand time w (m³/s).
+    float Flux(int side, float w, float running) const;
+    FilmHistory& History(int side) { return side < 0 ? port : starboard; }
+    int Count() const { return static_cast<int>(points.size()); }
+    void Append(platform::Vector3 point, platform::Vector3 normal, platform::Vector2 code);
+
+    platform::Vector3 receiver{};
+    FilmHistory port, starboard;
+    std::vector<platform::Vector3> points, normals;
+    std::vector<platform::Vector2> kind;
+    std::vector<int> indices;
+    std::array<platform::Vector2, Sides> circle{};
+    std::unique_ptr<platform::Mesh> mesh;
+    std::unique_ptr<PoolMotion> waves;
+    std::unique_ptr<WaterSection> cup, basinSection;
+    Landing leftWave, rightWave;
+    float previousTime = 0;
+    float collected = 0;
+    platform::Handle<platform::MeshRenderer> surface;
+    std::unique_ptr<platform::Material> water;
+    platform::Vector3 lip{};
+    platform::Vector3 impact{};
+    Lip rim;
+    std::array<platform::Vector3, SamplesInStream + 1> arcs{};
+    int current = -2;
+    const CupFlight* source = nullptr;
+    std::array<Edge, Samples> trail{};
+    int count = 0, head = 0;
+    PalmContact::Contact contact;
+    bool registered = false;
 };
 
 }  // namespace devezer

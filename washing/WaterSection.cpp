@@ -41,10 +41,6 @@ constexpr int halvings = 15;
 constexpr float filmVolume = 1e-9f;
 constexpr float leastVolume = 4e-7f;
 
-float SmoothStep01(float x) {
-    x = Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
 
 // The fixed bounds of a surface mesh: half extents (0.252, 0.039, 0.283) about its origin.
 platform::Bounds SurfaceBounds() { return platform::Bounds({0, 0, 0}, {0.504f, 0.078f, 0.566f}); }
@@ -235,7 +231,7 @@ bool WaterSection::Form(float h, float c, float s, float discharge) {
         const float f = drop * w;
         const float vessel = VesselRadius(u * s + (h + f) * c);
         const float fadeLow = Clamp((u - lo) * 49, 0.0f, 1.0f);
-        const float nearLip = SmoothStep01(Clamp(1 - toLip / 0.016f, 0.0f, 1.0f));
+        const float nearLip = platform::Smooth01(Clamp(1 - toLip / 0.016f, 0.0f, 1.0f));
         const float nearest = std::min(toLip, u - lo);
         const float xc = u * c - (h + f) * s;
         const float n = pouring && rim < vessel ? rim : vessel;

@@ -26,10 +26,6 @@ Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, 
             platform::SmoothDamp(current.y, target.y, velocity.y, smoothTime, maxSpeed, dt)};
 }
 
-Vector3 Vector3::Normalized() const {
-    const float m = Magnitude();
-    return m > kNormalizeFloor ? *this / m : Vector3{};
-}
 
 Vector3 Vector3::Project(Vector3 v, Vector3 n) {
     const float sq = Dot(n, n);

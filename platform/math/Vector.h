@@ -67,7 +67,11 @@ struct Vector3 {
     float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr float SqrMagnitude() const { return x * x + y * y + z * z; }
     // The unit vector along this one; the zero vector when the length is at most 0.00001.
-    Vector3 Normalized() const;
+    // Inline: the per-vertex paths (water, cloth) normalise thousands of vectors a frame.
+    Vector3 Normalized() const {
+        const float m = Magnitude();
+        return m > 0.00001f ? *this / m : Vector3{};
+    }
 
     static constexpr Vector3 Zero() { return {0, 0, 0}; }
     static constexpr Vector3 One() { return {1, 1, 1}; }

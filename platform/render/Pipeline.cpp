@@ -70,6 +70,7 @@ const Ids& Id() {
         i.probeParams = P("_ProbeParams");
         i.cameraDepth = P("_CameraDepthTexture");
         i.cameraColor = P("_CameraColorTexture");
+        i.cameraOpaque = P("_CameraOpaqueTexture");
         for (int k = 0; k < 8; ++k) i.postParams[k] = P(("_PostParams" + std::to_string(k)).c_str());
         i.bloomTexture = P("_BloomTexture");
         i.dofTexture = P("_DofTexture");

@@ -176,6 +176,18 @@ void DrawQueue(CameraFrame& f, bool transparent) {
     for (const Item& it : items) SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, f);
 }
 
+// Whether a visible transparent surface reads the image of the opaques behind it (its shader
+// declares "_CameraOpaqueTexture"): only then is the image copied.
+bool ReadsOpaqueImage(const CameraFrame& f) {
+    for (const VisibleRenderer& v : f.visible)
+        for (int slot = 0; slot < v.renderer->MaterialCount(); ++slot) {
+            const Material* m = v.renderer->SharedMaterial(slot);
+            const Shader* s = m ? m->GetShader() : nullptr;
+            if (s && m->RenderQueueValue() > QueueRange::OpaqueMax && s->FindProperty(Id().cameraOpaque)) return true;
+        }
+    return false;
+}
+
 // Runs the queued passes up to an event order (inclusive), in order.
 void RunPasses(CameraFrame& f, const std::vector<RenderPass*>& passes, std::size_t& next, int upTo,
                RenderGraph& graph) {
@@ -269,6 +281,14 @@ void RenderCamera(Camera& camera) {
     RenderTexture* depthCopy = Transient(f, copyDesc);
     be.Copy(*data.depth.texture, *depthCopy);
     Shader::SetGlobalTexture(Id().cameraDepth, depthCopy);
+    // Refracting surfaces (water) read a copy of the opaque image in the same way.
+    if (ReadsOpaqueImage(f)) {
+        TextureDesc opaqueDesc = colorDesc;
+        opaqueDesc.name = "Camera opaque copy";
+        RenderTexture* opaque = Transient(f, opaqueDesc);
+        be.Copy(*data.color.texture, *opaque);
+        Shader::SetGlobalTexture(Id().cameraOpaque, opaque);
+    }
     SetTarget(data.color.texture, data.depth.texture);
     DrawQueue(f, true);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingPostProcessing, *graph);

@@ -24,7 +24,7 @@ struct Ids {
     int objectFlags;
     int ambientSky, ambientEquator, ambientGround;
     int reflectionCube, probePosition, probeBoxMin, probeBoxMax, probeParams;
-    int cameraDepth, cameraColor;
+    int cameraDepth, cameraColor, cameraOpaque;
     int postParams[8];
     int bloomTexture, dofTexture;
 };

@@ -76,23 +76,30 @@ void PropertySheet::SetBuffer(int id, const ComputeBuffer* b) {
     p.buffer = const_cast<ComputeBuffer*>(b);
     Set(id, std::move(p));
 }
-void PropertySheet::SetFloatArray(int id, std::span<const float> v) {
+// Arrays rewritten every frame keep their storage: an existing array of the same kind is
+// written in place.
+template <class T>
+void PropertySheet::SetArray(int id, PropertyKind kind, std::vector<T> PropertyValue::*member, std::span<const T> v) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                               [](const auto& e, int key) { return e.first < key; });
+    if (it != entries.end() && it->first == id && it->second.kind == kind) {
+        ++version;
+        (it->second.*member).assign(v.begin(), v.end());
+        return;
+    }
     PropertyValue p;
-    p.kind = PropertyKind::FloatArray;
-    p.floats.assign(v.begin(), v.end());
+    p.kind = kind;
+    (p.*member).assign(v.begin(), v.end());
     Set(id, std::move(p));
+}
+void PropertySheet::SetFloatArray(int id, std::span<const float> v) {
+    SetArray(id, PropertyKind::FloatArray, &PropertyValue::floats, v);
 }
 void PropertySheet::SetVectorArray(int id, std::span<const Vector4> v) {
-    PropertyValue p;
-    p.kind = PropertyKind::VectorArray;
-    p.vectors.assign(v.begin(), v.end());
-    Set(id, std::move(p));
+    SetArray(id, PropertyKind::VectorArray, &PropertyValue::vectors, v);
 }
 void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> v) {
-    PropertyValue p;
-    p.kind = PropertyKind::MatrixArray;
-    p.matrices.assign(v.begin(), v.end());
-    Set(id, std::move(p));
+    SetArray(id, PropertyKind::MatrixArray, &PropertyValue::matrices, v);
 }
 
 float PropertySheet::GetFloat(int id, float fallback) const {

@@ -83,6 +83,9 @@ public:
     Texture* GetTexture(int id) const;
 
 private:
+    template <class T>
+    void SetArray(int id, PropertyKind kind, std::vector<T> PropertyValue::*member, std::span<const T> v);
+
     std::vector<std::pair<int, PropertyValue>> entries;
     std::uint64_t version = 1;
 };
