@@ -413,8 +413,8 @@ void RuzuvodPlayer::EndCard() {
 void RuzuvodPlayer::WashResultPanel() {
     const float x = (width - 622) / 2, y = height - 184;
     Card({x, y, 622, 160});
-    StudySwitch(hebrewNotes ? x + 20 : x + 420, y + 18, 182, 34);
-    const float tx = hebrewNotes ? x + 216 : x + 22;
+    StudySwitch(MirrorX(x + 420, 182, x, 622), y + 18, 182, 34);
+    const float tx = MirrorX(x + 22, 384, x, 622);
     Caption({tx, y + 10, 384, 32}, russianNotes ? "Омовение завершено" : "Washing complete", "הנטילה הושלמה",
             24, Paper, true, false);
     if (stage < Stage::Drain)

@@ -187,6 +187,13 @@ TEST_F(Kit, TheStudyLanguageKeyNamesTheLanguageItSwitchesTo) {
     }
 }
 
+TEST_F(Kit, HebrewNotesMirrorABoxInsideItsSpan) {
+    EXPECT_EQ(kit.MirrorX(120, 182, 100, 622), 120);
+    kit.hebrewNotes = true;
+    EXPECT_EQ(kit.MirrorX(120, 182, 100, 622), 100 + 622 - 20 - 182);
+    EXPECT_EQ(kit.MirrorX(100, 622, 100, 622), 100) << "a box as wide as its span stays";
+}
+
 TEST_F(Kit, OrnamentsRestoreTheDrawingMatrix) {
     const platform::Matrix4x4 before = platform::Matrix4x4::Translate({5, 7, 0});
     gui.Repaint([&] {

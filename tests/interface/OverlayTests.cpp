@@ -1,6 +1,7 @@
 // The overlay root in recording mode on the headless morning: what is drawn where at every
 // stage, on both routes, in the three study languages, on a desktop and a phone; the drawing
 // matrix after a throw; the bedside tap and the scene presses; the header tabs at narrow sizes.
+#include <functional>
 #include <regex>
 
 #include "content/VisualLine.h"
@@ -67,12 +68,48 @@ bool KeyOrName(const std::string& text) {
     return std::regex_match(text, allowed);
 }
 
+// Every text of the last repaint lies on the screen and inside a shape drawn for it (a card,
+// a key, a row), and with Russian notes reads in Russian but for key caps and language names.
+void ExpectTextsInPanels(const GuiRun& gui, Screen screen, float scale, bool russian,
+                         const std::string& where) {
+    const auto fills = gui.Of(GuiRecord::Kind::Fill);
+    const auto texts = gui.Of(GuiRecord::Kind::Text);
+    ASSERT_FALSE(texts.empty()) << where;
+    const float slack = 3 * scale;
+    for (const GuiRecord& t : texts) {
+        const Rect r = OnScreen(t);
+        EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.XMax() <= screen.w + 1 && r.YMax() <= screen.h + 1)
+            << where << ": \"" << t.text << "\" leaves the screen";
+        bool inside = false;
+        for (const GuiRecord& f : fills) {
+            const Rect c = OnScreen(f);
+            if (r.x >= c.x - slack && r.y >= c.y - slack && r.XMax() <= c.XMax() + slack &&
+                r.YMax() <= c.YMax() + slack)
+                inside = true;
+        }
+        EXPECT_TRUE(inside) << where << ": \"" << t.text << "\" lies outside every panel";
+        if (russian && !KeyOrName(t.text)) {
+            EXPECT_TRUE(std::regex_search(t.text, std::regex("[А-Яа-яЁё]")))
+                << where << ": \"" << t.text << "\" is not Russian";
+        }
+    }
+}
+
+const Screen screens[] = {{1280, 720, false}, {2400, 1080, true}, {1024, 768, true}};
+constexpr StudyLocale languages[] = {StudyLocale::English, StudyLocale::Hebrew, StudyLocale::Russian};
+
+std::string Where(const RuzuvodPlayer& p, const std::string& what, Screen screen) {
+    return std::string(StageName(p.stage)) + " " + what + " in language " +
+           std::to_string(static_cast<int>(p.StudyLanguage())) +
+           (p.bathroomRoute ? " on the shower-room route " : " ") + std::to_string(screen.w) + "x" +
+           std::to_string(screen.h);
+}
+
 TEST_F(Overlay, EveryStageDrawsItsPanelsInsideTheScreenAndTheirCards) {
-    const Screen screens[] = {{1280, 720, false}, {2400, 1080, true}, {1024, 768, true}};
     int checked = 0;
     for (const Screen& screen : screens)
         for (bool route : {false, true})
-            for (StudyLocale language : {StudyLocale::English, StudyLocale::Hebrew, StudyLocale::Russian})
+            for (StudyLocale language : languages)
                 for (int st = 0; st < StageCount; ++st)
                     for (int situation = 0; situation < 3; ++situation) {
                         Use(screen);
@@ -89,42 +126,67 @@ TEST_F(Overlay, EveryStageDrawsItsPanelsInsideTheScreenAndTheirCards) {
                         else
                             AtStation();
                         Repaint();
-                        const std::string where = std::string(StageName(p.stage)) + " situation " +
-                                                  std::to_string(situation) + " language " +
-                                                  std::to_string(static_cast<int>(language)) + " route " +
-                                                  std::to_string(route) + " " + std::to_string(screen.w) +
-                                                  "x" + std::to_string(screen.h);
-                        const auto fills = gui.Of(GuiRecord::Kind::Fill);
-                        const auto texts = gui.Of(GuiRecord::Kind::Text);
-                        ASSERT_FALSE(texts.empty()) << where;
-                        const float slack = 3 * p.scale;
-                        for (const GuiRecord& t : texts) {
-                            const Rect r = OnScreen(t);
-                            EXPECT_GE(r.x, -1) << where << ": " << t.text;
-                            EXPECT_GE(r.y, -1) << where << ": " << t.text;
-                            EXPECT_LE(r.XMax(), screen.w + 1) << where << ": " << t.text;
-                            EXPECT_LE(r.YMax(), screen.h + 1) << where << ": " << t.text;
-                            bool inside = false;
-                            for (const GuiRecord& f : fills) {
-                                const Rect c = OnScreen(f);
-                                if (r.x >= c.x - slack && r.y >= c.y - slack &&
-                                    r.XMax() <= c.XMax() + slack && r.YMax() <= c.YMax() + slack)
-                                    inside = true;
-                            }
-                            EXPECT_TRUE(inside) << where << ": \"" << t.text << "\" lies outside every panel";
-                            if (language == StudyLocale::Russian && !KeyOrName(t.text)) {
-                                EXPECT_TRUE(std::regex_search(t.text, std::regex("[А-Яа-яЁё]")))
-                                    << where << ": \"" << t.text << "\" is not Russian";
-                            }
-                        }
+                        const std::string where = Where(p, "situation " + std::to_string(situation), screen);
+                        ExpectTextsInPanels(gui, screen, p.scale, language == StudyLocale::Russian, where);
                         // The bottom panel of play sits in the bottom band.
                         bool bottom = false;
-                        for (const GuiRecord& f : fills)
+                        for (const GuiRecord& f : gui.Of(GuiRecord::Kind::Fill))
                             if (OnScreen(f).YMax() > screen.h - 30 * p.scale) bottom = true;
                         EXPECT_TRUE(bottom) << where;
                         ++checked;
                     }
     EXPECT_EQ(checked, 3 * 2 * 3 * StageCount * 3);
+}
+
+TEST_F(Overlay, TheWashingPanelsThePrayerCardAndTheFadeFitTheirCards) {
+    std::vector<Passage> passages(3);
+    for (Passage& passage : passages) passage.titleRu = "Утренняя молитва";
+    struct Case {
+        const char* what;
+        Stage stage;
+        std::function<void(PickingPlayer&)> set;
+    } cases[] = {
+        {"the wash result", Stage::BedWash, [](PickingPlayer& p) { p.washComplete = true; }},
+        {"the wash result at the sink", Stage::Wash, [](PickingPlayer& p) { p.washComplete = true; }},
+        {"the wash playing by itself", Stage::BedWash,
+         [](PickingPlayer& p) { p.washAutoplay = true, p.duration = 1.47f, p.count = 3; }},
+        {"the wash held", Stage::Wash,
+         [](PickingPlayer& p) { p.washAutoplay = p.actionHeld = true, p.duration = 1.47f; }},
+        {"setting the cup down", Stage::Rise,
+         [](PickingPlayer& p) { p.washAutoplay = true, p.duration = 10.64f; }},
+        {"the rise held", Stage::Rise,
+         [](PickingPlayer& p) { p.actionHeld = true, p.duration = 10.64f, p.elapsed = 4; }},
+        {"a refill to choose", Stage::Refill, [](PickingPlayer&) {}},
+        {"a recitation", Stage::Thanks,
+         [&](PickingPlayer& p) { p.reading = &passages, p.line = 1, p.duration = 4, p.elapsed = 1; }},
+        {"the last passage, paused", Stage::Soul,
+         [&](PickingPlayer& p) { p.reading = &passages, p.line = 2, p.paused = true; }},
+        {"a Hebrew recitation at its end", Stage::Devezer,
+         [&](PickingPlayer& p) { p.reading = &passages, p.script = Script::Hebrew, p.atEnd = true; }},
+        {"the private moment", Stage::Bathroom,
+         [](PickingPlayer& p) { p.duration = 13.742f, p.elapsed = 7, p.fade = 1; }},
+        {"the picture notice", Stage::Drain,
+         [](PickingPlayer& p) { p.changedPicture = platform::Time::UnscaledTime(); }},
+    };
+    for (const Screen& screen : screens)
+        for (StudyLocale language : languages)
+            for (const Case& c : cases) {
+                Use(screen);
+                p.washComplete = p.washAutoplay = p.actionHeld = p.paused = p.atEnd = false;
+                p.duration = p.elapsed = p.fade = 0;
+                p.reading = nullptr;
+                p.line = p.count = 0;
+                p.script = Script::English;
+                p.changedPicture = -10;
+                p.SelectStudyLanguage(language);
+                p.stage = c.stage;
+                AtStation();
+                c.set(p);
+                Repaint();
+                ExpectTextsInPanels(gui, screen, p.scale, language == StudyLocale::Russian,
+                                    Where(p, c.what, screen));
+            }
+    p.reading = nullptr;
 }
 
 TEST_F(Overlay, TheDrawingMatrixComesBackAfterAPanelThrows) {
