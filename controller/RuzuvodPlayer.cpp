@@ -6,6 +6,8 @@
 #include "character/BedroomWalk.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Linen.h"
+#include "clothing/Tzitzit.h"
+#include "content/MotionLessons.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"
@@ -20,6 +22,10 @@
 namespace devezer {
 
 using platform::Vector3;
+
+// The fringe table is constant data, so these may be built in any order of initialisation.
+const std::array<std::string, 4> RuzuvodPlayer::windingGroups = MotionLessons::Windings(&Tzitzit::Groups);
+const std::array<std::string, 4> RuzuvodPlayer::windingCounts = MotionLessons::Windings(&Tzitzit::CountTurns);
 
 RuzuvodPlayer::RuzuvodPlayer() = default;
 RuzuvodPlayer::~RuzuvodPlayer() = default;

@@ -114,6 +114,12 @@ public:
     static constexpr float RetryFar = 2.0f;
     static constexpr float RetryHand = 2.4f;
 
+    // The winding labels of the four fringe sections between the double knots, from the fringe
+    // table: the turn groups ("3+3+1", "2+3+3", "3+3+3+2", "1+3+3+3+3") and their sums ("7",
+    // "8", "11", "13"). Built once at start, never changed.
+    static const std::array<std::string, 4> windingGroups;
+    static const std::array<std::string, 4> windingCounts;
+
     // --- The wash take's origin --------------------------------------------------------------
     struct WashOrigin {
         Stage task = Stage::Wake;

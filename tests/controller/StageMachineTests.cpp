@@ -192,6 +192,13 @@ TEST(StageMachine, NearbyAtTheShowerRoomOnlyInsideIt) {
     EXPECT_TRUE(p.Nearby());
 }
 
+// The fringe-corner study's labels come from the fringe table, section by section.
+TEST(StageMachine, FringeWindingLabels) {
+    using Labels = std::array<std::string, 4>;
+    EXPECT_EQ(RuzuvodPlayer::windingGroups, (Labels{"3+3+1", "2+3+3", "3+3+3+2", "1+3+3+3+3"}));
+    EXPECT_EQ(RuzuvodPlayer::windingCounts, (Labels{"7", "8", "11", "13"}));
+}
+
 TEST(StageMachine, TargetAndDestinationByStage) {
     Morning<> m;
     RuzuvodPlayer& p = *m.player;
