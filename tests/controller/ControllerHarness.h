@@ -29,12 +29,17 @@ using Flow = RuzuvodAudio::Flow;
 
 class RecordingAudio : public RuzuvodAudio {
 public:
-    void Play(Cue sound, float gain) override { played.emplace_back(sound, gain); }
+    void Awake() override {}  // it only records: no sources, no clips to make
+    void Play(Cue sound, float gain) override {
+        played.emplace_back(sound, gain);
+        if (clock) playedAt.push_back(*clock);
+    }
     void Water(Flow f, float a, float full) override {
         flow = f;
         amount = a;
         fullness = full;
         ++waterCalls;
+        if (clock) waters.push_back({*clock, f, a, full});
     }
     int Count(Cue cue) const {
         return static_cast<int>(std::count_if(played.begin(), played.end(), [&](auto& p) { return p.first == cue; }));
@@ -43,6 +48,15 @@ public:
     Flow flow = Flow::Quiet;
     float amount = 0, fullness = 0;
     int waterCalls = 0;
+    // When set, every call also records the action clock it was made at.
+    const float* clock = nullptr;
+    std::vector<float> playedAt;
+    struct WaterCall {
+        float at;
+        Flow flow;
+        float amount, fullness;
+    };
+    std::vector<WaterCall> waters;
 };
 
 // Walks a guided walk in one frame: arrives on the stand point facing the look direction.

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "clothing/Dressing.h"
+#include "platform/math/MathUtil.h"
 #include "tests/controller/ControllerHarness.h"
+#include "washing/WashingPose.h"
 
 namespace devezer::testing {
 namespace {
@@ -135,6 +138,338 @@ TEST(SoundCues, NoWaterWhileWalkingToTheStationOrReciting) {
     p.SoundCues(0);
     EXPECT_EQ(m.audio->flow, Flow::Quiet);
     EXPECT_TRUE(m.audio->played.empty());
+}
+
+// --- Every stage's timeline, cue by cue -------------------------------------------------------
+
+// A cue as the timeline places it: at seconds on its action's clock (untimed: a cue of the
+// posing that closes the step, checked for its kind and gain only).
+struct Beat {
+    Cue cue;
+    float gain;
+    float at;
+    bool timed = true;
+};
+// A running-water window: [start, end) on the action's clock.
+struct Stream {
+    float start, end;
+    Flow flow;
+    float gain;
+};
+struct Timeline {
+    const char* what;
+    Stage stage;
+    int count;
+    Command command;
+    std::vector<Beat> beats;  // in the order they sound
+    std::vector<Stream> water;
+    bool shelf = false, wardrobe = false, onSide = false;
+};
+
+// Where a rising motion curve first reaches mark, in seconds of a clock of the given length.
+float Reaching(const std::function<float(float)>& curve, float mark, float length) {
+    for (float t = 0; t <= length; t += 1e-4f)
+        if (curve(t) >= mark) return t;
+    return -1;
+}
+
+std::vector<Timeline> Timelines() {
+    using C = Command;
+    auto take = [](float x) { return WashingPose::ChairTake(platform::Clamp01(x / 5.27f)); };
+    auto pourOf = [](int n) {
+        return [n](float x) { return WashingPose::PourPhase(n, platform::Clamp01(x / 1.47f)); };
+    };
+    auto counter = [](float x) { return WashingPose::CounterMove(platform::Clamp01(x / 2.52f), false); };
+    auto pour = [&](Stage stage, int n, Command c) {
+        return Timeline{
+            "a pour",
+            stage,
+            n,
+            c,
+            {{Cue::Cloth, 0.34f, 0.019f}, {Cue::Brass, 0.308f, Reaching(pourOf(n), 0.966f, 1.47f)}},
+            {{0.5417f, 1.2228f, Flow::Cup, 1}}};
+    };
+    // The sixth pour at the washstand sets the cup down on the counter after 1.47 s.
+    const float sixth = 3.72f;
+    auto landed = [&](float x) {
+        return WashingPose::OnCounter(platform::Clamp01((x - 1.47f) / (sixth - 1.47f))) ? 1.0f : 0.0f;
+    };
+    const float lean = 1.55f * 1.18f, garment = Dressing::Duration(0);
+    const float D0 = 5.56f, D1 = 3.96f;
+    auto rinse = [](Stage stage) {
+        return Timeline{"a rinse after dressing or the shoes",
+                        stage,
+                        0,
+                        C::Use,
+                        {{Cue::Rub, 1, 2.398f}, {Cue::Rub, 1, 2.904f}, {Cue::Rub, 1, 3.41f}},
+                        {{0.355f, 2.031f, Flow::Tap, 0.91f}}};
+    };
+    auto tapOnly = [](Stage stage) {
+        return Timeline{"a tap at the start", stage, 0, C::Use, {{Cue::Tap, 0.63f, 0}}};
+    };
+    std::vector<Timeline> lines = {
+        {"waking", Stage::Wake, 0, C::Use, {{Cue::Cloth, 0.44f, 0.74f * 0.14f}}},
+        {"sitting up",
+         Stage::Reflect,
+         0,
+         C::Use,
+         {{Cue::Cloth, 1, 1.825f * 0.017f}, {Cue::Cloth, 0.82f, 1.825f * 0.446f}}},
+        {"the thanks", Stage::Thanks, 0, C::Use, {{Cue::Tap, 0.63f, 0}}},
+        {"the thanks, then leaning back after rising on the side",
+         Stage::Thanks,
+         0,
+         C::Use,
+         {{Cue::Tap, 0.63f, 0}, {Cue::Cloth, 1, lean * 0.017f}, {Cue::Cloth, 0.82f, lean * 0.446f}},
+         {},
+         false,
+         false,
+         true},
+        {"taking the cup",
+         Stage::BedCup,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.67f, Reaching(take, 0.018f, 5.27f)},
+          {Cue::Cloth, 0.82f, Reaching(take, 0.123f, 5.27f)},
+          {Cue::Cloth, 0.68f, Reaching(take, 0.342f, 5.27f)},
+          {Cue::Brass, 0.61f, Reaching(take, 0.596f, 5.27f)},
+          {Cue::Cloth, 0.42f, Reaching(take, 0.903f, 5.27f)}}},
+        pour(Stage::BedWash, 0, C::Right),
+        pour(Stage::BedWash, 3, C::Left),
+        pour(Stage::Wash, 2, C::Right),
+        {"the sixth pour at the washstand",
+         Stage::Wash,
+         5,
+         C::Left,
+         {{Cue::Cloth, 0.34f, 0.019f},
+          {Cue::Brass, 0.308f, Reaching(pourOf(5), 0.966f, 1.47f)},
+          {Cue::Wood, 0.86f, Reaching(landed, 1, sixth)}},
+         {{0.5417f, 1.2228f, Flow::Cup, 1}}},
+        {"rising",
+         Stage::Rise,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.48f, 0.22f},
+          {Cue::Wood, 0.42f, 1.91079f},
+          {Cue::Brass, 0.58f, 3.14118f},
+          {Cue::Cloth, 0.74f, 4.33755f},
+          {Cue::Cloth, 0.67f, 5.07465f},
+          {Cue::Cloth, 0.87f, 7.08148f},
+          {Cue::Step, 0.34f, 8.11909f},
+          {Cue::Step, 0.45f, 8.62603f},
+          {Cue::Cloth, 0.74f, 9.24343f}}},
+        {"emptying the basin",
+         Stage::Drain,
+         0,
+         C::Use,
+         {{Cue::Wood, 0.85f, 3.89f * 0.842f}, {Cue::Brass, 0.44f, 3.89f * 0.848f}},
+         {{3.89f * 0.284f + 0.144f, 3.89f * 0.56f + 0.15f, Flow::Basin, 1.13f},
+          {3.89f * 0.604f, 3.89f * 0.914f + 0.145f, Flow::Tap, 0.98f}}},
+        {"rinsing the mouth",
+         Stage::Freshen,
+         0,
+         C::Use,
+         {{Cue::Rub, 0.35f, D0 * 0.419f}},
+         {{D0 * 0.113f, D0 * 0.249f + 0.142f, Flow::Tap, 0.88f}}},
+        {"washing the face",
+         Stage::Freshen,
+         1,
+         C::Use,
+         {{Cue::Rub, 0.82f, D1 * 0.549f},
+          {Cue::Cloth, 1, 4.01f},
+          {Cue::Cloth, 0.82f, 6.9552f},
+          {Cue::Cloth, 0.81f, 8.8272f}},
+         {{D1 * 0.126f, D1 * 0.352f + 0.142f, Flow::Tap, 0.88f}}},
+        {"the passage through the bathroom",
+         Stage::Bathroom,
+         0,
+         C::Use,
+         {{Cue::Brass, 0.27f, 0.838f},
+          {Cue::Slide, 0.73f, 0.91f},
+          {Cue::Brass, 0.25f, 3.046f},
+          {Cue::Slide, 0.67f, 3.127f},
+          {Cue::Door, 0.58f, 3.752f},
+          {Cue::Door, 0.47f, 4.88f},
+          {Cue::Slide, 0.26f, 7.61f},
+          {Cue::Door, 0.27f, 9.458f},
+          {Cue::Brass, 0.22f, 10.968f},
+          {Cue::Slide, 0.71f, 11.04f},
+          {Cue::Door, 0.62f, 12.89f}},
+         {{9.716f, 10.559f, Flow::Tap, 0.24f}}},
+        {"filling the cup",
+         Stage::Refill,
+         0,
+         C::Use,
+         {{Cue::Brass, 0.77f, Reaching(counter, 0.301f, 2.52f)}, {Cue::Cloth, 0.56f, 9.012f}},
+         {{2.52f, 8.878f, Flow::Fill, 0.953f}}},
+        {"rubbing the hands",
+         Stage::Dry,
+         0,
+         C::Use,
+         {{Cue::Rub, 1, 1.95f * 0.177f}, {Cue::Rub, 1, 1.95f * 0.387f}, {Cue::Rub, 1, 1.95f * 0.597f}}},
+        {"drying the hands",
+         Stage::Dry,
+         1,
+         C::Use,
+         {{Cue::Cloth, 0.67f, 0.1f}, {Cue::Cloth, 1, 2.6208f}, {Cue::Cloth, 0.82f, 4.26816f}}},
+        tapOnly(Stage::Netilah),
+        tapOnly(Stage::Asher),
+        tapOnly(Stage::Soul),
+        {"checking the clothes",
+         Stage::CheckClothes,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.47f, 7.62f * 0.071f},
+          {Cue::Brass, 0.37f, 7.62f * 0.134f},
+          {Cue::Slide, 0.48f, 7.62f * 0.173f},
+          {Cue::Wood, 0.4f, 7.62f * 0.298f},
+          {Cue::Slide, 0.36f, 7.62f * 0.334f},
+          {Cue::Cloth, 0.47f, 7.62f * 0.488f},
+          {Cue::Cloth, 0.59f, 7.62f * 0.68f},
+          {Cue::Cloth, 0.77f, 7.62f * 0.802f},
+          {Cue::Slide, 0.3f, 7.62f * 0.883f}}},
+        {"laying out the clothes beside the bed",
+         Stage::Dress,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.68f, 2.81f * 0.194f},
+          {Cue::Cloth, 0.85f, 2.81f * 0.619f},
+          {Cue::Wood, 0.17f, 2.81f * 0.661f},
+          {Cue::Cloth, 1, 0, false}},  // getting under the cover
+         {},
+         true},
+        {"a garment",
+         Stage::Dress,
+         0,
+         Dressing::IsRight(0) ? C::Right : C::Left,
+         {{Cue::Cloth, 0.906f, garment * 0.117f}, {Cue::Cloth, 0.653f, garment * 0.519f}},
+         {},
+         false,
+         true},
+        rinse(Stage::AfterDress),
+        {"a fringe corner",
+         Stage::Fringes,
+         2,
+         C::Use,
+         {{Cue::Cloth, 0.62f, 4.46f * 0.116f},
+          {Cue::Lace, 0.496f, 4.46f * 0.391f},
+          {Cue::Cloth, 0.48f, 4.46f * 0.748f}}},
+        {"putting on a shoe",
+         Stage::Footwear,
+         1,
+         C::Left,
+         {{Cue::Cloth, 0.75f, 2.52f * 0.129f},
+          {Cue::Slide, 0.45f, 2.52f * 0.397f},
+          {Cue::Heel, 0.78f, 2.52f * 0.756f}}},
+        {"tying a shoe",
+         Stage::Footwear,
+         3,
+         C::Right,
+         {{Cue::Cloth, 0.75f, 6.32f * 0.129f},
+          {Cue::Lace, 0.87f, 6.32f * 0.275f},
+          {Cue::Lace, 0.87f, 6.32f * 0.394f},
+          {Cue::Lace, 0.87f, 6.32f * 0.513f},
+          {Cue::Lace, 0.87f, 6.32f * 0.632f}}},
+        rinse(Stage::Clean),
+        tapOnly(Stage::Devezer),
+        tapOnly(Stage::Torah),
+        tapOnly(Stage::Learn),
+        {"picking up the bag",
+         Stage::Pack,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.711f, 3.17f * 0.194f},
+          {Cue::Slide, 0.51f, 3.17f * 0.535f},
+          {Cue::Cloth, 0.828f, 3.17f * 0.718f}}},
+        {"at the door",
+         Stage::Door,
+         0,
+         C::Use,
+         {{Cue::Cloth, 0.44f, 3.19f * 0.246f}, {Cue::Complete, 1, 0, false}}},
+    };
+    return lines;
+}
+
+// The Amount a window reports at t: faded in over 66 ms and out over its last 112 ms.
+float Envelope(const Stream& w, float t) {
+    auto e = [](float a, float b, float x) {
+        const float u = platform::Clamp01((x - a) / (b - a));
+        return u * u * (3 - 2 * u);
+    };
+    return e(w.start, w.start + 0.066f, t) * w.gain * (1 - e(w.end - 0.112f, w.end, t));
+}
+
+TEST(SoundCues, EveryStagePlaysItsTimelineAsWritten) {
+    constexpr float dt = 1.0f / 240;
+    for (const Timeline& line : Timelines()) {
+        SCOPED_TRACE(std::string(line.what) + ", " + std::string(StageName(line.stage)) + " step " +
+                     std::to_string(line.count));
+        Morning<> m(line.shelf);
+        RuzuvodPlayer& p = *m.player;
+        p.stage = line.stage;
+        p.count = line.count;
+        p.onSide = line.onSide;
+        p.sitSeconds = 1.55f;
+        if (line.wardrobe) p.SetWardrobeOpen(true);
+        if (!p.InBed()) {
+            m.walk->SetEnabled(true);
+            const Station& at = p.Target();
+            m.Place(at.stand);
+            m.walk->Face(at.focus - at.stand, 1);
+        }
+        m.audio->clock = &p.elapsed;
+        m.Send(line.command, dt);
+        ASSERT_GT(p.duration, 0);
+        ASSERT_FALSE(p.approach);
+        for (int guard = 0; guard < 20000 && p.duration > 0 && p.stage == line.stage && p.count == line.count;
+             ++guard)
+            m.Frame(dt);
+
+        const auto& played = m.audio->played;
+        ASSERT_EQ(played.size(), line.beats.size());
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const Beat& b = line.beats[i];
+            SCOPED_TRACE("cue " + std::to_string(i) + " (" + RuzuvodAudio::CueName(b.cue) + ")");
+            EXPECT_EQ(played[i].first, b.cue);
+            EXPECT_FLOAT_EQ(played[i].second, b.gain);
+            if (!b.timed) continue;
+            ASSERT_GE(b.at, 0) << "the motion never reaches its mark";
+            // Played in the frame whose clock moved from at most dt before the time past it.
+            const float now = m.audio->playedAt[i];
+            EXPECT_LT(b.at, now + 1e-5f);
+            EXPECT_GE(b.at, now - dt - 1e-4f);
+        }
+        // The water of every frame: the open window's flow, loudness and progress, else quiet.
+        int open = 0;
+        for (const RecordingAudio::WaterCall& w : m.audio->waters) {
+            const Stream* in = nullptr;
+            bool edge = false;
+            for (const Stream& s : line.water) {
+                if (s.start <= w.at && w.at < s.end) in = &s;
+                edge = edge || std::fabs(w.at - s.start) < 1e-4f || std::fabs(w.at - s.end) < 1e-4f;
+            }
+            if (edge) continue;
+            Flow flow = Flow::Quiet;
+            float amount = 0, fullness = 0;
+            if (in) {
+                ++open;
+                flow = in->flow;
+                amount = Envelope(*in, w.at);
+                fullness = (w.at - in->start) / (in->end - in->start);
+            }
+            if (w.flow != flow || std::fabs(w.amount - amount) > 1e-4f ||
+                std::fabs(w.fullness - fullness) > 1e-4f) {
+                ADD_FAILURE() << "at " << w.at << " s the water is flow " << static_cast<int>(w.flow)
+                              << ", amount " << w.amount << ", fullness " << w.fullness
+                              << "; the timeline has flow " << static_cast<int>(flow) << ", amount " << amount
+                              << ", fullness " << fullness;
+                break;
+            }
+        }
+        float windows = 0;
+        for (const Stream& s : line.water) windows += s.end - s.start;
+        EXPECT_NEAR(open * dt, windows, 2.5f * dt * static_cast<float>(line.water.size()))
+            << "every window heard";
+    }
 }
 
 // --- The passage --------------------------------------------------------------------------------
