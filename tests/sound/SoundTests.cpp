@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <numbers>
+#include <span>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -19,8 +26,9 @@ using Flow = RuzuvodAudio::Flow;
 
 namespace {
 
+// The bits of every sample, to tell whether two clips of this build are the same.
 std::uint64_t Hash(const AudioClip& clip) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the bits of every sample
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (float x : clip.Data()) {
         std::uint32_t bits;
         std::memcpy(&bits, &x, sizeof bits);
@@ -30,6 +38,76 @@ std::uint64_t Hash(const AudioClip& clip) {
         }
     }
     return h;
+}
+
+// What a listener hears of a clip: its level and where its energy lies in the spectrum. The
+// synthesis is the same on every run of one build, but compilers may fuse multiplications and
+// additions in other ways (phone compilers often do), which moves the last bits of every sample;
+// so the clips are pinned by these, within a tolerance, and never bit by bit.
+struct Hearing {
+    float peak = 0, rms = 0;
+    // The share of the energy in each octave: below 125 Hz, 125 to 250 Hz, ... 8 to 16 kHz.
+    std::array<float, 8> octaves{};
+};
+
+Hearing Hear(std::span<const float> x, int rate) {
+    Hearing h;
+    double sum = 0;
+    for (float v : x) {
+        h.peak = std::max(h.peak, std::abs(v));
+        sum += static_cast<double>(v) * v;
+    }
+    h.rms = static_cast<float>(std::sqrt(sum / static_cast<double>(x.size())));
+    // A power-of-two transform of the whole clip, zero padded.
+    std::size_t n = 1;
+    while (n < x.size()) n *= 2;
+    std::vector<std::complex<double>> f(n);
+    for (std::size_t i = 0; i < x.size(); ++i) f[i] = x[i];
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(f[i], f[j]);
+    }
+    for (std::size_t len = 2; len <= n; len *= 2) {
+        const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> t = 1;
+            for (std::size_t k = 0; k < len / 2; ++k, t *= w) {
+                const std::complex<double> a = f[i + k], b = f[i + k + len / 2] * t;
+                f[i + k] = a + b;
+                f[i + k + len / 2] = a - b;
+            }
+        }
+    }
+    std::array<double, 8> energy{};
+    double total = 0;
+    for (std::size_t k = 1; k <= n / 2; ++k) {
+        const double hz = static_cast<double>(k) * rate / static_cast<double>(n);
+        const int octave =
+            std::clamp(static_cast<int>(std::floor(std::log2(std::max(hz, 1.0) / 125.0))) + 1, 0, 7);
+        const double e = std::norm(f[k]);
+        energy[static_cast<std::size_t>(octave)] += e;
+        total += e;
+    }
+    for (std::size_t b = 0; b < energy.size(); ++b)
+        h.octaves[b] = total > 0 ? static_cast<float>(energy[b] / total) : 0;
+    return h;
+}
+
+// With DEVEZER_SOUND_DUMP set, prints what was heard in the tables' form, for a synthesis that
+// was changed on purpose.
+void ExpectHeard(const AudioClip& clip, const Hearing& expected) {
+    const Hearing h = Hear(clip.Data(), clip.Frequency());
+    EXPECT_NEAR(h.peak, expected.peak, 1e-4f);
+    EXPECT_NEAR(h.rms, expected.rms, 0.01f * expected.rms);
+    for (std::size_t b = 0; b < h.octaves.size(); ++b)
+        EXPECT_NEAR(h.octaves[b], expected.octaves[b], 0.01f) << "octave " << b;
+    if (std::getenv("DEVEZER_SOUND_DUMP")) {
+        std::printf("{%.4ff, %.5ff, {", h.peak, h.rms);
+        for (float o : h.octaves) std::printf("%.4ff, ", o);
+        std::printf("}} %s\n", clip.Name().c_str());
+    }
 }
 
 // A scene with the sound component on a player object, an audio system driven by hand and a
@@ -63,33 +141,34 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundFixture, EveryClipIsTheSameOnEveryRun) {
+TEST_F(SoundFixture, EveryClipSoundsAsMade) {
     RuzuvodAudio* a = Make("A");
     RuzuvodAudio* b = Make("B");
     struct Expect {
         Cue cue;
         const char* name;
         int samples;
-        float peak;
-        std::uint64_t hash;
+        Hearing heard;
     };
+    // clang-format off: one clip a row; the level, then the share of each octave from the lowest
     const Expect table[] = {
-        {Cue::Tap, "Tap", 3680, 0.2f, 0xf22019ecb7e8574cull},
-        {Cue::Pour, "Falling water", 106880, 0.393f, 0x72a1cbd82025f3c2ull},
-        {Cue::Water, "A running tap", 106880, 0.346f, 0xba00e60d8ea51007ull},
-        {Cue::Cloth, "Cloth", 16640, 0.34f, 0x8fa3c7aff529220full},
-        {Cue::Page, "Page", 16640, 0.34f, 0xbf6d1990b63901cbull},
-        {Cue::Step, "Step", 7520, 0.2f, 0xb66ba083488af858ull},
-        {Cue::Lace, "Lace", 9318, 0.34f, 0xa535e9e60c5036eaull},
-        {Cue::Door, "Door", 17920, 0.34f, 0xc508d12e458d5496ull},
-        {Cue::Complete, "Complete", 75200, 0.65f, 0xc8cb288acb53961aull},
-        {Cue::Heel, "Heel", 9664, 0.319f, 0x46445cb9b02e457bull},
-        {Cue::Brass, "Brass", 7968, 0.172f, 0x1fe45a11db2ec211ull},
-        {Cue::Wood, "Wood", 10752, 0.319f, 0x69d01c3adc893c97ull},
-        {Cue::Slide, "Slide", 23872, 0.34f, 0xc2888d15e252193bull},
-        {Cue::Rub, "Rub", 13440, 0.176f, 0x8a9a909615141518ull},
-        {Cue::Retry, "Retry", 3680, 0.2f, 0x3933fb1a6b3765c2ull},
+        {Cue::Tap, "Tap", 3680, {0.2000f, 0.03422f, {0.0000f, 0.0001f, 0.0034f, 0.8048f, 0.0147f, 0.0350f, 0.0522f, 0.0897f}}},
+        {Cue::Pour, "Falling water", 106880, {0.3930f, 0.09777f, {0.0010f, 0.0109f, 0.1127f, 0.1872f, 0.1158f, 0.1453f, 0.1865f, 0.2405f}}},
+        {Cue::Water, "A running tap", 106880, {0.3460f, 0.09962f, {0.0011f, 0.0052f, 0.0214f, 0.1110f, 0.1172f, 0.1715f, 0.2380f, 0.3346f}}},
+        {Cue::Cloth, "Cloth", 16640, {0.3400f, 0.06825f, {0.0008f, 0.0040f, 0.0325f, 0.1057f, 0.2388f, 0.2663f, 0.1914f, 0.1605f}}},
+        {Cue::Page, "Page", 16640, {0.3400f, 0.07736f, {0.0003f, 0.0022f, 0.0250f, 0.0365f, 0.0916f, 0.1933f, 0.2930f, 0.3581f}}},
+        {Cue::Step, "Step", 7520, {0.2000f, 0.02950f, {0.3619f, 0.1054f, 0.0837f, 0.1198f, 0.1331f, 0.0942f, 0.0592f, 0.0427f}}},
+        {Cue::Lace, "Lace", 9318, {0.3400f, 0.06115f, {0.0006f, 0.0047f, 0.0214f, 0.0634f, 0.1560f, 0.2113f, 0.2378f, 0.3048f}}},
+        {Cue::Door, "Door", 17920, {0.3400f, 0.04355f, {0.6006f, 0.0810f, 0.0252f, 0.0642f, 0.0730f, 0.0606f, 0.0498f, 0.0456f}}},
+        {Cue::Complete, "Complete", 75200, {0.6500f, 0.10338f, {0.0000f, 0.1804f, 0.5812f, 0.2267f, 0.0117f, 0.0000f, 0.0000f, 0.0000f}}},
+        {Cue::Heel, "Heel", 9664, {0.3190f, 0.05917f, {0.1267f, 0.4147f, 0.0315f, 0.0465f, 0.0690f, 0.1191f, 0.1020f, 0.0905f}}},
+        {Cue::Brass, "Brass", 7968, {0.1720f, 0.02310f, {0.0000f, 0.0018f, 0.1265f, 0.0032f, 0.5490f, 0.2241f, 0.0491f, 0.0463f}}},
+        {Cue::Wood, "Wood", 10752, {0.3190f, 0.04534f, {0.0045f, 0.6461f, 0.0809f, 0.0365f, 0.1156f, 0.0526f, 0.0373f, 0.0266f}}},
+        {Cue::Slide, "Slide", 23872, {0.3400f, 0.07126f, {0.0161f, 0.0537f, 0.1195f, 0.1752f, 0.2260f, 0.1799f, 0.1325f, 0.0971f}}},
+        {Cue::Rub, "Rub", 13440, {0.1760f, 0.04186f, {0.0002f, 0.0014f, 0.0115f, 0.0692f, 0.1835f, 0.2920f, 0.2394f, 0.2028f}}},
+        {Cue::Retry, "Retry", 3680, {0.2000f, 0.03832f, {0.0000f, 0.0093f, 0.7806f, 0.0028f, 0.0188f, 0.0348f, 0.0590f, 0.0947f}}},
     };
+    // clang-format on
     for (const Expect& e : table) {
         const AudioClip& clip = *a->Clip(e.cue);
         SCOPED_TRACE(e.name);
@@ -97,28 +176,32 @@ TEST_F(SoundFixture, EveryClipIsTheSameOnEveryRun) {
         EXPECT_EQ(clip.Samples(), e.samples);
         EXPECT_EQ(clip.Frequency(), 32000);
         EXPECT_EQ(clip.Channels(), 1);
-        float peak = 0;
-        for (float x : clip.Data()) peak = std::max(peak, std::abs(x));
-        EXPECT_NEAR(peak, e.peak, 1e-6);
+        ExpectHeard(clip, e.heard);
         const bool loop = e.cue == Cue::Pour || e.cue == Cue::Water;
         if (!loop) {
             EXPECT_EQ(clip.Data().front(), 0) << "faded in";
             EXPECT_EQ(clip.Data().back(), 0) << "faded out";
         }
         EXPECT_EQ(Hash(clip), Hash(*b->Clip(e.cue))) << "same seed, same samples";
-        EXPECT_EQ(Hash(clip), e.hash) << std::hex << Hash(clip);
     }
-    const std::uint64_t birdHashes[] = {0xf8db8385067baeeeull, 0xde4d47b598501f3bull, 0x26f14f96338346acull};
+    const Hearing birds[] = {
+        {0.1900f, 0.03959f, {0.0000f, 0.0000f, 0.0000f, 0.0000f, 0.0921f, 0.9034f, 0.0044f, 0.0000f}},
+        {0.1900f, 0.04100f, {0.0000f, 0.0000f, 0.0000f, 0.0000f, 0.0058f, 0.9894f, 0.0048f, 0.0000f}},
+        {0.1900f, 0.04162f, {0.0000f, 0.0000f, 0.0000f, 0.0000f, 0.0001f, 0.9951f, 0.0049f, 0.0000f}},
+    };
     for (int p = 0; p < RuzuvodAudio::BirdCount; ++p) {
+        SCOPED_TRACE("bird " + std::to_string(p));
         EXPECT_EQ(a->Bird(p)->Name(), "Courtyard bird " + std::to_string(p));
         EXPECT_EQ(a->Bird(p)->Samples(), 40000);
-        EXPECT_EQ(Hash(*a->Bird(p)), birdHashes[p]);
+        ExpectHeard(*a->Bird(p), birds[p]);
         // The calls draw nothing, so they are the same whatever was drawn before them.
-        EXPECT_EQ(Hash(*RuzuvodAudio::Birdsong(p)), birdHashes[p]);
+        EXPECT_EQ(Hash(*RuzuvodAudio::Birdsong(p)), Hash(*a->Bird(p)));
     }
     EXPECT_EQ(a->LeavesClip()->Name(), "Leaves");
     EXPECT_EQ(a->LeavesClip()->Samples(), 256000);
-    EXPECT_EQ(Hash(*a->LeavesClip()), 0x60e0f2f59219640dull);
+    ExpectHeard(
+        *a->LeavesClip(),
+        {0.3400f, 0.05480f, {0.1055f, 0.1361f, 0.2310f, 0.2199f, 0.1452f, 0.0826f, 0.0470f, 0.0328f}});
 
     // Noise-based clips depend on every draw before them: the cloth made from a fresh generator
     // is not the cloth made after the tap and the two water loops.
