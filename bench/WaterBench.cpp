@@ -7,33 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <ctime>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/null/NullBackend.h"
+#include "tests/washing/CountAllocations.h"
 #include "tests/washing/PourFixture.h"
 #include "washing/CupFlight.h"
 #include "washing/WashingWater.h"
 #include "washing/WaterSection.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every allocation of the process is counted; the operators pair with malloc and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace devezer::bench {
 namespace {
@@ -90,11 +74,11 @@ void Pour(benchmark::State& state, bool seated) {
         Figures f;
         float elapsed = 0;
         for (auto _ : state) {
-            const long before = allocations.load();
+            const long before = counting::allocations.load();
             const double start = ThreadMicroseconds();
             step(elapsed / CupFlight::Duration);
             const double us = ThreadMicroseconds() - start;
-            f.allocated += allocations.load() - before;
+            f.allocated += counting::allocations.load() - before;
             state.SetIterationTime(us * 1e-6);
             f.us.push_back(us);
             f.vertices = std::max(f.vertices, static_cast<int>(water->Points().size()));
@@ -120,12 +104,12 @@ void TippingCup(benchmark::State& state) {
         for (auto _ : state) {
             const float u = static_cast<float>(n++ % 30) / 30;
             cup.SetLocalRotation(platform::Quaternion::AngleAxis(-fixture::LeanDegrees(u), {1, 0, 0}));
-            const long before = allocations.load();
+            const long before = counting::allocations.load();
             const double start = ThreadMicroseconds();
             water.Fill(surface, cup, WaterSection::Full - (2 + u) * WaterSection::Portion, platform::Quaternion::Identity(),
                        0.2f + 0.6f * u);
             const double us = ThreadMicroseconds() - start;
-            f.allocated += allocations.load() - before;
+            f.allocated += counting::allocations.load() - before;
             state.SetIterationTime(us * 1e-6);
             f.us.push_back(us);
             ++f.frames;

@@ -147,6 +147,8 @@ TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {
     EXPECT_EQ(p->initialTarget, (platform::Vector3{-0.5f + 0.133f, 0.4f + 0.218f, -1 - 0.209f}));
     EXPECT_EQ(p->washView, WashView::Cinematic);
     EXPECT_EQ(p->tap->Owner().Name(), "Faucet stream");
+    EXPECT_NE(p->tap->Water(), nullptr);
+    EXPECT_FALSE(p->tap->Flowing());
     EXPECT_EQ(p->garmentSteps.Count(), 15);
 }
 

@@ -124,6 +124,18 @@ float Change(const platform::Image& a, const platform::Image& b, const platform:
     return most;
 }
 
+TEST_F(WaterGpu, TheWaterShadersRunOnTheDevice) {
+    for (const char* path : {"ClearWater", "Character/Adhesion"}) {
+        const platform::Shader* shader = platform::Shader::Find(path);
+        ASSERT_NE(shader, nullptr) << path;
+        EXPECT_TRUE(shader->IsSupported()) << path;
+    }
+    const platform::ComputeShader* ripples = platform::ComputeShader::Find("BasinMotion");
+    ASSERT_NE(ripples, nullptr);
+    EXPECT_TRUE(ripples->IsSupported());
+    EXPECT_TRUE(ripples->HasKernel("Ripple"));
+}
+
 // Heights in millimetres of a field, row by row.
 std::vector<float> Heights(platform::RenderTexture& field) {
     platform::Texture2D cpu(field.Width(), field.Height(), platform::TextureFormat::RGBA32F);
