@@ -5,12 +5,14 @@
 #include <exception>
 
 #include "character/BedroomWalk.h"
+#include "character/CameraRoom.h"
 #include "character/WalkingAvatar.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -102,7 +104,16 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              platform::Transform& basin = p.Required(p.basin, "basin").GetTransform();
              p.bedside = std::make_unique<WashingPose>(p.spine.Get(), &cup, &basin, nullptr);
          }},
-        {"room light and fabric shadows", nullptr},
+        {"room light and fabric shadows",
+         [](P&) {
+             // The follow camera's field of the apartment; without it the camera keeps out of the
+             // walls by its sphere casts alone.
+             try {
+                 CameraRoom::SetCurrent(CameraRoom::Load("Interiors/Lens"));
+             } catch (const platform::InvalidDataError& e) {
+                 platform::Log::Error(std::string("The apartment camera field could not be read: ") + e.what());
+             }
+         }},
         {"shelf panel",
          [](P& p) {
              if (p.outfit) p.outfit->ClosePanel();
@@ -196,6 +207,7 @@ void RuzuvodPlayer::Destroy() {
     tap.Reset();
     suite.Reset();
     sounds.Reset();
+    CameraRoom::SetCurrent(nullptr);
 }
 
 // The washing camera is left; the next stage shot places the camera.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Errors.h"
@@ -34,6 +35,32 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed) {
     }
     inflateEnd(&zs);
     return out;
+}
+
+std::size_t InflateInto(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out) {
+    if (out.empty()) return 0;
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) throw InvalidDataError("Corrupt deflate stream");
+    zs.next_in = const_cast<Bytef*>(compressed.data());
+    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(), 0xffffffffu));
+    std::size_t filled = 0;
+    // Ask for the bytes still missing until the buffer is full; a call that brings nothing more
+    // means the stream (or the input) has ended.
+    while (filled < out.size()) {
+        const std::size_t want = std::min<std::size_t>(out.size() - filled, 0x40000000u);
+        zs.next_out = out.data() + filled;
+        zs.avail_out = static_cast<uInt>(want);
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        const std::size_t produced = want - zs.avail_out;
+        filled += produced;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw InvalidDataError("Corrupt deflate stream");
+        }
+        if (status == Z_STREAM_END || produced == 0) break;
+    }
+    inflateEnd(&zs);
+    return filled;
 }
 
 std::vector<std::uint8_t> DeflateRaw(std::span<const std::uint8_t> bytes, int level) {

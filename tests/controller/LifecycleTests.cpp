@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "character/CameraRoom.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
@@ -52,7 +53,7 @@ constexpr Step creationOrder[] = {
     {"praying wrists", false},
     {"hands and garments", false},
     {"bedside rig", true},
-    {"room light and fabric shadows", false},
+    {"room light and fabric shadows", true},
     {"shelf panel", true},
     {"towel bag", false},
     {"shoes", false},
@@ -257,8 +258,10 @@ TEST(Teardown, AControllerDestroyedAloneTakesWhatItMadeWithIt) {
     bed.Wake();
     bed.Frame();
     ASSERT_NE(bed.scene.Find("Faucet stream"), nullptr);
+    EXPECT_NE(CameraRoom::Current(), nullptr) << "the apartment camera field, read at creation";
     bed.scene.Destroy(bed.player);
     bed.Frame();
+    EXPECT_EQ(CameraRoom::Current(), nullptr);
     EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
     EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
     EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "character/CameraRoom.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/GltfImport.h"
 #include "tools/assetgen/Content.h"
@@ -75,11 +76,13 @@ TEST(BakedApartment, ClearanceAndCameraSpaceAtKeyPlaces) {
     // is in the wall; walking south it hangs free in the room.
     EXPECT_LT(CarryGap(b.bag, true, {-2.2f, 0, 0.2f}, {0, 0, 1}), 0);
     EXPECT_GT(CarryGap(b.bag, true, {-2.2f, 0, 0.2f}, {0, 0, -1}), 0.3f);
-    // The camera field: open space in the rooms, nothing outside or in the walls.
-    EXPECT_NEAR(CameraDistance(b.lens, {0, 1.5f, 0}), 0.91f, 0.02f);  // above the bed
-    EXPECT_EQ(CameraDistance(b.lens, {4.0f, 1.5f, 0}), 0);     // outside the east wall
-    EXPECT_EQ(CameraDistance(b.lens, {-2.49f, 1.5f, -1.0f}), 0);  // in wall 1
-    EXPECT_NEAR(CameraDistance(b.lens, {-1.0f, 0.4f, 0.0f}), 0.4f, 0.02f);  // above the floor
+    // The camera field as the follow camera reads it: open space in the rooms, nothing outside
+    // or in the walls.
+    const devezer::CameraRoom lens(b.files.at("Interiors/Lens"));
+    EXPECT_NEAR(lens.Distance({0, 1.5f, 0}), 0.91f, 0.02f);         // above the bed
+    EXPECT_EQ(lens.Distance({4.0f, 1.5f, 0}), 0);                   // outside the east wall
+    EXPECT_EQ(lens.Distance({-2.49f, 1.5f, -1.0f}), 0);             // in wall 1
+    EXPECT_NEAR(lens.Distance({-1.0f, 0.4f, 0.0f}), 0.4f, 0.02f);  // above the floor
 }
 
 TEST(BakedApartment, MeshCouplingSurvivesTheSceneFile) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "character/CameraRoom.h"
 #include "platform/core/Errors.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/Deflate.h"
@@ -235,7 +236,7 @@ TEST(BakeReadback, InvalidDataMessages) {
     } cases[] = {
         {"clearance magic", [&] { ReadCarryField(wrongMagic); }, "Expected BAS1"},
         {"clearance stream", [&] { ReadCarryField(WriteCarryField(longer)); }, "Incomplete basin clearance field"},
-        {"camera stream", [&] { ReadCameraField(WriteCameraField(lens)); }, "Incomplete apartment camera field"},
+        {"camera stream", [&] { devezer::CameraRoom{WriteCameraField(lens)}; }, "Incomplete apartment camera field"},
         {"light stream", [&] { ReadLightVolume(WriteLightVolume(volume), "Spread"); }, "Incomplete room bake Spread"},
         {"quilt mesh", [&] { ReadQuiltMap(WriteQuiltMap(quilt), {{0, 0, 0}}); }, "Rebuild the quilt contact map for this mesh."},
         {"quilt rest", [&] { ReadQuiltMap(WriteQuiltMap(moved), mesh); },
@@ -281,9 +282,9 @@ TEST(BakeReadback, SamplingAtTheGridEdges) {
     const CarryField empty{0, 5, 0, 0, 1, {}};
     EXPECT_FLOAT_EQ(SampleClearance(ReadCarryField(WriteCarryField(empty)), 0, 0), -0.26f);
 
-    CameraField c{2, 2, 2, {0, 0, 0}, 1, 0.01f, {0, 10, 0, 10, 0, 10, 0, 10}};
-    EXPECT_FLOAT_EQ(CameraDistance(c, {0.5f, 0.3f, 0.2f}), 0.05f);
-    EXPECT_FLOAT_EQ(CameraDistance(c, {0.5f, 1.0f, 0.2f}), 0);  // on the last node plane of y
+    const devezer::CameraRoom c(WriteCameraField({2, 2, 2, {0, 0, 0}, 1, 0.01f, {0, 10, 0, 10, 0, 10, 0, 10}}));
+    EXPECT_FLOAT_EQ(c.Distance({0.5f, 0.3f, 0.2f}), 0.05f);
+    EXPECT_FLOAT_EQ(c.Distance({0.5f, 1.0f, 0.2f}), 0);  // on the last node plane of y
 }
 
 TEST(BakeReadback, StrideTableIsUsedOnlyWhenValid) {

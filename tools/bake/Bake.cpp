@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <sstream>
 
+#include "character/CameraRoom.h"
 #include "platform/core/Errors.h"
 
 namespace bake {
@@ -111,7 +113,7 @@ std::vector<Deflated> DeflatedFiles() {
                          return raw;
                      }});
     d.push_back({"Interiors/Lens", 32, "Incomplete apartment camera field",
-                 [](ByteSpan s) { return ReadCameraField(s).samples; }});
+                 [](ByteSpan s) { return devezer::CameraRoom(s).Samples(); }});
     for (const char* name : LightVolumeNames)
         d.push_back({std::string("Interiors/") + name, 28, std::string("Incomplete room bake ") + name,
                      [n = std::string(name)](ByteSpan s) { return ReadLightVolume(s, n).rgba; }});
@@ -185,9 +187,9 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         });
     if (const Bytes* f = File(b, "Interiors/Lens"))
         r.Try("Interiors/Lens", [&] {
-            const CameraField g = ReadCameraField(*f);
-            if (g.width != b.lens.width || g.height != b.lens.height || g.depth != b.lens.depth ||
-                g.samples != b.lens.samples)
+            const devezer::CameraRoom g(*f, "Interiors/Lens");
+            if (g.Width() != b.lens.width || g.Height() != b.lens.height || g.Depth() != b.lens.depth ||
+                g.Samples() != b.lens.samples)
                 r.Fail("Interiors/Lens: reads back different values");
         });
     for (std::size_t i = 0; i < b.light.size(); ++i) {
@@ -297,9 +299,14 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         if (!p.free && !(gap < 0))
             r.Fail("%s: the %s reads %.3f m of room outside the apartment", p.what.c_str(), p.bag ? "bag" : "basin", gap);
     }
-    // Free space around every camera eye; none inside the walls.
-    for (Vector3 e : in.cameraEyes) {
-        const float d = CameraDistance(b.lens, e);
+    // Free space around every camera eye; none inside the walls; read from the file as the
+    // follow camera reads it.
+    std::unique_ptr<devezer::CameraRoom> lens;
+    r.Try("Interiors/Lens", [&] {
+        if (const Bytes* f = File(b, "Interiors/Lens")) lens = std::make_unique<devezer::CameraRoom>(*f, "Interiors/Lens");
+    });
+    for (Vector3 e : lens ? in.cameraEyes : std::vector<Vector3>{}) {
+        const float d = lens->Distance(e);
         const float exact = SurfaceDistance(in.solids, e);
         if (exact > 0.09f) {
             if (!(d > 0.09f)) r.Fail("camera eye (%.3f, %.3f, %.3f): %.3f m of free space", e.x, e.y, e.z, d);
@@ -317,8 +324,8 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
             notes->emplace_back(line);
         }
     }
-    for (Vector3 w : in.wallPoints) {
-        const float d = CameraDistance(b.lens, w);
+    for (Vector3 w : lens ? in.wallPoints : std::vector<Vector3>{}) {
+        const float d = lens->Distance(w);
         if (d != 0) r.Fail("point in a wall (%.3f, %.3f, %.3f): the camera field reads %.3f m", w.x, w.y, w.z, d);
     }
     return lines;

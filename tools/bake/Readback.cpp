@@ -112,39 +112,6 @@ float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 f) {
     return std::min({at(q), at(q + f * 0.125f), at(q - f * 0.125f)}) - 0.077f;
 }
 
-CameraField ReadCameraField(ByteSpan bytes) {
-    BinaryReader r(bytes);
-    CameraField f;
-    f.width = r.ReadI32();
-    f.height = r.ReadI32();
-    f.depth = r.ReadI32();
-    f.corner = ReadVector3(r);
-    f.cell = r.ReadF32();
-    f.unit = r.ReadF32();
-    f.samples = InflateFull(Rest(bytes, r), Product(f.width, f.height, f.depth), "Incomplete apartment camera field");
-    return f;
-}
-
-float CameraDistance(const CameraField& field, Vector3 p) {
-    const float scale = 1.0f / field.cell;
-    const float u = (p.x - field.corner.x) * scale, v = (p.y - field.corner.y) * scale,
-                q = (p.z - field.corner.z) * scale;
-    const std::int64_t i = Floor(u), j = Floor(v), k = Floor(q);
-    if (i < 0 || i >= field.width - 1 || j < 0 || j >= field.height - 1 || k < 0 || k >= field.depth - 1) return 0;
-    const std::size_t layer = static_cast<std::size_t>(field.width) * field.height;
-    const std::size_t n = static_cast<std::size_t>(i + j * field.width) + static_cast<std::size_t>(k) * layer;
-    const float x = u - static_cast<float>(i), y = v - static_cast<float>(j);
-    const auto& s = field.samples;
-    auto slice = [&](std::size_t at) {
-        const std::size_t w = static_cast<std::size_t>(field.width);
-        const float a = s[at] + x * (s[at + 1] - s[at]);
-        const float b = s[at + w] + x * (s[at + w + 1] - s[at + w]);
-        return a + y * (b - a);
-    };
-    const float a = slice(n), b = slice(n + layer);
-    return field.unit * (a + (q - static_cast<float>(k)) * (b - a));
-}
-
 LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name) {
     BinaryReader r(bytes);
     LightVolume v;

@@ -29,10 +29,7 @@ float SampleClearance(const CarryField& field, float x, float z);
 // front for the basin, at the left side for the bag.
 float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 facing);
 
-// Apartment camera field. "Incomplete apartment camera field" for a short stream.
-CameraField ReadCameraField(ByteSpan bytes);
-// Free distance in metres at a world point, trilinear; 0 outside the grid's interior.
-float CameraDistance(const CameraField& field, Vector3 point);
+// The apartment camera field is read with the follow camera's own reader (character/CameraRoom.h).
 
 // Room light volume of the given name ("Visibility"…). "Incomplete room bake " + name for a
 // short stream.
