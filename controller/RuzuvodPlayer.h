@@ -191,6 +191,7 @@ public:
     // Made later by the posing.
     std::unique_ptr<WashingPose> washstand;     // the standing rig
     platform::Handle<platform::Transform> standingSpine;  // the walking body's spine
+    ArmPose carryArm, freeArm;                  // the walking body's arms (empty until he stands)
 
     // --- The rig lying in bed, found under model at creation ---------------------------------------
     platform::Handle<platform::Transform> rig, spine, head, covers, right, left;
