@@ -50,13 +50,6 @@ void RuzuvodPlayer::Update() {
 // After every update, the standing body is posed for the frame.
 void RuzuvodPlayer::LateUpdate() { PoseStanding(); }
 
-// Every GUI event reaches the interface's root painter, key events included; a controller that
-// could not be created paints nothing.
-void RuzuvodPlayer::OnGui() {
-    if (failed) return;
-    PaintRuzuvod();
-}
-
 void RuzuvodPlayer::OnDisable() { Disable(); }
 
 void RuzuvodPlayer::OnDestroy() { Destroy(); }

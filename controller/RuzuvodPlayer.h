@@ -44,6 +44,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/gui/GuiEvent.h"
+#include "platform/input/Input.h"
 #include "platform/input/Keys.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
@@ -59,6 +60,7 @@ class Timepieces;
 class WashingPose;
 class WashingWater;
 class StudyPause;
+struct ActionBarView;
 }  // namespace devezer
 
 namespace platform {
@@ -431,6 +433,30 @@ public:
     void ApplyPhoneInsets();
     // Releases every touch role, the pad's deflection, the walk vector and the drags.
     void ReleaseTouch();
+    // The touch pass of a frame, before the interface is painted: a pinch on the still
+    // picture, else every active touch by its role.
+    void TouchPass();
+    // Two fingers on a ready still picture pan and zoom it about their midpoint; true when the
+    // touches were used by a pinch (also while one finger of it is still down).
+    bool PinchStill();
+    // One touch: on its first frame it takes the free role its place calls for (the pad, the
+    // look drag on the right, else the button touch); then its role moves the walk, looks
+    // around and presses objects, or is replayed to the interface as a left mouse event.
+    void TouchContact(const platform::Touch& touch);
+    // Paints the interface once with the synthetic left-button event of a touch (kind: press,
+    // drag or release) at position (pixels, origin bottom left) moved by delta; the real event
+    // and the drawing matrix come back afterwards, a throw included.
+    void DispatchTouch(platform::GuiEventType kind, platform::Vector2 position, platform::Vector2 delta);
+    // The walk pad's centre, GUI units from the bottom left of the screen.
+    static constexpr platform::Vector2 PadPosition() { return {114, 112}; }
+    // The still picture's side of touches (its own feature; without it, none): a pinch may work
+    // it now (open, its image ready, its note not carried); a pinch's frame, moved or only
+    // recorded (pan as fractions of the screen, zoom factor about pivot); its overlays are
+    // hidden; its pointer states let go.
+    virtual bool StillTakesPinch() const;
+    virtual void PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved);
+    virtual bool StillHidden() const;
+    virtual void ReleaseStillPointer();
 
     // --- Timed cues and the passage -------------------------------------------------------------
     // Plays the cues crossed by the clock's move from before to elapsed and sets the water.
@@ -579,6 +605,9 @@ public:
     void WashResultPanel();
     void PictureNotice();
     void ActionBar();
+    // What the action bar shows now for the step's task page, on the screen of the last painted
+    // event; its texts view the page, which must outlive it.
+    ActionBarView BarView(const Page& page) const;
     // The phone's large continue button, labelled with the stage's verb; clicks Use.
     void ContinueTouch(platform::Rect area);
     // One prayer-script tab of the prayer card.
@@ -617,6 +646,7 @@ public:
     virtual void DrawReadingDialog();
     virtual void DrawStill();
     virtual void SideNote();
+    // The walk pad at the lower left, while walking by touch is allowed (phones).
     virtual void DrawPad();
     virtual void DrawReading(platform::Rect area);
     virtual void CommentaryPanel(float x, float y, float w);

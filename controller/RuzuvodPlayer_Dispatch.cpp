@@ -94,5 +94,9 @@ void RuzuvodPlayer::BeginHands() {}
 void RuzuvodPlayer::HandCommand(Command cmd) {}
 void RuzuvodPlayer::BedsideCommand(Command cmd) {}
 void RuzuvodPlayer::Picture(int index, bool remember) {}
+bool RuzuvodPlayer::StillTakesPinch() const { return false; }
+void RuzuvodPlayer::PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved) {}
+bool RuzuvodPlayer::StillHidden() const { return false; }
+void RuzuvodPlayer::ReleaseStillPointer() {}
 
 }  // namespace devezer

@@ -50,9 +50,13 @@ ActionBarState Snapshot(const RuzuvodPlayer& p, const Page& page) {
 }
 }  // namespace
 
+ActionBarView RuzuvodPlayer::BarView(const Page& page) const {
+    return SelectActionBar(Snapshot(*this, page), width, height);
+}
+
 void RuzuvodPlayer::ActionBar() {
     const Page page = Current();
-    const ActionBarView v = SelectActionBar(Snapshot(*this, page), width, height);
+    const ActionBarView v = BarView(page);
     const Rect card = v.card;
     Card(card);
     auto text = [&](std::string_view t) { return v.hebrew ? t : Translate(t); };

@@ -71,6 +71,7 @@ public:
         lastFace = forward;
     }
     void RestoreOrbit(float heading, float tilt, float high, float length) override { ++orbits; }
+    void LookAround(platform::Vector2 delta) override { looked += delta; }
     void Update() override {
         if (!guiding || paused) return;
         const platform::Vector3 at = GetTransform().Position();
@@ -81,6 +82,7 @@ public:
     int guides = 0;
     int orbits = 0;
     platform::Vector3 lastFace{};
+    platform::Vector2 looked{};  // the look drags, summed
 };
 
 class RecordingSuite : public BathSuite {

@@ -12,6 +12,7 @@
 
 #include "character/ApartmentFloor.h"
 #include "controller/RuzuvodPlayer.h"
+#include "interface/ActionBarText.h"
 #include "interface/StudyKit.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
@@ -432,6 +433,79 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
     CheckStandingBody(*Find(m, "washstand-freshen"), false);
     for (const char* name : {"wardrobe-fringes", "reading-table", "entry-bench-pack", "front-door"})
         CheckStandingBody(*Find(m, name), true);
+}
+
+// The phone's morning played by one finger, as the mouse stands in for it with --phone: every
+// step from waking to the drain point by taps on the action bar's keys, the walk pad held at the
+// drain point, and the walk there by the bar's key.
+TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
+    PlayedMorning m(phoneWidth, phoneHeight, StillsFolder("phone-finger"), {}, true);
+    RuzuvodPlayer& p = m.Player();
+    ASSERT_TRUE(p.touchEnabled);
+    platform::InputState& input = m.GetEngine().GetInput();
+    const Units u(phoneWidth, phoneHeight, true);
+    auto pixels = [&](Vector2 units) {  // GUI units from the top left to touch pixels
+        return Vector2{units.x * u.scale, phoneHeight - units.y * u.scale};
+    };
+    int finger = 0;
+    // Taps the centre of the bar's key for cmd; false when the bar has none.
+    auto tap = [&](Command cmd) {
+        m.Frame();  // the bar as the last frame painted it
+        const Page page = p.Current();
+        const ActionBarView v = p.BarView(page);
+        for (int i = 0; i < v.buttonCount; ++i) {
+            const platform::Rect r = v.buttons[static_cast<std::size_t>(i)].at;
+            if (v.buttons[static_cast<std::size_t>(i)].command != cmd) continue;
+            const Vector2 at = pixels({r.x + r.width / 2, r.y + r.height / 2});
+            input.FeedTouch(++finger, platform::TouchPhase::Began, at);
+            m.Frame();
+            input.FeedTouch(finger, platform::TouchPhase::Ended, at);
+            m.Frame();
+            return true;
+        }
+        return false;
+    };
+
+    m.Snap("01-waking");
+    while (p.stage < Stage::Drain) {
+        const Stage stage = p.stage;
+        const int count = p.count;
+        const Command cmd = p.Sided() ? (p.RightNext() ? Command::Right : Command::Left) : Command::Use;
+        SCOPED_TRACE(std::string(StageName(stage)) + " step " + std::to_string(count));
+        ASSERT_TRUE(tap(cmd)) << "no key on the bar for the step";
+        EXPECT_TRUE(p.duration > 0 || p.stage != stage) << "the tap started nothing";
+        ASSERT_TRUE(m.RunWhile([&] { return p.stage == stage && p.count == count && p.duration > 0; }, 60 * 40));
+        ASSERT_LE(m.Frames(), frameBudget);
+    }
+
+    // Up and at the drain point's side of the room: the pad, held forward, steers.
+    ASSERT_TRUE(m.RunWhile([&] { return !p.WalkByTouch(); }, 600)) << "walking by touch never came";
+    const Vector2 pad{RuzuvodPlayer::PadPosition().x, u.height - RuzuvodPlayer::PadPosition().y};
+    input.FeedTouch(++finger, platform::TouchPhase::Began, pixels(pad));
+    m.Frame();
+    input.FeedTouch(finger, platform::TouchPhase::Moved, pixels(pad + Vector2{0, -60}));
+    m.Snap("02-drain-pad");
+    EXPECT_NEAR(p.thumb.y, 1, 1e-4f);
+    const Still& held = m.Stills().back();
+    EXPECT_TRUE(IsBrass(Mean(held.image, u(pad.x, pad.y - 42), 2))) << "the thumb, pushed forward";
+    EXPECT_TRUE(IsDark(Mean(held.image, u(pad.x, pad.y + 20), 2))) << "the pad's well below it";
+    input.FeedTouch(finger, platform::TouchPhase::Ended, pixels(pad + Vector2{0, -60}));
+    m.Frame();
+    m.Frame();
+    EXPECT_EQ(p.padId, -1);
+    EXPECT_FLOAT_EQ(p.thumb.y, 0);
+
+    // The walk there and the emptying of the basin by the bar's keys.
+    const Stage drain = p.stage;
+    if (!p.Nearby()) {
+        ASSERT_TRUE(tap(Command::Guide)) << "no key to walk there";
+        ASSERT_TRUE(m.RunWhile([&] { return p.guideQueued || p.journey; }, 60 * 40));
+    }
+    ASSERT_TRUE(tap(Command::Use));
+    ASSERT_TRUE(m.RunWhile([&] { return p.stage == drain && (p.duration > 0 || p.approach); }, 60 * 60));
+    EXPECT_EQ(p.stage, Stage::Freshen);
+    m.Snap("03-washstand");
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 
 }  // namespace

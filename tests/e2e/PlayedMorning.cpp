@@ -149,7 +149,9 @@ void PlayedMorning::Frame() {
         if (!taken[i] && Due(moments[i])) due = i;
     // The engine's own frame; only the frames kept as stills are drawn.
     const platform::Handle<RuzuvodPlayer> before(player);
-    render->SetDrawing(due < moments.size());
+    const std::string snap = std::move(snapNext);
+    snapNext.clear();
+    render->SetDrawing(due < moments.size() || !snap.empty());
     const bool shoot = due < moments.size() && moments[due].shot && shooter;
     platform::Transform* eye = shoot ? &shooter->camera->GetTransform() : nullptr;
     const platform::Vector3 wasAt = eye ? eye->Position() : Vector3{};
@@ -163,6 +165,7 @@ void PlayedMorning::Frame() {
         taken[due] = true;
         Capture(moments[due]);
     }
+    if (!snap.empty()) Capture({snap, player->stage, player->count});
     if (shoot) {
         shooter->shot = nullptr;
         eye->SetPositionAndRotation(wasAt, wasTurned);
@@ -224,6 +227,11 @@ void PlayedMorning::Capture(const Moment& m) {
     if (!platform::WritePng(s.file, s.image, &error))
         Fail("the still " + s.file.string() + " was not written: " + error);
     stills.push_back(std::move(s));
+}
+
+void PlayedMorning::Snap(std::string name) {
+    snapNext = std::move(name);
+    Frame();
 }
 
 void PlayedMorning::Send(Command command) {

@@ -112,6 +112,8 @@ public:
     void Frame();
     // Posts a command for the next frame, as a key or a button would, and runs that frame.
     void Send(Command command);
+    // Draws the next frame and keeps it as a still named name.
+    void Snap(std::string name);
     // Runs frames while the condition holds, at most limit of them; false when it still holds.
     bool RunWhile(const std::function<bool()>& condition, int limit);
 
@@ -134,6 +136,7 @@ public:
     float HighestY() const { return highestY; }
 
 private:
+    std::string snapNext;  // the name of a still asked for by Snap
     bool Fail(const std::string& why);
     bool Due(const Moment& m) const;
     void Watch();
