@@ -34,40 +34,6 @@ namespace {
 using platform::Vector3;
 using platform::Vector4;
 
-class WaterGpu : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::Graphics::Start(platform::CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
-        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
-        platform::ComputeShader::ClearCache();
-        platform::Shader::ClearCache();
-    }
-    void TearDown() override {
-        scene.Clear();
-        meshes.clear();
-        materials.clear();
-        platform::ComputeShader::ClearCache();
-        platform::Graphics::Stop();
-    }
-    platform::Material* Lit(platform::Color c, float smoothness, bool twoSided = false) {
-        materials.push_back(platform::Material::Create("Engine/StandardLit"));
-        materials.back()->SetColor("_BaseColor", c);
-        materials.back()->SetFloat("_Smoothness", smoothness);
-        if (twoSided) materials.back()->SetFloat("_Cull", 0);
-        return materials.back().get();
-    }
-    platform::SceneObject* Show(const char* name, std::unique_ptr<platform::Mesh> mesh, platform::Material* m) {
-        platform::SceneObject* o = scene.CreateObject(name);
-        o->AddComponent<platform::MeshFilter>()->SetMesh(mesh.get());
-        o->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(m);
-        meshes.push_back(std::move(mesh));
-        return o;
-    }
-    platform::Scene scene;
-    std::vector<std::unique_ptr<platform::Mesh>> meshes;
-    std::vector<std::unique_ptr<platform::Material>> materials;
-};
-
 // A surface of revolution about y through the profile's (radius, height) points.
 std::unique_ptr<platform::Mesh> Lathe(const std::vector<platform::Vector2>& profile, const char* name) {
     constexpr int around = 48;
@@ -123,6 +89,91 @@ float Change(const platform::Image& a, const platform::Image& b, const platform:
         }
     return most;
 }
+
+class WaterGpu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Graphics::Start(platform::CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+        platform::ComputeShader::ClearCache();
+        platform::Shader::ClearCache();
+    }
+    void TearDown() override {
+        scene.Clear();
+        meshes.clear();
+        materials.clear();
+        platform::ComputeShader::ClearCache();
+        platform::Graphics::Stop();
+    }
+    platform::Material* Lit(platform::Color c, float smoothness, bool twoSided = false) {
+        materials.push_back(platform::Material::Create("Engine/StandardLit"));
+        materials.back()->SetColor("_BaseColor", c);
+        materials.back()->SetFloat("_Smoothness", smoothness);
+        if (twoSided) materials.back()->SetFloat("_Cull", 0);
+        return materials.back().get();
+    }
+    platform::SceneObject* Show(const char* name, std::unique_ptr<platform::Mesh> mesh, platform::Material* m) {
+        platform::SceneObject* o = scene.CreateObject(name);
+        o->AddComponent<platform::MeshFilter>()->SetMesh(mesh.get());
+        o->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(m);
+        meshes.push_back(std::move(mesh));
+        return o;
+    }
+    // Flat ambient light, a low sun, a lamp over the camera's shoulder and a wall behind, about
+    // a place in the world.
+    void Room(Vector3 at) {
+        platform::RenderSettings::Reset();
+        platform::RenderSettings::Ambient().mode = platform::AmbientMode::Flat;
+        platform::RenderSettings::Ambient().sky = platform::Color(0.42f, 0.43f, 0.45f);
+        platform::SceneObject* sun = scene.CreateObject("Sun");
+        sun->GetTransform().SetRotation(platform::Quaternion::LookRotation(Vector3{-0.4f, -1, 0.6f}.Normalized()));
+        sun->AddComponent<platform::Light>()->SetType(platform::LightType::Directional);
+        platform::SceneObject* lamp = scene.CreateObject("Lamp");
+        lamp->GetTransform().SetPosition(at + Vector3{0.35f, 0.62f, 0.12f});
+        auto* bulb = lamp->AddComponent<platform::Light>();
+        bulb->SetType(platform::LightType::Point);
+        bulb->SetIntensity(1.2f);
+        bulb->SetRange(3);
+        platform::SceneObject* wall = Show("Wall", platform::Primitives::Box({3, 3, 0.05f}), Lit(platform::Color(0.55f, 0.5f, 0.42f), 0.2f));
+        wall->GetTransform().SetPosition(at + Vector3{-0.6f, 0.5f, 1.2f});
+        wall->GetTransform().SetRotation(platform::Quaternion::Euler(0, -35, 0));
+    }
+    // The cup tipped as the pour has it at progress and the receiving palm, under frame (the
+    // water component's space); returns the cup.
+    platform::SceneObject* CupAndPalm(platform::Transform* frame, const fixture::Pour& pour, float progress) {
+        const platform::Quaternion tip = platform::Quaternion::AngleAxis(-fixture::LeanDegrees(0.6f), {1, 0, 0});
+        platform::SceneObject* cup = Show("Cup",
+                                          Lathe({{0.001f, -0.0613f}, {0.045f, -0.0613f}, {0.0502f, 0.04f}, {0.0552f, 0.0684f}}, "Cup body"),
+                                          Lit(platform::Color(0.72f, 0.55f, 0.26f), 0.7f, true));
+        cup->GetTransform().SetParent(frame, false);
+        cup->GetTransform().SetLocalPositionAndRotation(fixture::cupAt, tip);
+        platform::SceneObject* palm = Show("Palm", platform::Primitives::Box({0.085f, 0.022f, 0.18f}), Lit(platform::Color(0.86f, 0.66f, 0.55f), 0.35f));
+        palm->GetTransform().SetParent(frame, false);
+        palm->GetTransform().SetLocalPosition(pour.Aim(progress) + Vector3{0, -0.013f, -0.03f});
+        return cup;
+    }
+    // A camera into a 480 x 360 target, from a point toward another.
+    platform::Camera* Eye(platform::RenderTexture& target, Vector3 from, Vector3 toward) {
+        platform::SceneObject* eye = scene.CreateObject("Camera");
+        eye->GetTransform().SetPosition(from);
+        eye->GetTransform().LookAt(toward);
+        auto* cam = eye->AddComponent<platform::Camera>();
+        cam->SetTargetTexture(&target);
+        cam->SetFieldOfView(44);
+        cam->SetNearClipPlane(0.05f);
+        cam->SetBackgroundColor(platform::Color(0.2f, 0.2f, 0.22f));
+        return cam;
+    }
+    static void Keep(const platform::Image& image, const char* name) {
+        const std::filesystem::path folder = std::filesystem::path(DEVEZER_WASHING_STILLS);
+        std::filesystem::create_directories(folder);
+        platform::WritePng(folder / name, image);
+    }
+
+    platform::Scene scene;
+    std::vector<std::unique_ptr<platform::Mesh>> meshes;
+    std::vector<std::unique_ptr<platform::Material>> materials;
+};
 
 TEST_F(WaterGpu, TheWaterShadersRunOnTheDevice) {
     for (const char* path : {"ClearWater", "Character/Adhesion"}) {
@@ -192,38 +243,16 @@ TEST_F(WaterGpu, TheRippleKernelRingsTheWaterWhereAStreamLands) {
 // water, and the air beside the stream is untouched.
 TEST_F(WaterGpu, APourShowsAStreamFromCupToHandAndWaterInTheBasin) {
     using fixture::basinAt;
-    platform::RenderSettings::Reset();
-    platform::RenderSettings::Ambient().mode = platform::AmbientMode::Flat;
-    platform::RenderSettings::Ambient().sky = platform::Color(0.42f, 0.43f, 0.45f);
-    platform::SceneObject* sun = scene.CreateObject("Sun");
-    sun->GetTransform().SetRotation(platform::Quaternion::LookRotation(Vector3{-0.4f, -1, 0.6f}.Normalized()));
-    sun->AddComponent<platform::Light>()->SetType(platform::LightType::Directional);
-    platform::SceneObject* lamp = scene.CreateObject("Lamp");
-    lamp->GetTransform().SetPosition({0.35f, 0.62f, 0.12f});
-    auto* bulb = lamp->AddComponent<platform::Light>();
-    bulb->SetType(platform::LightType::Point);
-    bulb->SetIntensity(1.2f);
-    bulb->SetRange(3);
-
-    // The room behind, the basin on its seat, the cup, the palm.
-    platform::SceneObject* wall = Show("Wall", platform::Primitives::Box({3, 3, 0.05f}), Lit(platform::Color(0.55f, 0.5f, 0.42f), 0.2f));
-    wall->GetTransform().SetPosition({-0.6f, 0.5f, 1.2f});
-    wall->GetTransform().SetRotation(platform::Quaternion::Euler(0, -35, 0));
+    Room({0, 0, 0});
     platform::SceneObject* seat = Show("Seat", platform::Primitives::Box({0.7f, 0.04f, 0.7f}), Lit(platform::Color(0.35f, 0.22f, 0.13f), 0.3f));
     seat->GetTransform().SetPosition(basinAt + Vector3{0, WaterSection::SeatLevel - 0.026f, 0});
     std::vector<platform::Vector2> bowl;
     for (float r = 0; r <= 0.2101f; r += 0.007f) bowl.push_back({r, WaterSection::BowlHeight(r)});
     platform::SceneObject* basin = Show("Basin", Lathe(bowl, "Basin glaze"), Lit(platform::Color(0.74f, 0.83f, 0.78f), 0.75f, true));
     basin->GetTransform().SetPosition(basinAt);
-    const platform::Quaternion tip = platform::Quaternion::AngleAxis(-fixture::LeanDegrees(0.6f), {1, 0, 0});
-    platform::SceneObject* cup = Show("Cup",
-                                      Lathe({{0.001f, -0.0613f}, {0.045f, -0.0613f}, {0.0502f, 0.04f}, {0.0552f, 0.0684f}}, "Cup body"),
-                                      Lit(platform::Color(0.72f, 0.55f, 0.26f), 0.7f, true));
-    cup->GetTransform().SetPositionAndRotation(fixture::cupAt, tip);
     const fixture::Pour pour(0.04f);
     const float progress = 0.6f;
-    platform::SceneObject* palm = Show("Palm", platform::Primitives::Box({0.085f, 0.022f, 0.18f}), Lit(platform::Color(0.86f, 0.66f, 0.55f), 0.35f));
-    palm->GetTransform().SetPosition(pour.Aim(progress) + Vector3{0, -0.013f, -0.03f});
+    platform::SceneObject* cup = CupAndPalm(nullptr, pour, progress);
 
     // The water: the moving water of the rig, the cup's and the basin's still water.
     WashingWater* water = scene.CreateObject("Moving water")->AddComponent<WashingWater>();
@@ -267,14 +296,7 @@ TEST_F(WaterGpu, APourShowsAStreamFromCupToHandAndWaterInTheBasin) {
     ASSERT_GT(water->LeftWave().energy, 0);
 
     platform::RenderTexture rt(480, 360, 24, platform::TextureFormat::RGBA8);
-    platform::SceneObject* eye = scene.CreateObject("Camera");
-    eye->GetTransform().SetPosition({0.5f, 0.44f, 0.02f});
-    eye->GetTransform().LookAt({0, 0.15f, 0.5f});
-    auto* cam = eye->AddComponent<platform::Camera>();
-    cam->SetTargetTexture(&rt);
-    cam->SetFieldOfView(44);
-    cam->SetNearClipPlane(0.05f);
-    cam->SetBackgroundColor(platform::Color(0.2f, 0.2f, 0.22f));
+    platform::Camera* cam = Eye(rt, {0.5f, 0.44f, 0.02f}, {0, 0.15f, 0.5f});
     cam->Render();
     const platform::Image wet = Grab(rt);
     water->Hide();
@@ -282,15 +304,56 @@ TEST_F(WaterGpu, APourShowsAStreamFromCupToHandAndWaterInTheBasin) {
     held->SetActive(false);
     cam->Render();
     const platform::Image dry = Grab(rt);
-    const std::filesystem::path folder = std::filesystem::path(DEVEZER_WASHING_STILLS);
-    std::filesystem::create_directories(folder);
-    platform::WritePng(folder / "bedside-pour.png", wet);
-    platform::WritePng(folder / "bedside-pour-dry.png", dry);
+    Keep(wet, "bedside-pour.png");
+    Keep(dry, "bedside-pour-dry.png");
     const Vector3 midStream = water->Arcs()[WashingWater::SamplesInStream / 2];
     EXPECT_GT(Change(wet, dry, *cam, midStream, 3), 0.04f) << "the stream between cup and hand";
     const Vector3 poolCentre = basinAt + Vector3{0.05f, inBasin.Level(), -0.06f};
     EXPECT_GT(Change(wet, dry, *cam, poolCentre, 4), 0.02f) << "the water in the basin";
     EXPECT_LT(Change(wet, dry, *cam, midStream + Vector3{0, 0.03f, -0.09f}, 1), 0.01f) << "the air beside the stream";
+}
+
+// The same pour standing at the washstand: the run-off slides over the white china toward the
+// drain and must read against it.
+TEST_F(WaterGpu, AStandingPourReadsAgainstTheSinkChina) {
+    const fixture::Pour pour(0.04f);
+    const float progress = 0.66f;
+    const Vector3 sink = WashingWater::waste;
+    platform::Transform& frame = scene.CreateObject("Hand washing")->GetTransform();
+    frame.SetPosition(sink + Vector3{0.04f, 0.27f, 0} - pour.Aim(0.5f));
+    Room(sink);
+    std::vector<platform::Vector2> profile;
+    for (float r = 0; r <= 0.26f; r += 0.004f) profile.push_back({r, WashingWater::Height(r) - sink.y});
+    platform::SceneObject* china = Show("Basin china", Lathe(profile, "Sink china"), Lit(platform::Color(0.93f, 0.93f, 0.91f), 0.85f, true));
+    china->GetTransform().SetPosition(sink);
+    china->GetTransform().SetLocalScale({1, 1, WashingWater::aspect});
+    CupAndPalm(&frame, pour, progress);
+    WashingWater* water = scene.CreateObject("Moving water", &frame)->AddComponent<WashingWater>();
+    ASSERT_NE(water->Initialize(nullptr), nullptr);
+    CupFlight flight;
+    flight.Prepare(pour, 4, pour);
+    for (float p = 0; p <= progress + 1e-4f; p += 1.0f / 60 / CupFlight::Duration) {
+        const PalmContact::Contact hand = pour.ContactAt(p);
+        water->StreamFrom(4, p, WashingWater::Floor, false, hand, fixture::Pour::CupLip(platform::Clamp01((p - 0.31f) / 0.33f)),
+                          flight, flight.HandTime(4, p, hand.centre.y));
+    }
+    Vector3 sheet{};
+    for (std::size_t i = 0; i < water->Kinds().size(); ++i)
+        if (water->Kinds()[i].x >= 4.12f && water->Kinds()[i].x < 4.3f) sheet = frame.TransformPoint(water->Points()[i]);
+    ASSERT_NE(sheet, Vector3{}) << "a sheet on the china";
+
+    platform::RenderTexture rt(480, 360, 24, platform::TextureFormat::RGBA8);
+    platform::Camera* cam = Eye(rt, sink + Vector3{0.5f, 0.5f, -0.46f}, sink + Vector3{0.02f, 0.16f, 0});
+    cam->Render();
+    const platform::Image wet = Grab(rt);
+    water->Hide();
+    cam->Render();
+    const platform::Image dry = Grab(rt);
+    Keep(wet, "washstand-pour.png");
+    const Vector3 midStream = frame.TransformPoint(water->Arcs()[WashingWater::SamplesInStream / 2]);
+    EXPECT_GT(Change(wet, dry, *cam, midStream, 3), 0.04f) << "the stream";
+    EXPECT_GT(Change(wet, dry, *cam, sheet, 3), 0.03f) << "the sheet on the china";
+    EXPECT_LT(Change(wet, dry, *cam, midStream + Vector3{0.08f, 0.04f, 0}, 1), 0.01f) << "the air beside the stream";
 }
 
 }  // namespace
