@@ -508,5 +508,32 @@ TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 
+// The study book opened and R pressed a few steps into the morning: the morning starts over in
+// bed, and looks as it did when the game began.
+TEST(PlayedMorning, TheRestartKeyStartsTheMorningOver) {
+    PlayedMorning m(width, height, StillsFolder("restart"), {});
+    m.Snap("01-bedside-at-start");
+    while (m.Player().stage < Stage::BedCup) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    m.Restart();
+    RuzuvodPlayer& p = m.Player();
+    EXPECT_EQ(p.stage, Stage::Wake);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_FALSE(p.journal);
+    EXPECT_FALSE(p.failed);
+    m.Snap("02-bedside-restarted");
+    ASSERT_EQ(m.Stills().size(), 2u);
+    const platform::Image& before = m.Stills()[0].image;
+    const platform::Image& after = m.Stills()[1].image;
+    ASSERT_EQ(before.rgba.size(), after.rgba.size());
+    double difference = 0;
+    for (std::size_t i = 0; i < before.rgba.size(); ++i)
+        difference += std::abs(static_cast<int>(before.rgba[i]) - static_cast<int>(after.rgba[i]));
+    EXPECT_LT(difference / static_cast<double>(before.rgba.size()), 3.0) << "the new morning looks like the first";
+    // And it plays on.
+    ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    EXPECT_EQ(p.stage, Stage::Reflect);
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+}
+
 }  // namespace
 }  // namespace devezer::e2e

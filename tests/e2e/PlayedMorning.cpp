@@ -111,22 +111,39 @@ PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, 
     engine->Start();
 
     render = engine->FindLayer<platform::RenderLayer>();
+    if (!render) throw std::runtime_error("The game was built without its render layer");
+    if (std::string(platform::Graphics::BackendName()) != "gles")
+        throw std::runtime_error("The frames are not drawn by the OpenGL ES device");
+    Bind();
+}
+
+void PlayedMorning::Bind() {
     platform::SceneObject* body = engine->Loop().GetScene().Find("Player");
     player = body ? body->GetComponent<RuzuvodPlayer>() : nullptr;
     walk = body ? body->GetComponent<BedroomWalk>() : nullptr;
     capsule = body ? body->GetComponent<platform::CharacterController>() : nullptr;
-    if (!render || !player || !walk || !capsule)
-        throw std::runtime_error("The game was built without its layers, controller, walk or capsule");
-    if (std::string(platform::Graphics::BackendName()) != "gles")
-        throw std::runtime_error("The frames are not drawn by the OpenGL ES device");
+    if (!player || !walk || !capsule)
+        throw std::runtime_error("The game was built without its controller, walk or capsule");
     last = body->GetTransform().Position();
     entered.push_back(player->stage);
+    shooter = nullptr;
     if (walk->view)
         if (auto* camera = walk->view->Owner().GetComponent<platform::Camera>()) {
             shooter = walk->view->Owner().AddComponent<StillShot>();
             shooter->player = player;
             shooter->camera = camera;
         }
+}
+
+void PlayedMorning::Restart() {
+    for (platform::Key key : {platform::Key::Tab, platform::Key::R}) {
+        engine->GetInput().FeedKey(key, true);
+        restarting = key == platform::Key::R;
+        Frame();
+        engine->GetInput().FeedKey(key, false);
+    }
+    restarting = false;
+    Frame();
 }
 
 PlayedMorning::~PlayedMorning() {
@@ -159,7 +176,14 @@ void PlayedMorning::Frame() {
     const float wasFov = shoot ? shooter->camera->FieldOfView() : 0;
     if (shoot) shooter->shot = moments[due].shot;
     engine->RunFrame();
-    if (!before) Fail("the game asked for a scene reload");
+    if (!before) {
+        if (!restarting) {
+            Fail("the game asked for a scene reload");
+        } else {
+            Bind();  // the morning started over
+            return;
+        }
+    }
     ++frames;
     if (due < moments.size()) {
         taken[due] = true;

@@ -114,6 +114,9 @@ public:
     void Send(Command command);
     // Draws the next frame and keeps it as a still named name.
     void Snap(std::string name);
+    // Starts the morning over as a player does: the study book opened with Tab, then R. The
+    // session follows the new morning.
+    void Restart();
     // Runs frames while the condition holds, at most limit of them; false when it still holds.
     bool RunWhile(const std::function<bool()>& condition, int limit);
 
@@ -137,6 +140,9 @@ public:
 
 private:
     std::string snapNext;  // the name of a still asked for by Snap
+    bool restarting = false;  // a scene reload is what the player asked for
+    // Finds the controller, the walk and the capsule of the scene and follows them.
+    void Bind();
     bool Fail(const std::string& why);
     bool Due(const Moment& m) const;
     void Watch();
