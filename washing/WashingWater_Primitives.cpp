@@ -160,7 +160,9 @@ void WashingWater::Bead(Vector3 at, Vector3 motion, float radius, float age) {
     const int start = Count();
     for (const Vector3& q : FlyingDrop::Points()) {
         const Vector3 side = e1 * q.x + e2 * q.y;
-        Append(at + (side * narrow + d * (stretch * q.z)) * radius, (side + d * (flat * q.z)).Normalized(), {2, radius});
+        // e1, e2 and d are orthonormal and q a unit vector: the normal's length is known.
+        const float length = std::sqrt(1 + (flat * flat - 1) * q.z * q.z);
+        Append(at + (side * narrow + d * (stretch * q.z)) * radius, (side + d * (flat * q.z)) / length, {2, radius});
     }
     for (const int f : FlyingDrop::Faces()) indices.push_back(start + f);
 }

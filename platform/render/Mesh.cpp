@@ -720,12 +720,20 @@ void Mesh::SetSubMesh(int index, const SubMeshDescriptor& desc, unsigned flags) 
 
 void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology,
                                   int baseVertex, bool calculateBounds) {
+    // One pass for the range of the new indices; the offending index is looked for only when
+    // the range leaves the vertices.
+    int lowest = std::numeric_limits<int>::max(), highest = -1;
     for (int v : values) {
-        const long long at = static_cast<long long>(v) + baseVertex;
-        if (v < 0 || at >= vertexCount)
-            throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " +
-                                        std::to_string(at) + " of " + Str(vertexCount));
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
+    if (!values.empty() && (lowest < 0 || static_cast<long long>(highest) + baseVertex >= vertexCount))
+        for (int v : values) {
+            const long long at = static_cast<long long>(v) + baseVertex;
+            if (v < 0 || at >= vertexCount)
+                throw std::invalid_argument("Mesh \"" + GetName() + "\": an index refers to vertex " +
+                                            std::to_string(at) + " of " + Str(vertexCount));
+        }
     if (topology == MeshTopology::Triangles && values.size() % 3 != 0)
         throw std::invalid_argument("Mesh \"" + GetName() +
                                     "\": a triangle list needs a multiple of 3 indices");
@@ -760,13 +768,25 @@ void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, Mesh
     }
     subMeshes[subMesh].topology = topology;
     subMeshes[subMesh].baseVertex = baseVertex;
-    if (indexFormat == IndexFormat::UInt16)
-        for (std::uint32_t v : indices)
-            if (v > 65535) {
-                indexFormat = IndexFormat::UInt32;
-                break;
-            }
-    UpdateSubMeshRange(subMeshes[subMesh], calculateBounds);
+    if (indexFormat == IndexFormat::UInt16) {
+        if (count == 1) {
+            if (highest > 65535) indexFormat = IndexFormat::UInt32;
+        } else {
+            for (std::uint32_t v : indices)
+                if (v > 65535) {
+                    indexFormat = IndexFormat::UInt32;
+                    break;
+                }
+        }
+    }
+    SubMeshDescriptor& d = subMeshes[subMesh];
+    if (!calculateBounds && d.indexCount > 0) {
+        // The range is known from the pass above.
+        d.firstVertex = lowest + baseVertex;
+        d.vertexCount = highest - lowest + 1;
+    } else {
+        UpdateSubMeshRange(d, calculateBounds);
+    }
     subMeshMax[subMesh] = subMeshes[subMesh].indexCount > 0
                               ? subMeshes[subMesh].firstVertex + subMeshes[subMesh].vertexCount - 1
                               : -1;
