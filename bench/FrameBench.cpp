@@ -106,8 +106,9 @@ const int registered = [] {
     Register("Frame/SinkPour", {Stage::Wash, 0}, 86);
     // The first garment behind the changing screen.
     Register("Frame/Dressing", {Stage::Dress, 0, true}, 88);
-    // The prayer book's first page at the desk (1.1 s).
-    Register("Frame/PrayerBook", {Stage::Devezer, 0}, 60);
+    // The first page of the morning blessings recited at the desk: the voice, its playback clock
+    // and the face curves (the first passage lasts longer than these frames).
+    Register("Frame/Reciting", {Stage::Devezer, 0}, 120);
     // The sink pour seen in the washstand mirror: the mirror's after-frame update, and with the
     // frames drawn the reflection's rendering.
     Register("Frame/WashstandMirror", {Stage::Wash, 0, false, S::Act, false, true}, 86);

@@ -170,6 +170,8 @@ void GameSession::Perform() {
     WalkThere();
     Send(NextCommand());
     if (!RunWhile([&] { return p.approach; }, 6000)) Fail("the approach never ended");
+    // A recited step moves on passage by passage; after the last one the step ends.
+    for (int passages = 0; p.Reciting() && passages < 100; ++passages) Send(Command::Use);
     RunWhile([&] { return p.duration > 0 && p.stage == stage && p.count == count; }, 6000);
     if (p.stage == stage && p.count == count && p.WardrobeOpen() == wardrobe) Fail("the step did not end");
 }

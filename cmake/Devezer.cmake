@@ -54,19 +54,27 @@ function(devezer_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
-# devezer_generate(target TOOL executable COMMENT text)
-# Runs a generator program at build time into the generated asset folder whenever the program
-# changes. Every such target is part of `generated_assets`, which the game and its tests need.
+# devezer_generate(target TOOL executable [ARGS ...] [INPUTS file...] COMMENT text)
+# Runs a generator program at build time into the generated asset folder (the last argument)
+# whenever the program changes, or, given INPUTS, whenever one of those files changes (the
+# program is still built first). Every such target is part of `generated_assets`, which the
+# game and its tests need.
 function(devezer_generate target)
-  cmake_parse_arguments(ARG "" "TOOL;COMMENT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TOOL;COMMENT" "ARGS;INPUTS" ${ARGN})
   set(stamp ${DEVEZER_GENERATED_ASSETS}/.${target}-stamp)
+  if(ARG_INPUTS)
+    set(depends ${ARG_INPUTS})
+  else()
+    set(depends ${ARG_TOOL})
+  endif()
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${ARG_TOOL} ${DEVEZER_GENERATED_ASSETS}
+    COMMAND ${ARG_TOOL} ${ARG_ARGS} ${DEVEZER_GENERATED_ASSETS}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${ARG_TOOL}
+    DEPENDS ${depends}
     COMMENT "${ARG_COMMENT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
+  add_dependencies(${target} ${ARG_TOOL})
   if(NOT TARGET generated_assets)
     add_custom_target(generated_assets ALL)
   endif()

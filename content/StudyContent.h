@@ -88,7 +88,7 @@ class StudyContent {
 public:
     // ---- Prayer texts ----
     std::map<std::pair<Stage, int>, std::vector<Passage>> sections;  // (stage, page) → passages
-    std::map<std::string, WordClock, std::less<>> wordTimes;          // book clocks by passage key
+    BookClocks wordTimes;                                            // book clocks by passage key
     Script script = Script::English;  // the script prayers are read in
     bool pointed = false;             // Hebrew prayer text is shown with vowel points
     std::unique_ptr<platform::Font> hebrewFont;  // the face of Hebrew prayer text

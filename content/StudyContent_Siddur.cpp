@@ -10,48 +10,10 @@
 
 namespace devezer {
 
-namespace {
-
-// A phrase count: a decimal number from 0 to 255.
-int ParseCount(std::string_view text) {
-    const int value = ParseDecimal(text);
-    if (value < 0 || value > 255) throw platform::FormatError("Phrase count out of range: " + std::string(text));
-    return value;
-}
-
-std::vector<int> ParseCounts(std::string_view cell) {
-    std::vector<int> counts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t blank = cell.find(' ', start);
-        counts.push_back(ParseCount(cell.substr(start, blank == std::string_view::npos ? blank : blank - start)));
-        if (blank == std::string_view::npos) return counts;
-        start = blank + 1;
-    }
-}
-
-}  // namespace
-
 void StudyContent::LoadCues() {
     const auto bytes = platform::Resources::LoadBytes("Study/WordCues");
     if (!bytes) return;  // no timing: recitations run without highlighted words
-    platform::BinaryReader input(*bytes);
-    const int count = input.ReadI32();
-
-    std::map<std::string, std::vector<int>, std::less<>> phrases;
-    for (const Row& row : TextRows("Siddur/PhrasesRu")) {
-        if (row.size() < 2) throw platform::FormatError("Phrase counts missing for " + row[0]);
-        if (!phrases.emplace(row[0], ParseCounts(row[1])).second)
-            throw platform::InvalidDataError("Phrase counts given twice for " + row[0]);
-    }
-
-    for (int i = 0; i < count; ++i) {
-        std::string key = input.ReadString();
-        const auto counts = phrases.find(key);
-        if (counts == phrases.end()) throw MissingKeyError("No Russian phrase counts for " + key);
-        WordClock clock(input, counts->second);
-        wordTimes.insert_or_assign(std::move(key), std::move(clock));
-    }
+    wordTimes = ReadWordCues(*bytes, ReadPhraseCounts());
 }
 
 void StudyContent::LoadSiddur() {

@@ -3,9 +3,58 @@
 #include <algorithm>
 
 #include "content/ContentErrors.h"
+#include "content/TextRows.h"
 #include "platform/core/Errors.h"
 
 namespace devezer {
+
+namespace {
+
+// A phrase count: a decimal number from 0 to 255.
+int ParseCount(std::string_view text) {
+    const int value = ParseDecimal(text);
+    if (value < 0 || value > 255)
+        throw platform::FormatError("Phrase count out of range: " + std::string(text));
+    return value;
+}
+
+std::vector<int> ParseCounts(std::string_view cell) {
+    std::vector<int> counts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t blank = cell.find(' ', start);
+        counts.push_back(
+            ParseCount(cell.substr(start, blank == std::string_view::npos ? blank : blank - start)));
+        if (blank == std::string_view::npos) return counts;
+        start = blank + 1;
+    }
+}
+
+}  // namespace
+
+PhraseCounts ReadPhraseCounts() {
+    PhraseCounts phrases;
+    for (const Row& row : TextRows("Siddur/PhrasesRu")) {
+        if (row.size() < 2) throw platform::FormatError("Phrase counts missing for " + row[0]);
+        if (!phrases.emplace(row[0], ParseCounts(row[1])).second)
+            throw platform::InvalidDataError("Phrase counts given twice for " + row[0]);
+    }
+    return phrases;
+}
+
+BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases) {
+    BookClocks clocks;
+    platform::BinaryReader input(bytes);
+    const int count = input.ReadI32();
+    for (int i = 0; i < count; ++i) {
+        std::string key = input.ReadString();
+        const auto counts = phrases.find(key);
+        if (counts == phrases.end()) throw MissingKeyError("No Russian phrase counts for " + key);
+        WordClock clock(input, counts->second);
+        clocks.insert_or_assign(std::move(key), std::move(clock));
+    }
+    return clocks;
+}
 
 Passage::Passage(const std::vector<std::string>& data, const std::vector<std::string>& ru)
     : key(data[1]), title(data[2]), titleRu(ru[1]), words{data[3], data[4], data[5], ru[2], ru[3]} {}

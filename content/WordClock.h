@@ -15,7 +15,9 @@
 // A word of a text is a piece between single blanks (U+0020), counted from 0.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +91,17 @@ public:
 // followed, there is a clock and the recitation is not at its end.
 void CurrentWords(const WordClock* timeline, bool readingActive, bool followWords, bool atEnd, float elapsed,
                   Script script, int& start, int& end);
+
+// Book clocks by passage key, and the Russian words of each phrase group by passage key.
+using BookClocks = std::map<std::string, WordClock, std::less<>>;
+using PhraseCounts = std::map<std::string, std::vector<int>, std::less<>>;
+
+// The Russian phrase count table "Siddur/PhrasesRu". Throws FormatError for a row without
+// counts or a count that is not a number 0..255, InvalidDataError for a key given twice.
+PhraseCounts ReadPhraseCounts();
+// The word cue table; a repeated key replaces the earlier clock. Throws MissingKeyError for a
+// key without phrase counts, the book clock's errors, and EndOfDataError when cut short.
+BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases);
 
 // The passage being recited is the last of the reading list.
 bool LastOfReading(const std::vector<Passage>* reading, int line);

@@ -47,8 +47,15 @@ void RuzuvodPlayer::Update() {
     InputFrame();
 }
 
-// After every update, the standing body is posed for the frame.
-void RuzuvodPlayer::LateUpdate() { PoseStanding(); }
+// After every update, the standing body is posed for the frame and the face follows the voice,
+// for the head and the chest to show.
+void RuzuvodPlayer::LateUpdate() {
+    if (failed) return;
+    PoseStanding();
+    const float dt = UnscaledStep();
+    Speech(dt);
+    Phrasing(dt);
+}
 
 void RuzuvodPlayer::OnDisable() { Disable(); }
 

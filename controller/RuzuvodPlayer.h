@@ -17,8 +17,9 @@
 //   RuzuvodPlayer_Cloth.cpp      the garment clock and the side that acts next
 //   RuzuvodPlayer_Study.cpp      the washing-view predicates
 //   RuzuvodPlayer_Touch.cpp      touch input and the phone display
-//   RuzuvodPlayer_Content.cpp    the hand-off to the recitation and the study-book index
-// in choreography/ the posing steps the stage machine calls (changing, rising, the
+// in content/ the recitation (RuzuvodPlayer_Recitation.cpp: voices, playback clock, the
+// recitation's frame and the voice handler; RuzuvodPlayer_Speech.cpp: the face that follows
+// the voice); in choreography/ the posing steps the stage machine calls (changing, rising, the
 // passage's start and the doors, the wash take's origin and resolution, the page turn);
 // and in interface/ the preferences with their learning commands, the pause applier and the
 // predicates of the study modes and the practice.
@@ -37,6 +38,7 @@
 
 #include "character/ArmPose.h"
 #include "content/BuiltInTables.h"
+#include "content/Recitation.h"
 #include "content/StudyContent.h"
 #include "controller/Enumerations.h"
 #include "interface/StudyKit.h"
@@ -75,7 +77,7 @@ struct PipelineSettings;
 
 namespace devezer {
 
-class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyKit {
+class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyKit, public Recitation {
 public:
     // Runs after the unranked components (the walking component, the doors) and before the
     // garments, fringes, curtains, cloth recorders, shadow proxies, lens and mirror, so that in
@@ -306,13 +308,6 @@ public:
     int mix = 0;                // 0 all sounds, 1 voice only, 2 room only ("Devezer.AudioMix")
     bool voiceMuted = false;    // the recorded voice is silent (by the mix or by Mute)
     int bookmark = 0;           // the study book's page of the live step
-    // The recitation, as its playback clock leaves it for pausing and the interface.
-    int line = 0;               // the passage of `reading` being recited
-    bool paused = false;        // the player paused the recitation
-    bool atEnd = false;         // the last passage has been spoken to its end
-    platform::Handle<platform::AudioSource> voice;  // the recorded voice's source, once there is one
-    StudyLocale voiceLanguage = StudyLocale::English;  // the language of the voice pack
-    const WordClock* timeline = nullptr;  // the word clock of the passage being recited, if any
     // Presses on glowing scene objects and the bedside tap.
     int pressStop = 0;          // the object stop at which the tracked press began; 0 when none
     int pressId = 0;            // the object id read under the press (1 or 2 start one)
@@ -330,8 +325,6 @@ public:
     // Posing.
     float lastFold = -1, lastSlide = -1, lastReach = -1, lastSide = -1;
     float noteRoom = -1, cardRoom = -1;
-    platform::Vector3 cadence = RestingContour;
-    float release = 0.091f;
     float pageSide = 1, gaze = 0.63f, column = 1, wordX = 0.5f;
     float rightLine = 0.73f, leftLine = 0.73f, bookPitch = 25.4f, bookYaw = 3.4f;
     int leftStill = -1;
@@ -562,11 +555,54 @@ public:
     // Turns flag over and stores it (1 or 0) under key, saved at once.
     static void Flip(std::string_view key, bool& flag);
 
-    // --- Content hand-offs ----------------------------------------------------------------------
+    // --- The recitation -----------------------------------------------------------------------
+    // Adds the recitation's voice to this object: plain stereo, priority 12, volume 0.86, silent.
+    void CreateVoice();
+    // Reads the mouth curves ("Character/Articulation", required) and the breathing curves
+    // ("Character/Phrasing", optional) of the built-in voice, and the pose rate.
+    void LoadPerformance();
+    // After LoadPerformance and the word cues: reads the packs present, then the chosen voice.
+    void LoadVoiceLanguages();
+    // Hebrew always; English and Russian when their pack is loaded.
+    bool HasVoice(StudyLocale language) const;
+    // voiceLanguage = "Devezer.VoiceLanguage" (default Hebrew) when it has a voice, else Hebrew.
+    void RestoreVoicePreference();
     // Starts the recitation of this stage and step when the prayer tables hold passages for it.
     bool BeginRecitation();
-    // Drives a running recitation with the frame's command.
+    // Recites passage `index` of the reading list from its start.
+    void PlayPassage(int index);
+    // Binds the chosen voice's recording, word clock and curves to the passage being recited and
+    // sets duration to the recording's length (without one, max(3 s, characters / 15)).
+    void BindVoice();
+    // Seeks to spoken word `index` of the bound clock (nothing without one); paused = hold.
+    void ResumeWord(int index, bool hold);
+    // Seeks to `at` seconds of the passage, at most its duration; paused = hold.
+    void ResumeAt(float at, bool hold);
+    // Restarts the playback clock's smoothing at `at` seconds.
+    void ResetPlaybackClock(float at);
+    // The voice clock after a frame step of dt seconds, from the voice's sample position: within
+    // 0.84 of an audio block of it while the audio runs evenly, never backwards, at most duration.
+    float PerformanceTime(float dt);
+    // Drives a running recitation with the frame's command, in place of the stage input.
     void UpdateRecitation(Command cmd);
+    // Stops the word pronunciation and releases the commentary's hold on the reading.
+    void CloseCommentary();
+    // The passage being recited; throws std::out_of_range outside a recitation.
+    const Passage& Spoken() const;
+
+    // --- The face that follows the voice (called once per frame after the updates; dt is the
+    //     capture step when one is set, else the unscaled frame time) -------------------------------
+    // Samples the bound mouth and breathing curves at the voice clock: returns the lips and
+    // writes previousLips, consonants and cadence. Blends over 0.091 s after a seek, a change of
+    // passage or voice, and the end of the recitation.
+    platform::Vector3 Speech(float dt);
+    // Eases throat, intention, phraseTilt (the thanks prayer's phrase windows) and vocalNod.
+    void Phrasing(float dt);
+    // The facial expression weight of the moment, 0..1 (the head turns it into a smile).
+    float Expression() const;
+    // The time of the face's timed curves: voiceElapsed for the built-in voice, else the
+    // passage's progress times 7.12 s.
+    float OpeningTime() const;
 
     // --- The on-screen interface (interface/) ------------------------------------------------------
     // The single entry of the interface, on every GUI event that reaches the controller: routes

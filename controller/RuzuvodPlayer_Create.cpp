@@ -51,7 +51,11 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              if (p.walk && p.walk->view) p.view = p.walk->view->Owner().GetComponent<platform::Camera>();
          }},
         {"sounds", [](P& p) { p.sounds = p.Owner().AddComponent<RuzuvodAudio>(); }},
-        {"prayers", [](P& p) { p.LoadSiddur(); }},
+        {"prayers",
+         [](P& p) {
+             p.LoadSiddur();
+             p.CreateVoice();
+         }},
         {"lessons",
          [](P& p) {
              GarmentSteps steps;
@@ -94,7 +98,11 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          }},
         {"nightshirt and bedding", nullptr},
         {"portrait", nullptr},
-        {"voice", nullptr},
+        {"voice",
+         [](P& p) {
+             p.LoadPerformance();
+             p.LoadVoiceLanguages();
+         }},
         {"materials and mirror", [](P& p) { MirrorFinish::Install(p.view.Get()); }},
         {"praying wrists", nullptr},
         {"hands and garments", nullptr},
@@ -203,11 +211,17 @@ void RuzuvodPlayer::Destroy() {
     platform::Scene& scene = GetScene();
     if (tap) scene.Destroy(&tap->Owner());
     if (suite) scene.Destroy(&suite->Owner());
-    if (sounds && !Owner().PendingDestroy()) scene.Destroy(sounds.Get());
+    if (!Owner().PendingDestroy()) {
+        if (sounds) scene.Destroy(sounds.Get());
+        if (voice) scene.Destroy(voice.Get());
+        if (pronunciation) scene.Destroy(pronunciation.Get());
+    }
     tap.Reset();
     suite.Reset();
     sounds.Reset();
     CameraRoom::SetCurrent(nullptr);
+    voice.Reset();
+    pronunciation.Reset();
 }
 
 // The washing camera is left; the next stage shot places the camera.

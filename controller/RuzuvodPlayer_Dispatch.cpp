@@ -76,7 +76,6 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 
 void RuzuvodPlayer::LanguageInput(Command cmd) {}
 bool RuzuvodPlayer::CommentaryCommand(Command cmd) { return false; }
-bool RuzuvodPlayer::VoiceCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
 void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }

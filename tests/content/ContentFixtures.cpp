@@ -21,7 +21,15 @@ ResourceFolder::ResourceFolder() {
     fs::remove_all(root);
     fs::create_directories(root);
     oldRoots = platform::Resources::Roots();
-    platform::Resources::SetRoots({root, DEVEZER_GENERATED_DIR});  // the fonts
+    // The generated fonts, linked in; nothing else of the generated folder (its word cues and
+    // voices) is seen.
+    const fs::path generated = DEVEZER_GENERATED_DIR;
+    fs::create_directory_symlink(generated / "Fonts", root / "Fonts");
+    fs::create_directories(root / "Study");
+    for (const fs::directory_entry& e : fs::directory_iterator(generated / "Study"))
+        if (e.path().extension() == ".ttf")
+            fs::create_symlink(e.path(), root / "Study" / e.path().filename());
+    platform::Resources::SetRoots({root});
     store = std::make_unique<platform::PreferenceStore>(root / "preferences.json");
     platform::Preferences::Use(store.get());
 }

@@ -13,7 +13,8 @@
 
 namespace devezer::test {
 
-// A fresh folder used as the only resource root while it lives, with its own preferences.
+// A fresh folder used as the only resource root while it lives (the generated fonts linked in),
+// with its own preferences.
 class ResourceFolder {
 public:
     ResourceFolder();

@@ -1,7 +1,10 @@
 #pragma once
 // A headless morning: the player object with the controller, a walking component that
 // arrives at once (or walks at its own pace), and recording stand-ins for the sound, the doors,
-// the washing rigs and the towel. Frames run through the scene's phases on a test clock.
+// the washing rigs and the towel. Frames run through the scene's phases on a test clock; while a
+// prayer is recited the audio output moves with it, as it does in a headless run, so the voice
+// plays on (the rest of the time nothing here listens to it, and mixing the room's sound every
+// frame would cost the tests more than all they check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,8 @@
 #include "choreography/OutfitShelf.h"
 #include "clothing/Linen.h"
 #include "controller/RuzuvodPlayer.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -224,9 +229,11 @@ public:
     void Frame(float dt = 1.0f / 60) {
         clock.Advance(dt);
         input.BeginFrame();
+        if (player && player->Reciting()) output.Step(platform::Time::UnscaledDelta());
         scene.RunPhase(platform::Phase::Update);
         scene.RunPhase(platform::Phase::LateUpdate);
         scene.EndFrame();
+        platform::Audio::Current().Refresh();
     }
     void Send(Command cmd, float dt = 1.0f / 60) {
         player->pending = cmd;
@@ -244,6 +251,7 @@ public:
 
     platform::Clock clock;
     platform::InputState input;
+    platform::NullAudio output{platform::Audio::Current()};
     platform::Scene scene;
     Player* player = nullptr;
     Walk* walk = nullptr;

@@ -27,6 +27,7 @@ std::vector<std::pair<Cue, float>> PlayAction(const StageCase& c, const std::vec
                                               bool* firstFrameTap = nullptr) {
     Morning<> m;
     RuzuvodPlayer& p = *m.player;
+    p.sections.clear();  // the actions' own timelines: a recitation plays no cues
     p.stage = c.stage;
     p.count = c.count;
     if (!p.InBed()) {
@@ -405,6 +406,7 @@ TEST(SoundCues, EveryStagePlaysItsTimelineAsWritten) {
                      std::to_string(line.count));
         Morning<> m(line.shelf);
         RuzuvodPlayer& p = *m.player;
+        p.sections.clear();  // the actions' own timelines: a recitation plays no cues
         p.stage = line.stage;
         p.count = line.count;
         p.onSide = line.onSide;

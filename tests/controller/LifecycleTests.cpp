@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "character/CameraRoom.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
@@ -48,7 +49,7 @@ constexpr Step creationOrder[] = {
     {"arm poses", true},
     {"nightshirt and bedding", false},
     {"portrait", false},
-    {"voice", false},
+    {"voice", true},
     {"materials and mirror", true},
     {"praying wrists", false},
     {"hands and garments", false},
@@ -213,6 +214,15 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
         {"an arm without its forearm",
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("LeftArm/LeftForearm")); },
          "The rig has no LeftArm with its LeftForearm", "first camera points"},
+        {"a Russian voice pack in the English folder",
+         [](Bed&, const Overrides& o) {
+             std::filesystem::create_directories(o.folder / "Siddur/Voices/en");
+             std::filesystem::copy_file(
+                 std::filesystem::path(DEVEZER_GENERATED_DIR) / "Siddur/Voices/ru/Performance",
+                 o.folder / "Siddur/Voices/en/Performance");
+             platform::Resources::SetRoots({o.folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+         },
+         "Mismatched voice pack for English", "arm poses"},
         {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
          "The scene reference basin is not set", "materials and mirror"},
     };
@@ -243,6 +253,7 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
         EXPECT_FLOAT_EQ(p.duration, 0);
         // And what the steps before had made is gone.
         EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
+        EXPECT_EQ(bed.body->GetComponent<platform::AudioSource>(), nullptr) << "the voice";
         EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
         EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
         EXPECT_EQ(p.clocks, nullptr);

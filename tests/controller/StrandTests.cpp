@@ -142,7 +142,7 @@ public:
         const bool wardrobe = p.WardrobeOpen();
         auto same = [&] { return p.stage == stage && p.count == count && p.WardrobeOpen() == wardrobe; };
         auto running = [&] {
-            return same() && !p.actionHeld &&
+            return same() && !p.actionHeld && !p.Reciting() &&
                    (p.Busy() || p.walk->Guiding() || (p.suite && !p.suite->Ready()));
         };
         for (int attempt = 0; attempt < 4 && same(); ++attempt) {
@@ -150,6 +150,9 @@ public:
             RunWhile(running, 60 * 60);
             if (!same()) break;
             if (!Settle()) return false;
+            // A recited step goes on passage by passage with E (Space first when it is paused).
+            for (int passage = 0; passage < 100 && same() && p.Reciting(); ++passage)
+                Tap(p.paused && !p.atEnd ? Key::Space : Key::E);
             if (p.Busy()) continue;
             if (!p.Nearby() && !p.Anchored()) {
                 if (!p.guideQueued) Tap(Key::Space);

@@ -1,5 +1,6 @@
 // The whole morning, headless, from waking to leaving, on both dressing routes: every stage,
-// every step and every action's length, driven only by Use, Left, Right and Guide.
+// every step and every action's length, driven only by Use, Left, Right and Guide. The prayers
+// are recited passage by passage, the player moving on with Use.
 #include <string>
 
 #include "clothing/Dressing.h"
@@ -14,6 +15,7 @@ struct Act {
     Command command;     // None: the action follows by itself
     float length;        // the action's length; 0 when the command starts no timed action
     bool walkFirst = false;  // walk to the station with Guide before asking
+    bool recited = false;    // the step's passages are recited instead of a timed action
 };
 
 // The morning on one route. sideRise: the man rises over the left side of the bed.
@@ -22,7 +24,7 @@ std::vector<Act> Script(bool bathroomRoute, bool sideRise, bool shelf) {
     std::vector<Act> acts = {
         {Stage::Wake, 0, U, 0.74f},
         {Stage::Reflect, 0, sideRise ? L : U, 1.55f + 0.275f},
-        {Stage::Thanks, 0, U, 2.25f},
+        {Stage::Thanks, 0, U, 0, false, true},
     };
     if (sideRise) acts.push_back({Stage::Thanks, 0, Command::None, 1.55f * 1.18f});  // the lean-back
     acts.push_back({Stage::BedCup, 0, U, 5.27f});
@@ -36,9 +38,9 @@ std::vector<Act> Script(bool bathroomRoute, bool sideRise, bool shelf) {
     for (int i = 0; i < 6; ++i) acts.push_back({Stage::Wash, i, i % 2 == 0 ? R : L, i == 5 ? 3.72f : 1.47f});
     acts.push_back({Stage::Dry, 0, U, 1.95f});
     acts.push_back({Stage::Dry, 1, U, 7.188f});
-    acts.push_back({Stage::Netilah, 0, U, 1.65f});
-    acts.push_back({Stage::Asher, 0, U, 1.1f});
-    acts.push_back({Stage::Soul, 0, U, 1.1f});
+    acts.push_back({Stage::Netilah, 0, U, 0, false, true});
+    acts.push_back({Stage::Asher, 0, U, 0, false, true});
+    acts.push_back({Stage::Soul, 0, U, 0, false, true});
     acts.push_back({Stage::ChoosePlace, 0, bathroomRoute ? L : R, 0});
     acts.push_back({Stage::CheckClothes, 0, U, 7.62f, true});
     // Laying out the clothes runs only beside the bed with a clothes shelf.
@@ -50,9 +52,9 @@ std::vector<Act> Script(bool bathroomRoute, bool sideRise, bool shelf) {
     const Command shoeSide[] = {R, L, L, R};
     for (int i = 0; i < 4; ++i) acts.push_back({Stage::Footwear, i, shoeSide[i], i < 2 ? 2.52f : 6.32f});
     acts.push_back({Stage::Clean, 0, U, 4.38f, true});
-    for (int i = 0; i < 3; ++i) acts.push_back({Stage::Devezer, i, U, 1.1f, i == 0});
-    acts.push_back({Stage::Torah, 0, U, 1.1f});
-    acts.push_back({Stage::Learn, 0, U, 1.1f});
+    for (int i = 0; i < 3; ++i) acts.push_back({Stage::Devezer, i, U, 0, i == 0, true});
+    acts.push_back({Stage::Torah, 0, U, 0, false, true});
+    acts.push_back({Stage::Learn, 0, U, 0, false, true});
     acts.push_back({Stage::Pack, 0, U, 3.17f, true});
     acts.push_back({Stage::Door, 0, U, 3.19f, true});
     return acts;
@@ -81,6 +83,23 @@ void Walk(bool bathroomRoute, bool sideRise, bool shelf) {
         if (act.command != Command::None) m.Send(act.command);
         ASSERT_TRUE(m.RunWhile([&] { return p.approach; }, 10)) << "the approach walk did not end";
         EXPECT_EQ(p.retry <= 0, true) << "refused";
+        if (act.recited) {
+            // Every passage of the page in order, each timed by its recording; Use moves on, and
+            // after the last one ends the step.
+            ASSERT_TRUE(p.Reciting());
+            const std::vector<Passage>& page = p.sections.at({act.stage, act.count});
+            EXPECT_EQ(p.reading, &page);
+            for (std::size_t i = 0; i < page.size(); ++i) {
+                EXPECT_EQ(p.line, static_cast<int>(i));
+                EXPECT_GT(p.duration, 0);
+                m.Frame();
+                EXPECT_GT(p.elapsed, 0) << "the passage plays";
+                m.Send(Command::Use);
+            }
+            EXPECT_FALSE(p.Reciting());
+            note();
+            continue;
+        }
         if (act.length == 0) {
             EXPECT_EQ(p.duration, 0);
             note();

@@ -33,7 +33,8 @@ constexpr int width = 960, height = 540;
 // A phone held sideways: 2.2 to 1.
 constexpr int phoneWidth = 960, phoneHeight = 432;
 const platform::Scene* scene = nullptr;  // the played morning's, for the checks of its stills
-// A morning played without dawdling lasts under four minutes of play; a stalled or looping step
+// A morning played without dawdling (the first prayer heard to its end, every other passage to
+// its second word) lasts under four and a half minutes of play; a stalled or looping step
 // shows up long before five.
 constexpr int frameBudget = 60 * 60 * 5;
 
@@ -80,6 +81,16 @@ float Lit(const platform::Image& image, const Units& u, platform::Rect r) {
             ++all;
         }
     return all ? static_cast<float>(lit) / static_cast<float>(all) : 0;
+}
+
+// Where the prayer card lies on a screen of u, in units from the top left: its left edge, its
+// width and the line of its progress track, which its keys stand 16 units below.
+struct PrayerCardPlace {
+    float x, width, track;
+};
+PrayerCardPlace PrayerCardOf(const Units& u) {
+    const float w = std::min(u.width - 36, 810.0f);
+    return {(u.width - w) / 2, w, u.height - 18 - 78};
 }
 
 bool IsBrass(Rgb c) { return c.r > 0.8f && c.r > c.b + 0.3f; }
@@ -160,6 +171,38 @@ const Still* Find(const PlayedMorning& m, const std::string& name) {
     return nullptr;
 }
 
+// Every passage of the prayer tables was recited in order, in the chosen voice, with the word
+// clock following the voice from the first word on and the lips moving with it; the first
+// prayer was heard to its end, which came only after the pause that follows a passage; and a
+// change of voice mid-passage went on at the same Hebrew phrase.
+void CheckRecitation(PlayedMorning& m) {
+    const RuzuvodPlayer& p = m.Player();
+    std::vector<std::string> keys, heard;
+    for (const auto& [at, passages] : p.sections)
+        for (const Passage& passage : passages) keys.push_back(passage.key);
+    for (const Recital& r : m.Recitals()) heard.push_back(r.key);
+    EXPECT_EQ(heard, keys);
+    for (const Recital& r : m.Recitals()) {
+        SCOPED_TRACE(r.key);
+        EXPECT_GT(r.words, 0) << "a word clock";
+        EXPECT_TRUE(r.inOrder);
+        EXPECT_GE(r.lastWord, std::min(1, r.words - 1)) << "the clock followed the voice to the next word";
+        EXPECT_GT(r.lips, 0.1f) << "the lips moved with the voice";
+    }
+    ASSERT_FALSE(m.Recitals().empty());
+    const Recital& first = m.Recitals().front();
+    EXPECT_TRUE(first.whole);
+    EXPECT_EQ(first.lastWord, first.words - 1) << "every word of the first prayer";
+    EXPECT_GE(first.endedAt, first.duration + RuzuvodPlayer::SpaceAfter);
+    EXPECT_LT(first.endedAt, first.duration + RuzuvodPlayer::SpaceAfter + 0.05f);
+
+    ASSERT_EQ(m.VoiceChanges().size(), 1u);
+    const VoiceChange& change = m.VoiceChanges().front();
+    EXPECT_NE(change.to, change.from) << "another voice was chosen";
+    EXPECT_EQ(change.groupAfter, change.groupBefore) << "the same phrase goes on in the new voice";
+    EXPECT_TRUE(change.playing);
+}
+
 // Plays the morning to its end and checks what a player would see go wrong.
 void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
     RuzuvodPlayer& p = m.Player();
@@ -203,6 +246,8 @@ void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
                                       "Reading table", "Entry bench", "Front door"};
     stations.insert(bathroomRoute ? "Shower room" : "Bedside");
     EXPECT_EQ(reached, stations);
+
+    CheckRecitation(m);
 }
 
 TEST(PlayedMorning, ChangingBesideTheBed) {
@@ -222,11 +267,14 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                       Vantage({-3.0f, 1.65f, 1.2f}, {-3.6f, 1.0f, -2.4f}, 50)},
                      {"washstand-mirror", Stage::Freshen, 0, false, 0.5f,
                       Vantage({-4.85f, 1.78f, 0.55f}, {-5.1f, 1.45f, -0.85f}, 50)},
-                     {"study-clock-reading", Stage::Devezer, 0, false, 0.5f,
-                      Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)}});
+                     // As the reading begins, before the prayer card covers the clock's face.
+                     {"study-clock-reading", Stage::Devezer, 0, false, 0,
+                      Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)},
+                     {"desk-reciting", Stage::Devezer, 0, false, 0.08f,
+                      Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 12u);
+    ASSERT_EQ(m.Stills().size(), 13u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -326,6 +374,16 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     const Rgb windowSide = Mean(mirror.image, mirror.toPixel(glassWindowSide), 2);
     const Rgb wallSide = Mean(mirror.image, mirror.toPixel(glassWallSide), 2);
     EXPECT_GT(windowSide.Brightness(), wallSide.Brightness() + 0.1f) << "the reflection the right way round";
+
+    // At the reading table the first blessing of the page is being recited: the prayer card's
+    // track follows the voice through the passage.
+    const Still& desk = *Find(m, "desk-reciting");
+    const PrayerCardPlace card = PrayerCardOf(u);
+    const auto along = [&](float share) {
+        return u(card.x + 22 + share * (card.width - 44), card.track + 2);
+    };
+    EXPECT_TRUE(IsBrass(Mean(desk.image, along(0.02f), 0))) << "begun";
+    EXPECT_FALSE(IsBrass(Mean(desk.image, along(0.9f), 0))) << "still to come";
 }
 
 // The phone layout in Russian, beside the bed: the tabs and the large touch keys.
@@ -474,6 +532,16 @@ TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
         SCOPED_TRACE(std::string(StageName(stage)) + " step " + std::to_string(count));
         ASSERT_TRUE(tap(cmd)) << "no key on the bar for the step";
         EXPECT_TRUE(p.duration > 0 || p.stage != stage) << "the tap started nothing";
+        // A recited step: the prayer card's E key goes on, and after the last passage ends it.
+        for (int passage = 0; passage < 20 && p.Reciting(); ++passage) {
+            const PrayerCardPlace card = PrayerCardOf(u);
+            const Vector2 at = pixels({card.x + card.width - 494 + 356 + 117 / 2.0f, card.track + 16 + 21});
+            input.FeedTouch(++finger, platform::TouchPhase::Began, at);
+            m.Frame();
+            input.FeedTouch(finger, platform::TouchPhase::Ended, at);
+            m.Frame();
+        }
+        EXPECT_FALSE(p.Reciting()) << "the prayer card's key went on";
         ASSERT_TRUE(m.RunWhile([&] { return p.stage == stage && p.count == count && p.duration > 0; }, 60 * 40));
         ASSERT_LE(m.Frames(), frameBudget);
     }

@@ -10,6 +10,7 @@
 #include "character/WalkingAvatar.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/PreferenceKeys.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr int doorFrames = 600;
 constexpr int walkFrames = 60 * 40;
 constexpr int stepFrames = 60 * 60;
+// Frames of one passage heard in part: long enough for its first words.
+constexpr int glanceFrames = 150;
+constexpr int wordsGlanced = 1;
 
 // The capsule that checks each frame's move: the walking capsule's radius less a centimetre of
 // slack (it slides along walls at its skin's width), lifted over what it may step onto.
@@ -319,9 +323,67 @@ bool PlayedMorning::PlayStep(bool bathroomRoute) {
         arrivals.push_back({stage, count, std::string(p.Target().name), p.Distance(), frames - start});
         if (p.duration <= 0 && same()) return Fail("the approach walk ended away from the station");
     }
+    if (p.Reciting() && !Recite()) return false;
     if (!RunWhile([&] { return same() && p.duration > 0; }, stepFrames))
         return Fail("the action never ended");
     if (same()) return Fail("the step did not end");
+    return true;
+}
+
+void PlayedMorning::Listen(Recital& r) {
+    const RuzuvodPlayer& p = *player;
+    const int word = p.timeline ? p.timeline->Word(p.elapsed) : -1;
+    if (word < r.lastWord) r.inOrder = false;
+    r.lastWord = std::max(r.lastWord, word);
+    r.lips = std::max(r.lips, p.previousLips.x);
+}
+
+bool PlayedMorning::Recite() {
+    RuzuvodPlayer& p = *player;
+    const bool whole = recitals.empty();
+    while (p.Reciting()) {
+        const int line = p.line;
+        Recital r{p.stage, p.Spoken().key, p.voiceLanguage};
+        r.words = p.timeline ? p.timeline->Count() - 1 : 0;
+        r.duration = p.duration;
+        r.whole = whole;
+        const auto here = [&] { return p.Reciting() && p.line == line && !p.atEnd; };
+        if (whole) {
+            // To the end of the passage; the next one follows by itself, and the end of the
+            // recitation waits for Use.
+            for (int i = 0; i < stepFrames && here(); ++i) {
+                Frame();
+                if (here()) Listen(r);
+            }
+            if (here()) return Fail("the recitation never came to its end");
+            if (p.atEnd) r.endedAt = p.voiceElapsed;
+            recitals.push_back(r);
+            if (p.atEnd) Send(Command::Use);
+            continue;
+        }
+        for (int i = 0; i < glanceFrames && here() && r.lastWord < wordsGlanced; ++i) {
+            Frame();
+            Listen(r);
+        }
+        // The first blessing after the washing is heard in the next voice for a moment.
+        if (voiceChanges.empty() && p.stage == Stage::Asher && p.timeline) {
+            const auto group = [&] {
+                return WordClock::Group(p.timeline->BookWord(p.timeline->Word(p.elapsed)),
+                                        *p.timeline->hebrew);
+            };
+            VoiceChange c{r.key, p.voiceLanguage, p.voiceLanguage, group(), -1, false};
+            Send(Command::NextVoice);
+            c.to = p.voiceLanguage;
+            c.groupAfter = p.timeline ? group() : -1;
+            Frame();
+            c.playing = p.voice && p.voice->IsPlaying();
+            voiceChanges.push_back(c);
+            const Command back[] = {Command::VoiceEnglish, Command::VoiceHebrew, Command::VoiceRussian};
+            Send(back[static_cast<int>(c.from)]);
+        }
+        recitals.push_back(r);
+        Send(Command::Use);
+    }
     return true;
 }
 

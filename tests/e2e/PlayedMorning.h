@@ -81,6 +81,28 @@ struct Crossing {
     std::string collider;
 };
 
+// What was heard of one passage of a recitation.
+struct Recital {
+    Stage stage;
+    std::string key;
+    StudyLocale voice;
+    int words = 0;        // the spoken words of its clock, 0 without one
+    int lastWord = -1;    // the last word the clock reached
+    bool inOrder = true;  // the clock's word never went back
+    bool whole = false;   // heard to the end of the recitation
+    float duration = 0;   // s, the passage's length
+    float endedAt = -1;   // s of voice clock when the recitation came to its end (heard whole)
+    float lips = 0;       // the widest lip opening seen, 0..1
+};
+
+// A change of voice in the middle of a passage.
+struct VoiceChange {
+    std::string key;
+    StudyLocale from, to;
+    int groupBefore, groupAfter;  // the Hebrew phrase group being said before and after
+    bool playing;                 // the new voice plays on
+};
+
 // Where a walk of the morning ended.
 struct Arrival {
     Stage stage;
@@ -123,13 +145,18 @@ public:
     // Plays the current step as a player would: waits for the bathroom doors, walks there with
     // Guide when the station is not near, looks at it for a frame, asks for the action with the
     // command the step takes (changing in the shower room or beside the bed as asked) and lets
-    // it run out. False, with the reason in Failure(), when the morning stalls.
+    // it run out. A recited step is listened to: the first prayer of the morning to its end,
+    // every other passage for its first words before Use moves on; in the first blessing after
+    // the washing the voice is changed to the next one and back. False, with the reason in
+    // Failure(), when the morning stalls.
     bool PlayStep(bool bathroomRoute);
 
     int Frames() const { return frames; }
     const std::vector<Stage>& Entered() const { return entered; }
     const std::vector<Crossing>& Crossings() const { return crossings; }
     const std::vector<Arrival>& Arrivals() const { return arrivals; }
+    const std::vector<Recital>& Recitals() const { return recitals; }
+    const std::vector<VoiceChange>& VoiceChanges() const { return voiceChanges; }
     const std::vector<Still>& Stills() const { return stills; }
     const std::string& Failure() const { return failure; }
     // Log entries of this level written since the game was started.
@@ -148,6 +175,8 @@ private:
     void Watch();
     void Capture(const Moment& m);
     bool WalkThere();
+    bool Recite();
+    void Listen(Recital& r);
     Command NextCommand(bool bathroomRoute) const;
 
     std::filesystem::path folder;
@@ -166,6 +195,8 @@ private:
     std::vector<Stage> entered;
     std::vector<Crossing> crossings;
     std::vector<Arrival> arrivals;
+    std::vector<Recital> recitals;
+    std::vector<VoiceChange> voiceChanges;
     std::vector<Still> stills;
     std::string failure;
     platform::Vector3 last{};

@@ -254,7 +254,7 @@ TEST(BakeReadback, InvalidDataMessages) {
     EXPECT_EQ(Failure([&] { CheckBeadPoses(hand, {"Relax", "Grip"}); }), "");
 }
 
-TEST(BakeReadback, StreamsAcceptExtraDataAndCutCurves) {
+TEST(BakeReadback, StreamsAcceptExtraData) {
     // A volume stream that inflates to more than w*h*d*4 bytes is accepted; so is anything after
     // a clearance stream.
     const LightVolume big{1, 1, 1, {}, 0.25f, Bytes(9, 3)};
@@ -262,13 +262,6 @@ TEST(BakeReadback, StreamsAcceptExtraDataAndCutCurves) {
     Bytes carry = WriteCarryField({1, 1, 0, 0, 1, {42}});
     carry.push_back(0xEE);
     EXPECT_EQ(ReadCarryField(carry).free, std::vector<std::int16_t>{42});
-    // A mouth curve cut short keeps the bytes that are there; a repeated key replaces the curve.
-    Bytes art = WriteArticulation(30, {{"a", 2, {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}}, {"b", 1, {1, 2, 3, 4, 5, 6}}});
-    art.resize(art.size() - 2);
-    const Articulation back = ReadArticulation(art);
-    EXPECT_EQ(back.curves.at("b"), (Bytes{1, 2, 3, 4}));
-    const Articulation twice = ReadArticulation(WriteArticulation(30, {{"a", 1, Bytes(6, 1)}, {"a", 1, Bytes(6, 9)}}));
-    EXPECT_EQ(twice.curves.at("a"), Bytes(6, 9));
 }
 
 TEST(BakeReadback, SamplingAtTheGridEdges) {

@@ -44,9 +44,6 @@ Baked BakeAll(const BakeInputs& in) {
     b.faceCloth = FlatFaceCloth();
     b.files["Character/FaceCloth"] = WriteFaceCloth(b.faceCloth);
 
-    // No recorded voice ships yet: no mouth curves, so the lips rest while a passage is recited.
-    b.files["Character/Articulation"] = WriteArticulation(b.poseRate, {});
-
     if (in.rightHand && in.leftHand) {
         b.beads = BeadHands{SampleBeads(*in.rightHand), SampleBeads(*in.leftHand)};
         b.files["Character/WetPoints"] = WriteSkinBeads(b.beads->right, b.beads->left);
@@ -164,10 +161,10 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
     Report r(lines);
 
     // Every file reads back with the game's rules and holds what was written.
-    const char* required[] = {"Interiors/BasinWalk", "Interiors/BagWalk", "Interiors/Lens", "Interiors/Visibility",
-                              "Interiors/Irradiance", "Interiors/Incident", "Interiors/Spectrum", "Interiors/Spread",
-                              "Armholes", "Character/FaceCloth", "Character/Articulation", "Character/PalmLevel",
-                              "Study/Garments"};
+    const char* required[] = {"Interiors/BasinWalk",  "Interiors/BagWalk",    "Interiors/Lens",
+                              "Interiors/Visibility", "Interiors/Irradiance", "Interiors/Incident",
+                              "Interiors/Spectrum",   "Interiors/Spread",     "Armholes",
+                              "Character/FaceCloth",  "Character/PalmLevel",  "Study/Garments"};
     for (const char* path : required)
         if (!File(b, path)) r.Fail("%s: missing", path);
     if (in.duvet && !File(b, "Interiors/Duvet")) r.Fail("Interiors/Duvet: missing");
@@ -225,11 +222,6 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         r.Try("Character/FaceCloth", [&] {
             if (ReadFaceCloth(*f) != b.faceCloth) r.Fail("Character/FaceCloth: reads back different values");
             if (f->size() != 15360) r.Fail("Character/FaceCloth: %zu bytes, not 15,360", f->size());
-        });
-    if (const Bytes* f = File(b, "Character/Articulation"))
-        r.Try("Character/Articulation", [&] {
-            const Articulation a = ReadArticulation(*f);
-            if (a.poseRate != b.poseRate || a.count != 0) r.Fail("Character/Articulation: reads back different values");
         });
     if (const Bytes* f = File(b, "Character/WetPoints"); f && b.beads)
         r.Try("Character/WetPoints", [&] {

@@ -46,7 +46,6 @@ struct Baked {
     ArmholeRings armholes;
     std::optional<QuiltMap> quilt;
     std::vector<float> faceCloth;
-    std::int32_t poseRate = 30;
     std::optional<BeadHands> beads;
     PalmHollow palm;
     std::array<GarmentMesh, GarmentCount> garments;

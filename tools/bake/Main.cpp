@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
-#include "platform/io/Resources.h"
 #include "tools/bake/Apartment.h"
+#include "tools/output/GeneratedFolder.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -27,19 +26,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::size_t bytes = 0;
-        for (const auto& [name, data] : baked.files) {
-            bytes += data.size();
-            const std::filesystem::path file = out / name;
-            std::filesystem::create_directories(file.parent_path());
-            if (const auto old = platform::Resources::ReadFile(file); old && *old == data) continue;
-            const std::filesystem::path temp = file.string() + ".tmp";
-            {
-                std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-                f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-                if (!f) throw std::runtime_error("cannot write " + temp.string());
-            }
-            std::filesystem::rename(temp, file);
-        }
+        for (const auto& [name, data] : baked.files) bytes += data.size();
+        devezer::tools::WriteChangedFiles(out, baked.files);
         std::printf("bake: %zu files, %zu bytes, checked, in %s\n", baked.files.size(), bytes, out.string().c_str());
         return 0;
     } catch (const std::exception& e) {

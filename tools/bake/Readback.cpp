@@ -178,22 +178,6 @@ std::vector<float> ReadFaceCloth(ByteSpan bytes) {
     return v;
 }
 
-Articulation ReadArticulation(ByteSpan bytes) {
-    BinaryReader r(bytes);
-    Articulation a;
-    a.poseRate = r.ReadI32();
-    a.count = r.ReadI32();
-    for (std::int32_t p = 0; p < a.count; ++p) {
-        const std::string key = r.ReadString();
-        const std::int32_t frames = r.ReadI32();
-        // A curve cut short by the end of the file keeps the bytes that are there.
-        const std::size_t want = frames > 0 ? 6 * static_cast<std::size_t>(frames) : 0;
-        const auto got = r.ReadBytes(std::min(want, r.Remaining()));
-        a.curves[key] = Bytes(got.begin(), got.end());
-    }
-    return a;
-}
-
 BeadHands ReadSkinBeads(ByteSpan bytes) {
     BinaryReader r(bytes);
     if (r.ReadI32() != BeadSamples) throw InvalidDataError("Unexpected number of skin samples");

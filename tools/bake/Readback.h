@@ -47,13 +47,6 @@ QuiltMap ReadQuiltMap(ByteSpan bytes, const std::vector<Vector3>& rest);
 
 std::vector<float> ReadFaceCloth(ByteSpan bytes);
 
-struct Articulation {
-    std::int32_t poseRate = 0;
-    std::int32_t count = 0;
-    std::map<std::string, Bytes> curves;  // a repeated key replaces the earlier curve
-};
-Articulation ReadArticulation(ByteSpan bytes);
-
 struct BeadHands {
     BeadHand right, left;
 };

@@ -119,6 +119,43 @@ Bytes WriteArticulation(std::int32_t poseRate, const std::vector<MouthCurve>& cu
     return w.Take();
 }
 
+Bytes WritePhrasing(std::int32_t poseRate, const std::vector<MouthCurve>& curves) {
+    return WriteArticulation(poseRate, curves);  // the same layout with three bytes a frame
+}
+
+Bytes WriteWordCues(const std::vector<WordCue>& cues) {
+    BinaryWriter w;
+    w.WriteI32(Count(cues.size()));
+    for (const WordCue& c : cues) {
+        w.WriteString(c.key);
+        w.WriteU8(static_cast<std::uint8_t>(c.times.size()));
+        w.WriteU8(static_cast<std::uint8_t>(c.groups.size()));
+        for (std::uint16_t t : c.times) w.WriteU16(t);
+        for (const auto& g : c.groups) {
+            w.WriteU8(g[0]);
+            w.WriteU8(g[1]);
+        }
+    }
+    return w.Take();
+}
+
+Bytes WriteVoicePack(const VoicePackFile& pack) {
+    BinaryWriter w;
+    w.WriteString(pack.magic);
+    w.WriteU8(pack.locale);
+    w.WriteU8(pack.poseRate);
+    w.WriteU16(pack.count);
+    for (const VoiceTakeRecord& t : pack.takes) {
+        w.WriteString(t.key);
+        w.WriteU8(static_cast<std::uint8_t>(t.times.size()));
+        for (std::uint16_t ms : t.times) w.WriteU16(ms);
+        w.WriteU16(t.frameCount);
+        w.WriteBytes(t.mouth);
+        w.WriteBytes(t.breathing);
+    }
+    return w.Take();
+}
+
 Bytes WriteSkinBeads(const BeadHand& right, const BeadHand& left, std::int32_t sampleCount) {
     BinaryWriter w;
     w.WriteI32(sampleCount);

@@ -99,6 +99,38 @@ struct MouthCurve {
 };
 Bytes WriteArticulation(std::int32_t poseRate, const std::vector<MouthCurve>& curves);
 
+// Breathing curves ("Character/Phrasing"): int32 pose rate, int32 count, then per passage a
+// length-prefixed UTF-8 key, int32 F and F x 3 bytes (the frames of `MouthCurve::frames`).
+Bytes WritePhrasing(std::int32_t poseRate, const std::vector<MouthCurve>& curves);
+
+// Word cue table ("Study/WordCues"): int32 count, then per passage a length-prefixed key, uint8
+// N, uint8 G, N uint16 times (ms) and G pairs (uint8 Hebrew group end, uint8 English group end).
+struct WordCue {
+    std::string key;
+    std::vector<std::uint16_t> times;                 // N: the spoken Hebrew words + 1
+    std::vector<std::array<std::uint8_t, 2>> groups;  // (Hebrew end, English end) per group
+};
+Bytes WriteWordCues(const std::vector<WordCue>& cues);
+
+// Voice pack (VoiceFolder(locale) + "Performance"): a length-prefixed magic ("ORV1"), uint8
+// locale (0 English, 1 Hebrew, 2 Russian), uint8 pose rate, uint16 count, then per take a
+// length-prefixed key, uint8 N, N uint16 times (ms), uint16 F, the mouth bytes (F x 6) and the
+// breathing bytes (F x 3), written as given.
+struct VoiceTakeRecord {
+    std::string key;
+    std::vector<std::uint16_t> times;
+    std::uint16_t frameCount = 0;
+    std::vector<std::uint8_t> mouth, breathing;
+};
+struct VoicePackFile {
+    std::string magic = "ORV1";
+    std::uint8_t locale = 0;
+    std::uint8_t poseRate = 30;
+    std::uint16_t count = 0;
+    std::vector<VoiceTakeRecord> takes;
+};
+Bytes WriteVoicePack(const VoicePackFile& pack);
+
 // Skin bead samples ("Character/WetPoints"): int32 sample count, the right hand's block, then the
 // left hand's. A block: int32 pose count n, one record per sample (centre x, y, z, w; normal
 // x, y, z, w as float32), then n pose records (length-prefixed name, then per sample motion
