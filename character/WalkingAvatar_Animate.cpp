@@ -8,7 +8,6 @@
 #include "character/WalkingAvatar.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/io/BinaryReader.h"
 #include "platform/io/Resources.h"
 #include "platform/math/MathUtil.h"
 
@@ -25,11 +24,6 @@ constexpr Vector3 right{1, 0, 0}, forward{0, 0, 1};
 float Wrap(float degrees) { return platform::DeltaAngle(0, degrees); }
 float Approach(float value, float target, float rate, float dt) { return platform::ApproachRate(value, target, rate, dt); }
 float Frac(float v) { return v - std::floor(v); }
-
-// The stride rhythm table: "OML1", 96 rows of 8 accents in degrees.
-constexpr std::size_t rhythmBytes = 12 + 4 * WalkingAvatar::RhythmCount * WalkingAvatar::Components;
-constexpr float accentLimits[WalkingAvatar::Components] = {1.06f, 2.26f, 1.01f, 1.11f, 4.01f, 4.01f, 3.51f, 3.51f};
-constexpr float accentStep = 0.95f;  // largest change between neighbouring rows, around the cycle
 }  // namespace
 
 void WalkingAvatar::Animate(float speed, float deltaTime) {
@@ -236,26 +230,6 @@ void WalkingAvatar::ArmCarriage(Side& side, float phase, float swing, float lift
     const Vector3 shoulder = side.arm->Position();
     side.arm->SetRotation(Quaternion::FromToRotation(p - shoulder, p - shoulder + hips->Right() * push) *
                           side.arm->Rotation());
-}
-
-std::optional<std::vector<float>> WalkingAvatar::ReadRhythm(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != rhythmBytes) return std::nullopt;
-    platform::BinaryReader in(bytes);
-    if (in.ReadU32() != platform::FourCC("OML1")) return std::nullopt;
-    if (in.ReadI32() != RhythmCount || in.ReadI32() != Components) return std::nullopt;
-    std::vector<float> samples(static_cast<std::size_t>(RhythmCount * Components));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float v = in.ReadF32();
-        if (!std::isfinite(v) || std::fabs(v) > accentLimits[i % Components]) return std::nullopt;
-        samples[i] = v;
-    }
-    for (int i = 0; i < RhythmCount; ++i)
-        for (int j = 0; j < Components; ++j) {
-            const float a = samples[static_cast<std::size_t>(i * Components + j)];
-            const float b = samples[static_cast<std::size_t>(((i + 1) % RhythmCount) * Components + j)];
-            if (std::fabs(a - b) > accentStep) return std::nullopt;
-        }
-    return samples;
 }
 
 void WalkingAvatar::LoadRhythm() {

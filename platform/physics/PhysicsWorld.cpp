@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -37,6 +38,26 @@ bool RayMeetsAabb(Vec origin, Vec inverse, double limit, Vec lo, Vec hi) {
     return true;
 }
 
+// The broad phase's level grid: square cells of this side, in metres; a collider covering more
+// cells than wideCells is kept apart and tested by every query; a query whose box covers more
+// than queryCells cells tests every collider instead.
+constexpr double cellM = 1.0;
+constexpr int wideCells = 48, queryCells = 16;
+constexpr std::size_t gridSlots = 1024;  // a power of two
+
+std::int32_t CellOf(double v) { return static_cast<std::int32_t>(std::floor(v / cellM)); }
+
+// Whether a box lies where cell coordinates stay far inside the integers.
+bool OnGrid(const shapes::Aabb& b) {
+    constexpr double reach = 1e6;
+    return b.lo.x > -reach && b.hi.x < reach && b.lo.z > -reach && b.hi.z < reach;
+}
+
+std::size_t SlotOf(std::int32_t x, std::int32_t z) {
+    const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
+    return h & (gridSlots - 1);
+}
+
 bool AabbsMeet(const shapes::Aabb& a, const shapes::Aabb& b) {
     return a.lo.x <= b.hi.x && a.hi.x >= b.lo.x && a.lo.y <= b.hi.y && a.hi.y >= b.lo.y && a.lo.z <= b.hi.z &&
            a.hi.z >= b.lo.z;
@@ -61,6 +82,7 @@ void PhysicsWorld::Join(Collider& collider) {
     if (!slot) slot.reset(new PhysicsWorld(scene));
     collider.world = slot.get();
     collider.slot = slot->entries.size();
+    slot->gridDirty = true;
     collider.shapeDirty = true;
     Entry entry;
     entry.collider = &collider;
@@ -76,6 +98,7 @@ void PhysicsWorld::Leave(Collider& collider) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(collider.slot));
     for (std::size_t i = collider.slot; i < list.size(); ++i) list[i].collider->slot = i;
     collider.world = nullptr;
+    world->gridDirty = true;
     if (list.empty()) Worlds().erase(world->scene);
 }
 
@@ -88,12 +111,81 @@ void PhysicsWorld::Fill(Entry& entry) {
 }
 
 void PhysicsWorld::Update() {
-    if (held > 0) return;
-    // Nothing in the scene moved, changed layer or changed shape since the last fill.
-    const std::uint64_t now = scene->ChangeCount();
-    if (now == filledAt) return;
-    for (Entry& e : entries) Fill(e);
-    filledAt = now;
+    if (held == 0) {
+        // Nothing in the scene moved, changed layer or changed shape since the last fill.
+        const std::uint64_t now = scene->ChangeCount();
+        if (now != filledAt) {
+            for (Entry& e : entries) Fill(e);
+            filledAt = now;
+            gridDirty = true;
+        }
+    }
+    if (gridDirty) RebuildGrid();
+}
+
+void PhysicsWorld::RebuildGrid() {
+    gridDirty = false;
+    if (grid.empty()) grid.resize(gridSlots);
+    for (Cell& c : grid) c.entries.clear();
+    wide.clear();
+    stamps.assign(entries.size(), 0);
+    query = 0;
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const shapes::Aabb& b = entries[i].bounds;
+        if (!OnGrid(b)) {
+            wide.push_back(i);
+            continue;
+        }
+        const std::int32_t x0 = CellOf(b.lo.x), x1 = CellOf(b.hi.x), z0 = CellOf(b.lo.z), z1 = CellOf(b.hi.z);
+        if (static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > wideCells) {
+            wide.push_back(i);
+            continue;
+        }
+        for (std::int32_t z = z0; z <= z1; ++z)
+            for (std::int32_t x = x0; x <= x1; ++x) {
+                // Cells share a slot when their coordinates collide: a slot lists every entry of
+                // all its cells, and the bounds test sorts them out.
+                std::vector<std::uint32_t>& list = grid[SlotOf(x, z)].entries;
+                if (list.empty() || list.back() != i) list.push_back(i);
+            }
+    }
+}
+
+void PhysicsWorld::Candidates(const shapes::Aabb& box, std::vector<std::uint32_t>& out) {
+    out.clear();
+    const double spanX = box.hi.x - box.lo.x, spanZ = box.hi.z - box.lo.z;
+    const bool small = OnGrid(box) && spanX < queryCells * cellM && spanZ < queryCells * cellM;
+    const std::int32_t x0 = small ? CellOf(box.lo.x) : 0, x1 = small ? CellOf(box.hi.x) : 0;
+    const std::int32_t z0 = small ? CellOf(box.lo.z) : 0, z1 = small ? CellOf(box.hi.z) : 0;
+    if (!small || static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > queryCells) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) out.push_back(i);
+        return;
+    }
+    NewQuery();
+    for (std::uint32_t i : wide) {
+        stamps[i] = query;
+        out.push_back(i);
+    }
+    auto add = [&](std::int32_t x0, std::int32_t x1, std::int32_t z0, std::int32_t z1) {
+        for (std::int32_t z = z0; z <= z1; ++z)
+            for (std::int32_t x = x0; x <= x1; ++x)
+                for (std::uint32_t i : grid[SlotOf(x, z)].entries)
+                    if (stamps[i] != query) {
+                        stamps[i] = query;
+                        out.push_back(i);
+                    }
+    };
+    add(x0, x1, z0, z1);
+    // In the world's order, so the first of equally near contacts is the same as without the grid.
+    std::sort(out.begin(), out.end());
+}
+
+bool PhysicsWorld::NewQuery() {
+    if (++query == 0) {  // the stamps wrapped: start them afresh
+        std::fill(stamps.begin(), stamps.end(), 0);
+        query = 1;
+    }
+    return true;
 }
 
 bool PhysicsWorld::Accepts(const Entry& e, const Filter& filter) const {
@@ -122,7 +214,9 @@ bool PhysicsWorld::Cast(const shapes::Segment& core, double radius, Vec dir, dou
     double best = maxDistance;
     bool found = false;
     Update();
-    for (const Entry& e : entries) {
+    Candidates(swept, scratch);
+    for (std::uint32_t index : scratch) {
+        const Entry& e = entries[index];
         if (!Accepts(e, filter) || !AabbsMeet(swept, e.bounds)) continue;
         if (!RayMeetsAabb(centre, inverse, best, e.bounds.lo - grow, e.bounds.hi + grow)) continue;
         Collider* c = e.collider;
@@ -161,7 +255,9 @@ void PhysicsWorld::Overlaps(const shapes::Segment& core, double radius, double s
     self.radius = radius;
     const shapes::Aabb reach = shapes::BoundsOf(self);
     Update();
-    for (const Entry& e : entries) {
+    Candidates(reach, scratch);
+    for (std::uint32_t index : scratch) {
+        const Entry& e = entries[index];
         if (!Accepts(e, filter) || !AabbsMeet(reach, e.bounds)) continue;
         Collider* c = e.collider;
         Overlap o;

@@ -7,6 +7,11 @@
 // scene without colliders costs nothing. Every query first brings the cached shapes up to date
 // with their transforms (unless a PhysicsBatch holds them), then tests them in a fixed order, so
 // equal questions get equal answers. Main thread only.
+//
+// A broad phase keeps the colliders' bounds on a level grid of square cells: a query whose swept
+// box covers few cells tests only the colliders listed in them (and the few too wide for the
+// grid), in the world's order; a long query tests every collider. The grid is refilled when the
+// shapes are, so it always lists what the queries would see.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -67,6 +72,22 @@ private:
     void Update();
     static void Fill(Entry& entry);
     bool Accepts(const Entry& e, const Filter& filter) const;
+    // The entries whose bounds may meet `box`, in the world's order, into `candidates` (all of
+    // them for a box the grid does not serve).
+    void Candidates(const shapes::Aabb& box, std::vector<std::uint32_t>& candidates);
+    bool NewQuery();
+    void RebuildGrid();
+
+    struct Cell {
+        std::int32_t x = 0, z = 0;
+        std::vector<std::uint32_t> entries;
+    };
+    std::vector<Cell> grid;                 // open addressing by cell coordinates, kept between fills
+    std::vector<std::uint32_t> wide;        // entries covering too many cells for the grid
+    std::vector<std::uint32_t> stamps;      // per entry, the query that last listed it
+    std::vector<std::uint32_t> scratch;     // candidates of the query in progress
+    std::uint32_t query = 0;
+    bool gridDirty = true;
 
     const Scene* scene;
     std::uint64_t id;

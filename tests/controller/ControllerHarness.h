@@ -81,7 +81,7 @@ public:
         if (!guiding || paused) return;
         const platform::Vector3 at = GetTransform().Position();
         GetTransform().SetPosition({goal.x, at.y, goal.z});
-        Face(arrive, 1);
+        Face(arriveLooking, 1);
         Stop();
     }
     int guides = 0;
@@ -199,6 +199,8 @@ public:
         basin = references.basin;
         sinkCup = references.sinkCup;
         platform::SceneObject* body = scene.CreateObject("Player");
+        // Where the apartment's player object stands: the spot he gets up to beside the bed.
+        body->GetTransform().SetPosition({-0.866f, 0.02f, -0.542f});
         body->SetActive(false);  // the references are set before the controller wakes
         walk = body->AddComponent<Walk>();
         avatar = scene.CreateObject("Avatar", &body->GetTransform())->AddComponent<RecordingAvatar>();
@@ -248,6 +250,10 @@ public:
         return !condition();
     }
     void Place(platform::Vector3 at) { player->GetTransform().SetPosition(at); }
+    // Turns the body to face `look` at the walk's own turning rate, a second at a time.
+    void Turn(platform::Vector3 look) {
+        for (int i = 0; i < 8 && !walk->Aligned(look); ++i) walk->Face(look, 1);
+    }
 
     platform::Clock clock;
     platform::InputState input;

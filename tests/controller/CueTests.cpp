@@ -34,7 +34,7 @@ std::vector<std::pair<Cue, float>> PlayAction(const StageCase& c, const std::vec
         m.walk->SetEnabled(true);
         const Station& at = p.Target();
         m.Place(at.stand);
-        m.walk->Face(at.focus - at.stand, 1);
+        m.Turn(at.focus - at.stand);
     }
     std::size_t i = 0;
     m.Send(c.command, frames[i++ % frames.size()]);
@@ -416,7 +416,7 @@ TEST(SoundCues, EveryStagePlaysItsTimelineAsWritten) {
             m.walk->SetEnabled(true);
             const Station& at = p.Target();
             m.Place(at.stand);
-            m.walk->Face(at.focus - at.stand, 1);
+            m.Turn(at.focus - at.stand);
         }
         m.audio->clock = &p.elapsed;
         m.Send(line.command, dt);

@@ -365,7 +365,7 @@ TEST(WashTake, TheWashstandTakeEndsWithTheSixthPourAndContinueFinishesTheWash) {
     p.stage = Stage::Refill;
     m.walk->SetEnabled(true);
     m.Place(StandOf(Place::Sink));
-    m.walk->Face(RuzuvodPlayer::Stations[1].focus - StandOf(Place::Sink), 1);
+    m.Turn(RuzuvodPlayer::Stations[1].focus - StandOf(Place::Sink));
     const auto tap = p.tap;
     m.Send(Command::WatchWash);
     ASSERT_TRUE(p.washAutoplay);

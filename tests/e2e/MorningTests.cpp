@@ -430,6 +430,15 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     EXPECT_TRUE(IsDark(Mean(dressing.image, u((u.width - 697) / 2 + 10, u.height - 30), 1))) << "the bar";
 }
 
+// No arm or leg of the walking body in a still passes through anything of the apartment.
+void ExpectLimbsClear(const Still& s) {
+    for (const auto& [from, to] : s.limbs) {
+        platform::RaycastHit hit;
+        if (platform::Physics::Linecast(*scene, from, to, hit))
+            ADD_FAILURE() << "a limb passes through " << hit.collider->Owner().Name();
+    }
+}
+
 // A still of the walking body from behind his left shoulder: he stands with both feet on the
 // floor, no limb passes through anything, and the clothes he wears show where they should: the
 // shirt's back and the trouser legs, by day or at night.
@@ -441,11 +450,7 @@ void CheckStandingBody(const Still& s, bool dressed) {
         EXPECT_GT(above, 0.068f) << "a foot in the floor";
         EXPECT_LT(above, 0.09f) << "a foot off the floor";
     }
-    for (const auto& [from, to] : s.limbs) {
-        platform::RaycastHit hit;
-        if (platform::Physics::Linecast(*scene, from, to, hit))
-            ADD_FAILURE() << "a limb passes through " << hit.collider->Owner().Name();
-    }
+    ExpectLimbsClear(s);
     const Rgb shirt = Mean(s.image, s.toPixel(s.fromBody({-0.02f, 1.2f, -0.05f})), 2);
     // The nearer leg: the darker of the two points by day, the bluer at night.
     const Rgb left = Mean(s.image, s.toPixel(s.fromBody({-0.095f, 0.55f, 0})), 2);
@@ -462,6 +467,25 @@ void CheckStandingBody(const Still& s, bool dressed) {
     }
 }
 
+// A still of the walking body on the way: both feet near the floor (one may be lifted in its
+// swing), no limb through anything, the clothes showing as in CheckStandingBody.
+void CheckWalkingBody(const Still& s, bool dressed) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(s.standing) << "the walking body is there";
+    float lowest = 1;
+    for (const Vector3& ankle : s.ankles) {
+        const float above = ankle.y - ApartmentFloor::Height(ankle, true);
+        EXPECT_GT(above, 0.06f) << "a foot in the floor";
+        EXPECT_LT(above, 0.2f) << "a foot lifted too high";
+        lowest = std::min(lowest, above);
+    }
+    EXPECT_LT(lowest, 0.09f) << "one foot on the floor";
+    ExpectLimbsClear(s);
+    const Rgb shirt = Mean(s.image, s.toPixel(s.fromBody({-0.02f, 1.2f, -0.05f})), 2);
+    if (dressed) EXPECT_GT(shirt.Brightness(), 0.35f) << "the white day shirt";
+    else EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
+}
+
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
                     {{"01-checking-the-clothes", Stage::CheckClothes, 0, false, 0.5f},
@@ -472,10 +496,12 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
                      {"wardrobe-fringes", Stage::Fringes, 0, false, 0.02f, behind},
                      {"reading-table", Stage::Devezer, 0, false, 0.02f, behind},
                      {"entry-bench-pack", Stage::Pack, 0, false, 0.02f, behind},
-                     {"front-door", Stage::Door, 0, false, 0.02f, behind}});
+                     {"front-door", Stage::Door, 0, false, 0.02f, behind},
+                     {"walking-through-the-bedroom-door", Stage::CheckClothes, 0, false, 0, behind, true,
+                      {-2.49f, 0, 1.04f}}});
     PlayWholeMorning(m, true);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(m.Stills().size(), 9u);
+    EXPECT_EQ(m.Stills().size(), 10u);
     for (const Still& s : m.Stills()) EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
 
     // Changing behind the screen, the bathroom set's own shot looks past the screen at the
@@ -491,6 +517,10 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
     CheckStandingBody(*Find(m, "washstand-freshen"), false);
     for (const char* name : {"wardrobe-fringes", "reading-table", "entry-bench-pack", "front-door"})
         CheckStandingBody(*Find(m, name), true);
+    // On his way through the bedroom door, in the middle of the doorway.
+    const Still* doorway = Find(m, "walking-through-the-bedroom-door");
+    ASSERT_NE(doorway, nullptr) << "the walk to the wardrobe passes the bedroom door";
+    CheckWalkingBody(*doorway, false);
 }
 
 // The phone's morning played by one finger, as the mouse stands in for it with --phone: every

@@ -236,3 +236,48 @@ TEST(Colliders, CopiesOfATemplateCollide) {
 }
 
 }  // namespace
+
+// A grid of posts 1.5 m apart over 60 x 60 m (crossing the cells of the broad phase in every
+// direction, around the origin), a floor wider than the grid serves, a post that moves and one
+// switched off and on: every short and long capsule sweep finds the post it must, at the distance
+// it must, and none it must not.
+TEST(Colliders, ASweepFindsThePostsOfAWideFieldWhereverItRuns) {
+    Scene scene;
+    AddBox(scene, "Floor", {0, -0.5f, 0}, {80, 1, 80});
+    for (int i = -20; i <= 20; ++i)
+        for (int k = -20; k <= 20; ++k)
+            AddBox(scene, "Post " + std::to_string(i) + " " + std::to_string(k), {1.5f * i, 1, 1.5f * k}, {0.2f, 2, 0.2f});
+    const float radius = 0.3f;
+    auto sweep = [&](Vector3 from, Vector3 dir, float distance, RaycastHit& hit) {
+        return Physics::CapsuleCast(scene, from + Vector3{0, 0.5f, 0}, from + Vector3{0, 1.5f, 0}, radius, dir, hit,
+                                    distance);
+    };
+    // Between the rows along +x: nothing, however long the sweep.
+    for (float z : {0.75f, -8.25f, 26.25f}) {
+        RaycastHit hit;
+        for (float d : {0.2f, 3.0f, 40.0f}) EXPECT_FALSE(sweep({-25.4f, 0, z}, {1, 0, 0}, d, hit)) << z << " " << d;
+    }
+    // Along a row: the next post, at its face less the radius, from any start.
+    for (float x : {-29.9f, -0.7f, 0.45f, 13.6f, 28.0f}) {
+        RaycastHit hit;
+        const float next = 1.5f * std::ceil((x + 0.1f + radius) / 1.5f);
+        ASSERT_TRUE(sweep({x, 0, 3}, {1, 0, 0}, 2, hit)) << x;
+        EXPECT_NEAR(hit.distance, next - 0.1f - radius - x, 1e-4f) << x;
+        EXPECT_EQ(NameOf(hit), "Post " + std::to_string(static_cast<int>(std::lround(next / 1.5f))) + " 2");
+    }
+    // A post moved into the way is met where it now stands; one switched off is not.
+    SceneObject* moved = scene.Find("Post 3 0");
+    moved->GetTransform().SetPosition({5.25f, 1, 0.75f});
+    RaycastHit hit;
+    ASSERT_TRUE(sweep({0, 0, 0.75f}, {1, 0, 0}, 10, hit));
+    EXPECT_EQ(NameOf(hit), "Post 3 0");
+    EXPECT_NEAR(hit.distance, 5.25f - 0.1f - radius, 1e-4f);
+    moved->SetActive(false);
+    EXPECT_FALSE(sweep({0, 0, 0.75f}, {1, 0, 0}, 10, hit));
+    moved->SetActive(true);
+    EXPECT_TRUE(sweep({0, 0, 0.75f}, {1, 0, 0}, 10, hit));
+    // A diagonal sweep across many cells, starting inside one post, meets the next on its line.
+    ASSERT_TRUE(sweep({-10.5f, 0, -10.5f}, Vector3{1, 0, 1}.Normalized(), 3, hit));
+    EXPECT_EQ(NameOf(hit), "Post -6 -6");
+    scene.Clear();
+}

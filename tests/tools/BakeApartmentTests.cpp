@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "character/CameraRoom.h"
+#include "character/CarryRoom.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/GltfImport.h"
 #include "tools/assetgen/Content.h"
@@ -67,16 +68,18 @@ TEST(BakedApartment, SameBytesOnEveryBake) {
 
 TEST(BakedApartment, ClearanceAndCameraSpaceAtKeyPlaces) {
     const Baked& b = Bake();
+    // The fields as the walk reads them.
+    const devezer::CarryRoom basin(b.files.at("Interiors/BasinWalk"), false), bag(b.files.at("Interiors/BagWalk"), true);
     // Standing at the washstand with the basin: its far rim clears the tap and the mirror.
-    const float washstand = CarryGap(b.basin, false, {-5.1f, 0, -0.055f}, {0, 0, -1});
+    const float washstand = basin.Gap({-5.1f, 0, -0.055f}, {0, 0, -1});
     EXPECT_GE(washstand, 0.02f);
     EXPECT_LT(washstand, 0.40f);  // and the wall is near
     // Walking into the wardrobe with the basin in front: overlap.
-    EXPECT_LT(CarryGap(b.basin, false, {-1.66f, 0, -0.75f}, {0, 0, -1}), 0);
+    EXPECT_LT(basin.Gap({-1.66f, 0, -0.75f}, {0, 0, -1}), 0);
     // The bag at the left side, the body walking north along the bedroom's west wall: the bag
     // is in the wall; walking south it hangs free in the room.
-    EXPECT_LT(CarryGap(b.bag, true, {-2.2f, 0, 0.2f}, {0, 0, 1}), 0);
-    EXPECT_GT(CarryGap(b.bag, true, {-2.2f, 0, 0.2f}, {0, 0, -1}), 0.3f);
+    EXPECT_LT(bag.Gap({-2.2f, 0, 0.2f}, {0, 0, 1}), 0);
+    EXPECT_GT(bag.Gap({-2.2f, 0, 0.2f}, {0, 0, -1}), 0.3f);
     // The camera field as the follow camera reads it: open space in the rooms, nothing outside
     // or in the walls.
     const devezer::CameraRoom lens(b.files.at("Interiors/Lens"));

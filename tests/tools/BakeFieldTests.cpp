@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tools/bake/Fields.h"
+#include "character/WalkingAvatar.h"
 #include "tools/bake/Readback.h"
 #include "tools/bake/Recipes.h"
 
@@ -241,7 +242,7 @@ TEST(BakeRecipes, GarmentMeshesFitTheStudyPicture) {
 
 TEST(BakeRecipes, StrideRhythmSwingsTheArmsInOppositePhase) {
     const StrideTable t = StrideRhythm();
-    ASSERT_TRUE(ReadStride(WriteStride(t)).has_value());
+    ASSERT_TRUE(devezer::WalkingAvatar::ReadRhythm(WriteStride(t)).has_value());
     for (int i = 0; i < StrideRows; ++i) {
         EXPECT_NEAR(t[i * 8 + 4], -t[i * 8 + 5], 1e-5f);
         EXPECT_NEAR(t[i * 8 + 6], -t[i * 8 + 7], 1e-5f);

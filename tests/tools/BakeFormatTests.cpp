@@ -10,6 +10,8 @@
 #include "platform/core/Errors.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/Deflate.h"
+#include "character/CarryRoom.h"
+#include "character/WalkingAvatar.h"
 #include "tools/bake/Readback.h"
 #include "tools/bake/Writers.h"
 
@@ -58,8 +60,7 @@ TEST(BakeWriters, CarryFieldHeaderAndValues) {
     EXPECT_EQ(I16(raw, 2), -20);
     EXPECT_EQ(I16(raw, 6), -32767);
     EXPECT_EQ(I16(raw, 10), 32767);
-    const CarryField back = ReadCarryField(b);
-    EXPECT_EQ(back.free, f.free);
+    EXPECT_EQ(devezer::CarryRoom(b, false).Free(), f.free) << "the walk reads what was written";
 }
 
 TEST(BakeWriters, CameraFieldAndLightVolumeHeaders) {
@@ -202,11 +203,6 @@ TEST(BakeWriters, GarmentMeshLayout) {
 
 TEST(BakeReadback, InvalidDataMessages) {
     // One small fixture per error.
-    CarryField carry{4, 4, 0, 0, 0.1f, std::vector<std::int16_t>(16, 5)};
-    Bytes wrongMagic = WriteCarryField(carry);
-    wrongMagic[3] = '2';
-    CarryField longer = carry;
-    longer.height = 5;  // announces 20 values over a stream of 16
     CameraField lens{2, 2, 3, {}, 0.05f, 0.01f, Bytes(11, 1)};
     LightVolume volume{2, 1, 1, {}, 0.25f, Bytes(7, 1)};
 
@@ -234,8 +230,6 @@ TEST(BakeReadback, InvalidDataMessages) {
         std::function<void()> read;
         std::string message;
     } cases[] = {
-        {"clearance magic", [&] { ReadCarryField(wrongMagic); }, "Expected BAS1"},
-        {"clearance stream", [&] { ReadCarryField(WriteCarryField(longer)); }, "Incomplete basin clearance field"},
         {"camera stream", [&] { devezer::CameraRoom{WriteCameraField(lens)}; }, "Incomplete apartment camera field"},
         {"light stream", [&] { ReadLightVolume(WriteLightVolume(volume), "Spread"); }, "Incomplete room bake Spread"},
         {"quilt mesh", [&] { ReadQuiltMap(WriteQuiltMap(quilt), {{0, 0, 0}}); }, "Rebuild the quilt contact map for this mesh."},
@@ -255,26 +249,12 @@ TEST(BakeReadback, InvalidDataMessages) {
 }
 
 TEST(BakeReadback, StreamsAcceptExtraData) {
-    // A volume stream that inflates to more than w*h*d*4 bytes is accepted; so is anything after
-    // a clearance stream.
+    // A volume stream that inflates to more than w*h*d*4 bytes is accepted.
     const LightVolume big{1, 1, 1, {}, 0.25f, Bytes(9, 3)};
     EXPECT_EQ(ReadLightVolume(WriteLightVolume(big), "Visibility").rgba, Bytes(4, 3));
-    Bytes carry = WriteCarryField({1, 1, 0, 0, 1, {42}});
-    carry.push_back(0xEE);
-    EXPECT_EQ(ReadCarryField(carry).free, std::vector<std::int16_t>{42});
 }
 
 TEST(BakeReadback, SamplingAtTheGridEdges) {
-    // 3 x 3 nodes, cell 1 m from (0, 0); values 0..8 mm.
-    CarryField f{3, 3, 0, 0, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
-    EXPECT_FLOAT_EQ(SampleClearance(f, 0.5f, 0.5f), 0.002f);  // (0 + 1 + 3 + 4) / 4 mm
-    EXPECT_FLOAT_EQ(SampleClearance(f, 1.0f, 1.0f), 0.004f);
-    EXPECT_FLOAT_EQ(SampleClearance(f, 2.0f, 0.5f), -0.26f);  // the last column is outside
-    EXPECT_FLOAT_EQ(SampleClearance(f, -0.01f, 0.5f), -0.26f);
-    EXPECT_FLOAT_EQ(SampleClearance(f, std::numeric_limits<float>::infinity(), 0.5f), -0.26f);
-    const CarryField empty{0, 5, 0, 0, 1, {}};
-    EXPECT_FLOAT_EQ(SampleClearance(ReadCarryField(WriteCarryField(empty)), 0, 0), -0.26f);
-
     const devezer::CameraRoom c(WriteCameraField({2, 2, 2, {0, 0, 0}, 1, 0.01f, {0, 10, 0, 10, 0, 10, 0, 10}}));
     EXPECT_FLOAT_EQ(c.Distance({0.5f, 0.3f, 0.2f}), 0.05f);
     EXPECT_FLOAT_EQ(c.Distance({0.5f, 1.0f, 0.2f}), 0);  // on the last node plane of y
@@ -289,7 +269,7 @@ TEST(BakeReadback, StrideTableIsUsedOnlyWhenValid) {
     EXPECT_EQ(I32(file, 4), 96);
     EXPECT_EQ(I32(file, 8), 8);
     EXPECT_EQ(F32(file, 12 + 4 * (8 + 4)), good[8 + 4]);  // row 1, component 4
-    ASSERT_TRUE(ReadStride(file).has_value());
+    ASSERT_TRUE(devezer::WalkingAvatar::ReadRhythm(file).has_value());
 
     auto with = [&](std::size_t k, float v) {
         StrideTable t = good;
@@ -314,5 +294,5 @@ TEST(BakeReadback, StrideTableIsUsedOnlyWhenValid) {
         {"not a number", with(0, std::nanf(""))},
         {"a jump of 1 around the cycle", with(95 * 8 + 2, 1.0f)},
     };
-    for (const Case& c : unused) EXPECT_FALSE(ReadStride(c.bytes).has_value()) << c.what;
+    for (const Case& c : unused) EXPECT_FALSE(devezer::WalkingAvatar::ReadRhythm(c.bytes).has_value()) << c.what;
 }

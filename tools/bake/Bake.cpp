@@ -1,14 +1,18 @@
 #include "tools/bake/Bake.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <sstream>
 
 #include "character/CameraRoom.h"
+#include "character/CarryRoom.h"
+#include "character/WalkingAvatar.h"
 #include "platform/core/Errors.h"
 
 namespace bake {
@@ -104,9 +108,9 @@ std::vector<Deflated> DeflatedFiles() {
     std::vector<Deflated> d;
     for (const char* walk : {"Interiors/BasinWalk", "Interiors/BagWalk"})
         d.push_back({walk, 24, "Incomplete basin clearance field", [](ByteSpan s) {
-                         const CarryField f = ReadCarryField(s);
+                         const devezer::CarryRoom f(s, false);
                          Bytes raw;
-                         for (std::int16_t v : f.free) raw.insert(raw.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+                         for (std::int16_t v : f.Free()) raw.insert(raw.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
                          return raw;
                      }});
     d.push_back({"Interiors/Lens", 32, "Incomplete apartment camera field",
@@ -172,14 +176,14 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
 
     if (const Bytes* f = File(b, "Interiors/BasinWalk"))
         r.Try("Interiors/BasinWalk", [&] {
-            const CarryField g = ReadCarryField(*f);
-            if (g.width != b.basin.width || g.height != b.basin.height || g.free != b.basin.free)
+            const devezer::CarryRoom g(*f, false, "Interiors/BasinWalk");
+            if (g.Width() != b.basin.width || g.Height() != b.basin.height || g.Free() != b.basin.free)
                 r.Fail("Interiors/BasinWalk: reads back different values");
         });
     if (const Bytes* f = File(b, "Interiors/BagWalk"))
         r.Try("Interiors/BagWalk", [&] {
-            const CarryField g = ReadCarryField(*f);
-            if (g.width != b.bag.width || g.height != b.bag.height || g.free != b.bag.free)
+            const devezer::CarryRoom g(*f, true, "Interiors/BagWalk");
+            if (g.Width() != b.bag.width || g.Height() != b.bag.height || g.Free() != b.bag.free)
                 r.Fail("Interiors/BagWalk: reads back different values");
         });
     if (const Bytes* f = File(b, "Interiors/Lens"))
@@ -272,20 +276,30 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
 
     if (const Bytes* f = File(b, "Character/Stride")) {
         // An optional file ships only when the game's reader would take it.
-        const std::optional<StrideTable> t = ReadStride(*f);
-        if (!t || *t != b.stride) r.Fail("Character/Stride: the walking body would not use this table");
+        const auto t = devezer::WalkingAvatar::ReadRhythm(*f);
+        if (!t || !std::equal(t->begin(), t->end(), b.stride.begin(), b.stride.end()))
+            r.Fail("Character/Stride: the walking body would not use this table");
     }
 
     CheckTruncation(r, b);
 
-    // Clearance at the poses the walk carries through.
+    // Clearance at the poses the walk carries through, read from the files as the walk reads them.
+    std::optional<devezer::CarryRoom> basinRoom, bagRoom;
+    r.Try("Interiors/BasinWalk", [&] {
+        if (const Bytes* f = File(b, "Interiors/BasinWalk")) basinRoom.emplace(*f, false, "Interiors/BasinWalk");
+    });
+    r.Try("Interiors/BagWalk", [&] {
+        if (const Bytes* f = File(b, "Interiors/BagWalk")) bagRoom.emplace(*f, true, "Interiors/BagWalk");
+    });
     for (const CarryPose& p : in.carryPoses) {
+        const std::optional<devezer::CarryRoom>& room = p.bag ? bagRoom : basinRoom;
+        if (!room) continue;
         Vector3 f;
         if (Facing(p.facing, f) == 0) {
             r.Fail("%s: no facing", p.what.c_str());
             continue;
         }
-        const float gap = CarryGap(p.bag ? b.bag : b.basin, p.bag, {p.position.x, 0, p.position.y}, f);
+        const float gap = room->Gap({p.position.x, 0, p.position.y}, f);
         if (p.free && !(gap >= 0.02f))
             r.Fail("%s: the %s has %.3f m of room, less than 0.02", p.what.c_str(), p.bag ? "bag" : "basin", gap);
         if (!p.free && !(gap < 0))

@@ -65,52 +65,7 @@ std::size_t Product(std::int64_t a, std::int64_t b, std::int64_t c = 1, std::int
     return static_cast<std::size_t>(a * b * c * d);
 }
 
-// The floor of a float as an integer, with a floor of +infinity (or NaN) counting as the
-// smallest integer, so such points land outside every grid.
-std::int64_t Floor(float v) {
-    if (!(v < 9.0e18f) || !(v > -9.0e18f)) return INT64_MIN;
-    return static_cast<std::int64_t>(std::floor(v));
-}
-
 }  // namespace
-
-CarryField ReadCarryField(ByteSpan bytes) {
-    BinaryReader r(bytes);
-    if (r.ReadU32() != platform::FourCC("BAS1")) throw InvalidDataError("Expected BAS1");
-    CarryField f;
-    f.width = r.ReadI32();
-    f.height = r.ReadI32();
-    f.left = r.ReadF32();
-    f.bottom = r.ReadF32();
-    f.cell = r.ReadF32();
-    const std::size_t n = Product(f.width, f.height);
-    const Bytes raw = InflateFull(Rest(bytes, r), n * 2, "Incomplete basin clearance field");
-    f.free.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        f.free[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-    return f;
-}
-
-float SampleClearance(const CarryField& field, float x, float z) {
-    const float scale = 1.0f / field.cell;
-    const float u = (x - field.left) * scale, w = (z - field.bottom) * scale;
-    const std::int64_t i = Floor(u), j = Floor(w);
-    if (i < 0 || i >= field.width - 1 || j < 0 || j >= field.height - 1) return -0.26f;
-    const std::size_t n = static_cast<std::size_t>(i + field.width * j);
-    const float fu = u - static_cast<float>(i), fw = w - static_cast<float>(j);
-    const auto& v = field.free;
-    const float a = v[n] + fu * (v[n + 1] - v[n]);
-    const float b = v[n + field.width] + fu * (v[n + field.width + 1] - v[n + field.width]);
-    return (a + fw * (b - a)) * 0.001f;
-}
-
-float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 f) {
-    auto at = [&](Vector3 q) { return SampleClearance(field, q.x, q.z); };
-    if (!atSide) return std::min(at(p + f * 0.379f), at(p + f * 0.191f) + 0.021f);
-    const Vector3 left{-f.z, 0, f.x};
-    const Vector3 q = p + left * 0.431f + f * 0.02f;
-    return std::min({at(q), at(q + f * 0.125f), at(q - f * 0.125f)}) - 0.077f;
-}
 
 LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name) {
     BinaryReader r(bytes);
@@ -274,23 +229,6 @@ HandTracks ReadHandTracks(ByteSpan bytes) {
             track->entries.push_back(c);
         }
     }
-    return t;
-}
-
-std::optional<StrideTable> ReadStride(ByteSpan bytes) {
-    if (bytes.size() != StrideBytes) return std::nullopt;
-    BinaryReader r(bytes);
-    if (r.ReadU32() != platform::FourCC("OML1") || r.ReadI32() != StrideRows || r.ReadI32() != StrideComponents)
-        return std::nullopt;
-    StrideTable t;
-    for (std::size_t k = 0; k < t.size(); ++k) {
-        t[k] = r.ReadF32();
-        if (!std::isfinite(t[k]) || std::fabs(t[k]) > StrideLimits[k % StrideComponents]) return std::nullopt;
-    }
-    for (int i = 0; i < StrideRows; ++i)
-        for (int j = 0; j < StrideComponents; ++j)
-            if (std::fabs(t[i * StrideComponents + j] - t[((i + 1) % StrideRows) * StrideComponents + j]) > 0.95f)
-                return std::nullopt;
     return t;
 }
 

@@ -20,14 +20,7 @@ using ByteSpan = std::span<const std::uint8_t>;
 // "Corrupt deflate stream" when it is not deflate data.
 Bytes InflateFull(ByteSpan compressed, std::size_t need, const std::string& shortMessage);
 
-// Carry clearance field. "Expected BAS1" for a wrong magic, "Incomplete basin clearance field"
-// for a short stream.
-CarryField ReadCarryField(ByteSpan bytes);
-// The clearance in metres at world (x, z), bilinear; -0.26 outside the grid's interior.
-float SampleClearance(const CarryField& field, float x, float z);
-// Room left around the carried object for a body at p facing `facing` (flat unit vector): in
-// front for the basin, at the left side for the bag.
-float CarryGap(const CarryField& field, bool atSide, Vector3 p, Vector3 facing);
+// The carry clearance fields are read with the walk's own reader (character/CarryRoom.h).
 
 // The apartment camera field is read with the follow camera's own reader (character/CameraRoom.h).
 
@@ -64,11 +57,7 @@ struct HandTracks {
 };
 HandTracks ReadHandTracks(ByteSpan bytes);
 
-// The stride rhythm table when the walking body would use it: exactly 3,084 bytes, the magic,
-// both counts, every value finite and within its component's limit, and no step around the cycle
-// larger than 0.95. Anything else is left unused, without an error.
-std::optional<StrideTable> ReadStride(ByteSpan bytes);
-constexpr std::array<float, StrideComponents> StrideLimits{1.06f, 2.26f, 1.01f, 1.11f, 4.01f, 4.01f, 3.51f, 3.51f};
+// The stride rhythm table is read with the walking body's own reader (WalkingAvatar::ReadRhythm).
 
 // "Missing garment study meshes." for a wrong magic.
 std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes);
