@@ -9,7 +9,9 @@
 // with q rising toward a pouring lip, y nearness to the wall, z height over the floor, w 1 for the
 // basin or minus the tilt sine for the cup), with the cup's lining axis in texture set 2. The
 // ripples of "_HeightField" (millimetres) lie over the water through "_WaterGrid" (centre x, z,
-// 1 / field size, cell size).
+// 1 / field size, cell size). Without a height field (no compute shaders), rings are drawn from
+// the landings themselves: "_Disturb" and "_Secondary" = (world x, z, seconds since the water
+// first landed there, energy 0..1).
 @shader Clear Water
 @queue Transparent
 @property _Tint Color 0.80 0.93 0.95 1
@@ -17,6 +19,8 @@
 @property _RuzuvodSeat Cube black
 @property _HeightField Texture2D black
 @property _WaterGrid Vector 0 0 0 0
+@property _Disturb Vector 0 0 -1 0
+@property _Secondary Vector 0 0 -1 0
 @property _CameraOpaqueTexture Texture2D grey
 @property _CameraDepthTexture Texture2D white
 @property _JetExit Texture2D black
@@ -25,6 +29,8 @@
 @common
 uniform highp vec4 _Tint;
 uniform highp vec4 _WaterGrid;
+uniform highp vec4 _Disturb;
+uniform highp vec4 _Secondary;
 uniform highp float _WaterExitStrength;
 
 @pass Forward
@@ -74,6 +80,17 @@ vec3 Ripples(vec3 p) {
                 e + w + n + s - 4.0 * here);
 }
 
+// The slope of the rings spreading from one landing: they travel outward at 0.35 m/s from when
+// the water first landed, die away within a few centimetres, and pulse with the falling water.
+vec2 LandingSlope(vec4 d, vec3 p) {
+    if (d.z <= 0.0 || d.w <= 0.0) return vec2(0.0);
+    vec2 o = p.xz - d.xy;
+    float r = length(o) + 1e-4;
+    float reached = smoothstep(0.35 * d.z, 0.35 * d.z - 0.02, r);
+    float slope = 0.08 * d.w * reached * exp(-r / 0.05) * cos(r * 380.0 - d.z * 96.0);
+    return o / r * slope;
+}
+
 void main() {
     vec3 v = normalize(_CameraPosition.xyz - v_Position);
     vec3 n = normalize(v_Normal);
@@ -84,6 +101,7 @@ void main() {
     if (still) {
         // A vessel's water: the ripples tilt the surface; it thins out where it meets the glaze.
         vec3 rings = Ripples(v_Position);
+        if (_WaterGrid.z <= 0.0) rings.xy = LandingSlope(_Disturb, v_Position) + LandingSlope(_Secondary, v_Position);
         n = normalize(n - vec3(rings.x, 0.0, rings.y) * 2.5);
         focus = clamp(1.0 + 0.7 * rings.z, 0.6, 1.6);
         thickness = clamp(v_Kind.z, 0.0, 0.06);
