@@ -63,6 +63,7 @@ class WashingPose;
 class WashingWater;
 class StudyPause;
 struct ActionBarView;
+struct ReadingStudy;
 }  // namespace devezer
 
 namespace platform {
@@ -292,6 +293,9 @@ public:
     bool gripDrag = false;
     float gripGoal = 0;
     bool commentaryHeld = false;
+    // The Hebrew words chosen in the reading panel (first, last) and the choice waiting for the
+    // commentary to open.
+    platform::Vector2Int selectedHebrew{}, requestedSelection{};
     bool commentaryOpen = false;
     bool commentaryHover = false;  // the pointer is over a word with a commentary (reading panel)
     bool revealed = false;
@@ -484,6 +488,9 @@ public:
     bool CanStudyFrame() const;
 
     // --- What the handlers start (each of its own feature; those not built yet do nothing) ----------
+    // The commentary of the passage being recited, or none; speaks the chosen Hebrew words.
+    virtual const ReadingStudy* CurrentCommentary() const;
+    virtual void PronounceSelection();
     // The guided rise: stop i holds at RiseStop(i) seconds of the Rise action; RiseMoment is the
     // stop the action has reached, 0 before the first.
     static float RiseStop(int i);

@@ -75,7 +75,6 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
 void RuzuvodPlayer::LanguageInput(Command cmd) {}
-bool RuzuvodPlayer::CommentaryCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
 void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
@@ -84,6 +83,9 @@ bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 void RuzuvodPlayer::StudyControls(Command cmd) {}
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
+// No passage has a commentary yet, so none is ever held.
+const ReadingStudy* RuzuvodPlayer::CurrentCommentary() const { return nullptr; }
+void RuzuvodPlayer::PronounceSelection() {}
 // Watch closely never opens, so the rest of it is never reached.
 void RuzuvodPlayer::Watch(bool open) {}
 float RuzuvodPlayer::SampleDuration() const { return 1; }

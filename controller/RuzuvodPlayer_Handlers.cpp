@@ -1,14 +1,16 @@
-// The controller's own handlers of the dispatch chain: the rising lesson, watch closely, the
-// picture level, the review quiz with its state, and the study book's browser, with the still
-// picture's permission. The chain itself is in RuzuvodPlayer_Dispatch.cpp.
+// The controller's own handlers of the dispatch chain: the commentary's hold on the reading, the
+// rising lesson, watch closely, the picture level, the review quiz with its state, and the
+// study book's browser, with the still picture's permission. The chain itself is in
+// RuzuvodPlayer_Dispatch.cpp; the voice handler is with the recitation.
 //
-// Sections: the still picture's permission; the rising lesson; watch closely; the picture
-// level; the review quiz; the study book.
+// Sections: the commentary; the still picture's permission; the rising lesson; watch closely;
+// the picture level; the review quiz; the study book.
 #include <algorithm>
 #include <cmath>
 
 #include "content/MotionLessons.h"
 #include "controller/RuzuvodPlayer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 
 namespace devezer {
@@ -24,6 +26,65 @@ constexpr float longestSampleStep = 0.089f;  // s of the unscaled step the sampl
 bool InRange(C cmd, C first, C last) { return cmd >= first && cmd <= last; }
 bool Pours(Stage s) { return s == Stage::BedWash || s == Stage::Wash; }
 }  // namespace
+
+// --- The commentary ------------------------------------------------------------------------------------
+
+bool RuzuvodPlayer::CommentaryCommand(Command cmd) {
+    if (cmd == C::OpenCommentary) {
+        if (!CurrentCommentary()) return commentaryHeld;
+        if (pronunciation) pronunciation->Stop();
+        paused = true;
+        commentaryOpen = true;
+        selectedHebrew = requestedSelection;
+        commentaryHeld = true;
+        Freeze();
+        return true;
+    }
+    if (!commentaryHeld) return false;
+    // While a commentary holds the reading it takes every command.
+    switch (cmd) {
+        case C::Language:
+        case C::English:
+        case C::Hebrew:
+        case C::Transliteration:
+        case C::Russian:
+        case C::Cyrillic:
+            SelectText(cmd);
+            break;
+        case C::StudyLanguage:
+        case C::StudyEnglish:
+        case C::StudyHebrew:
+        case C::StudyRussian:
+            StudyControls(cmd);
+            break;
+        case C::Mute:
+        case C::Vowels:
+            LearningCommand(cmd);
+            if (voiceMuted && pronunciation) pronunciation->Stop();
+            break;
+        case C::Pronounce:
+            if (commentaryOpen) PronounceSelection();
+            break;
+        case C::ResumeReading:
+            CloseCommentary();
+            paused = false;
+            Freeze();
+            break;
+        case C::Journal:
+        case C::DismissCommentary:
+            if (pronunciation) pronunciation->Stop();
+            commentaryOpen = false;
+            if (atEnd) {
+                CloseCommentary();
+                paused = false;
+                Freeze();
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
 
 // --- The still picture's permission ---------------------------------------------------------------
 

@@ -46,6 +46,12 @@ public:
     void BeginHands() override { started.push_back("hands"); }
     void HandCommand(Command) override { started.push_back("hand command"); }
     void BedsideCommand(Command) override { started.push_back("bedside"); }
+    const ReadingStudy* CurrentCommentary() const override {
+        static const char study = 0;  // stands for the passage's commentary; only its presence counts
+        return hasCommentary ? reinterpret_cast<const ReadingStudy*>(&study) : nullptr;
+    }
+    void PronounceSelection() override { started.push_back("pronounce"); }
+    bool hasCommentary = false;
     void Picture(int index, bool remember) override {
         pictureLevel = index;
         EXPECT_TRUE(remember);
@@ -87,6 +93,10 @@ TEST(Handlers, WhichHandlerTakesTheCommand) {
         {"the wash result waits for its choice", [](Handlers& p) { p.washComplete = true; }, Command::Next,
          "Wash"},
         {"no commentary to open", [](Handlers&) {}, Command::OpenCommentary, ""},
+        {"a held commentary takes every command", [](Handlers& p) { p.commentaryHeld = true; }, Command::Use,
+         "Commentary"},
+        {"a held commentary takes a second opening", [](Handlers& p) { p.commentaryHeld = true; },
+         Command::OpenCommentary, "Commentary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +105,39 @@ TEST(Handlers, WhichHandlerTakesTheCommand) {
         Send(m, c.command);
         EXPECT_EQ(m.player->consumer, c.consumer);
     }
+}
+
+TEST(Handlers, TheCommentaryHoldsTheReadingUntilItIsLetGo) {
+    Play m;
+    Handlers& p = *m.player;
+    p.hasCommentary = true;
+    p.requestedSelection = {2, 4};
+    Send(m, Command::OpenCommentary);
+    EXPECT_TRUE(p.commentaryHeld && p.commentaryOpen && p.paused);
+    EXPECT_EQ(p.selectedHebrew, (platform::Vector2Int{2, 4}));
+    Send(m, Command::Pronounce);
+    EXPECT_EQ(p.started, std::vector<std::string>{"pronounce"});
+    Send(m, Command::Use);
+    EXPECT_EQ(p.consumer, "Commentary");
+    EXPECT_FLOAT_EQ(p.duration, 0) << "nothing starts under the commentary";
+
+    // The book's key closes the card but keeps the hold while the reading goes on.
+    Send(m, Command::Journal);
+    EXPECT_FALSE(p.commentaryOpen);
+    EXPECT_TRUE(p.commentaryHeld);
+    EXPECT_FALSE(p.journal);
+    Send(m, Command::Pronounce);
+    EXPECT_EQ(p.started.size(), 1u) << "no word spoken with the card closed";
+    Send(m, Command::ResumeReading);
+    EXPECT_FALSE(p.commentaryHeld);
+    EXPECT_FALSE(p.paused);
+
+    // At the end of the recitation the book's key lets the hold go too.
+    Send(m, Command::OpenCommentary);
+    p.atEnd = true;
+    Send(m, Command::DismissCommentary);
+    EXPECT_FALSE(p.commentaryHeld);
+    EXPECT_FALSE(p.paused);
 }
 
 TEST(Handlers, PictureCommandsChooseTheirLevel) {
