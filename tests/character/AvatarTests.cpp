@@ -310,3 +310,82 @@ TEST(StrideRhythm, TheTableIsUsedOnlyWhenItPassesEveryTest) {
 
 }  // namespace
 }  // namespace devezer
+
+namespace devezer {
+namespace {
+
+TEST(StepMachine, SwingTurnAndClearanceOfThePlantedFoot) {
+    // The swing foot's turn: eased in and out over the first and last 20.8%, complete at 0.984.
+    struct Turn {
+        float t, share;
+    };
+    for (const Turn& c : {Turn{0, 0}, Turn{0.492f, 0.5f}, Turn{0.984f, 1}, Turn{1, 1}, Turn{-1, 0}})
+        EXPECT_NEAR(WalkingAvatar::SwingTurn(c.t), c.share, 1e-5f) << c.t;
+    EXPECT_NEAR(WalkingAvatar::SwingTurn(0.3f) + WalkingAvatar::SwingTurn(0.984f - 0.3f), 1, 1e-5f) << "symmetric";
+
+    // A right swing foot planned 5 cm beside the planted left foot, level with it, is pushed out
+    // by the whole penetration once the clearance weight is full; feet well apart are untouched.
+    WalkingAvatar::Side fixed, swing;
+    fixed.sign = -1;
+    swing.sign = 1;
+    fixed.plant = {0, 0, 0};
+    const Vector3 beside{0.05f, 0, 0};
+    const Vector3 pushed = WalkingAvatar::Beside(swing, fixed, beside, 0, 1);
+    EXPECT_NEAR(pushed.x, 0.05f + (0.138f - 0.05f), 1e-4f);
+    EXPECT_NEAR(pushed.z, 0, 1e-6f);
+    EXPECT_EQ(WalkingAvatar::Beside(swing, fixed, beside, 0, 0), beside) << "no weight, no push";
+    EXPECT_EQ(WalkingAvatar::Beside(swing, fixed, {0.2f, 0, 0}, 0, 1), (Vector3{0.2f, 0, 0}));
+}
+
+TEST_F(AvatarTest, TurningOnTheSpotStepsWithTheLeadingFoot) {
+    avatar->Initialize(*bed);
+    // 20 degrees a second, standing still: not idle, and the foot on the side turned to steps
+    // first (the right one turning right).
+    for (float rate : {20.0f, -20.0f}) {
+        avatar->PlantAfterCut();
+        for (int i = 0; i < 6 && !avatar->SteppingNow(); ++i) {
+            body->GetTransform().Rotate({0, rate / 60, 0});
+            avatar->Animate(0, 1.0f / 60);
+        }
+        ASSERT_TRUE(avatar->SteppingNow()) << rate;
+        EXPECT_EQ(avatar->ActiveFoot(), rate > 0 ? 0 : 1) << rate;
+    }
+}
+
+TEST_F(AvatarTest, RisingEndsStandingWithBothFeetPlanted) {
+    avatar->Initialize(*bed);
+    const Vector3 seat = bed->Position();
+    avatar->SitToStand(seat, 0, 0);
+    EXPECT_LT((avatar->HipsBone()->Position() - seat).Magnitude(), 1e-4f) << "seated in bed";
+    EXPECT_LT(Quaternion::Angle(avatar->HipsBone()->Rotation(), Quaternion::Euler(-90, 0, 0)), 0.01f);
+    avatar->SitToStand(seat, 1, 0);
+    const Vector3 standing = body->GetTransform().Position() + Vector3{0, 0.8945f, 0};
+    EXPECT_LT((avatar->HipsBone()->Position() - standing).Magnitude(), 1e-4f);
+    EXPECT_LT(Quaternion::Angle(avatar->HipsBone()->Rotation(),
+                                Quaternion::AngleAxis(-43, Vector3::Up()) * Quaternion::Euler(-90, 0, 0)),
+              0.01f);
+    EXPECT_TRUE(avatar->FeetReady());
+    EXPECT_FALSE(avatar->SteppingNow());
+    // The corners he can be asked to check: the right side's rear one, on the waist.
+    EXPECT_EQ(avatar->ChoiceCorner(true, false), &avatar->GetSide(0).rear->Owner());
+}
+
+TEST_F(AvatarTest, TheHeadTurnsTowardAPointAheadWithinReach) {
+    avatar->Initialize(*bed);
+    const platform::Transform& t = body->GetTransform();
+    auto headTurn = [&](Vector3 local) {
+        avatar->LookToward = t.TransformPoint(local);
+        Frames(120);
+        return platform::DeltaAngle(0, avatar->HeadBone()->LocalEulerAngles().z);
+    };
+    // Ahead and to his right within a metre the head turns toward it, up to its limit; the same
+    // point 3 m away or behind him draws nothing.
+    const float near = headTurn({0.6f, 1.59f, 0.6f});
+    const float far = headTurn({1.8f, 1.59f, 1.8f});
+    const float behind = headTurn({0.3f, 1.59f, -0.6f});
+    EXPECT_GT(std::fabs(near - far), 8);
+    EXPECT_LT(std::fabs(far - behind), 3);
+}
+
+}  // namespace
+}  // namespace devezer
