@@ -11,6 +11,9 @@ namespace {
 
 constexpr int windowSize = 1024;                 // samples: 46 ms at 22,050 Hz, two and a half frames wide
 constexpr std::size_t largest = 2 * windowSize;  // the padded transform of the pitch
+// The synthesised voice keeps most of its voiced energy below 800 Hz: the lips round when
+// nearly all of it lies there (o, u) and widen when a good share lies higher (i, e).
+constexpr float roundedFrom = 0.75f, wideBelow = 0.72f;
 
 // Energy of a frame in the bands the channels read.
 struct Frame {
@@ -157,15 +160,18 @@ FaceCurves MeasureCurves(std::span<const float> samples, int rate, int poseRate)
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
         const float total = f.Total(), voiced = f.low + f.mid + 1e-12f;
-        float louder = 0;
-        for (std::size_t j = i >= 3 ? i - 3 : 0; j <= std::min(i + 3, frames.size() - 1); ++j)
-            louder = std::max(louder, frames[j].level);
+        // A closure lies between louder sound on both sides, unlike the rise and fall of a word.
+        float before = 0, after = 0;
+        for (std::size_t j = i >= 3 ? i - 3 : 0; j < i; ++j) before = std::max(before, frames[j].level);
+        for (std::size_t j = i + 1; j <= std::min(i + 3, frames.size() - 1); ++j)
+            after = std::max(after, frames[j].level);
+        const float dip = std::min(before, after) - f.level;
         const float open = f.level * voiced / total;
         const float lowShare = f.low / voiced;
         mouth[i] = {open,
-                    open > 0.05f ? Clamp01((lowShare - 0.55f) * 2.5f) * std::sqrt(f.level) : 0,
-                    open > 0.05f ? Clamp01((f.mid / voiced - 0.25f) * 2.2f) * std::sqrt(f.level) : 0,
-                    Clamp01((louder - f.level) * 2.5f) * lowShare * (louder > 0.3f ? 1.0f : 0.0f),
+                    open > 0.05f ? Clamp01((lowShare - roundedFrom) * 5) * std::sqrt(f.level) : 0,
+                    open > 0.05f ? Clamp01((wideBelow - lowShare) * 5) * std::sqrt(f.level) : 0,
+                    f.level > 0.12f ? Clamp01(dip * 3) * lowShare : 0,
                     Clamp01(f.high / total * 3) * std::sqrt(f.level),
                     Clamp01(f.top / total * 4 - 0.15f) * std::sqrt(f.level)};
     }

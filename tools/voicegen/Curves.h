@@ -4,9 +4,9 @@
 //
 // Mouth frame (6 bytes, 0..255 for 0..1):
 //   0 "Open"      loudness of the voiced sound: vowels open the lips, silence closes them;
-//   1 "Rounded"   the share of the voiced energy below 800 Hz (o, u);
-//   2 "Wide"      the share between 800 Hz and 2.5 kHz (i, e);
-//   3 "Labial"    a dip in loudness between louder frames with little treble (m, b, p);
+//   1 "Rounded"   nearly all the voiced energy below 800 Hz (o, u);
+//   2 "Wide"      a good share of it between 800 Hz and 2.5 kHz (i, e);
+//   3 "Labial"    a murmur quieter than the frames around it, with little treble (m, b, p);
 //   4 "Lift"      energy between 2.5 and 5 kHz (the tongue raised: t, d, n, l);
 //   5 "Fricative" energy above 5 kHz (s, sh, f, ch).
 // Breathing frame (3 bytes; at rest 0.45, 0, 0.5):
