@@ -7,6 +7,8 @@
 // controller's (content/RuzuvodPlayer_Recitation.cpp drives the voice, content/
 // RuzuvodPlayer_Speech.cpp turns the curves into face values); the pure helpers are here.
 #include <map>
+#include <set>
+#include <string>
 
 #include "content/BuiltInTables.h"
 #include "content/VoicePack.h"
@@ -44,6 +46,7 @@ public:
     bool atEnd = false;        // the last passage has ended; the recitation waits
     float voiceElapsed = 0;    // s, the voice clock
     int chosenWord = 0;        // the spoken word the player picked in the reading panel
+    std::set<std::string, std::less<>> brokenRecordings;  // read once and found broken
 
     // --- The playback clock -------------------------------------------------------------------
     float lastSampleTime = 0;  // s, the voice's position as last read

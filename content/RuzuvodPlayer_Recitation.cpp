@@ -139,11 +139,15 @@ void RuzuvodPlayer::BindVoice() {
     }
 
     std::shared_ptr<platform::AudioClip> clip;
-    try {
-        clip = platform::LoadClip(recording);
-    } catch (const std::exception& e) {
-        // A broken recording is read out on the frame clock, like a missing one.
-        platform::Log::Warning("The recording " + recording + " could not be played: " + e.what());
+    if (!brokenRecordings.count(recording)) {
+        try {
+            clip = platform::LoadClip(recording);
+        } catch (const std::exception& e) {
+            // A broken recording is said once and then read out on the frame clock, like a
+            // missing one.
+            brokenRecordings.insert(recording);
+            platform::Log::Warning("The recording " + recording + " could not be played: " + e.what());
+        }
     }
     if (voice) voice->SetClip(clip);
     const float estimate = static_cast<float>(Characters(passage.words[static_cast<int>(Script::English)])) /

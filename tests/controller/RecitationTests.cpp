@@ -1,13 +1,18 @@
 // The recitation in a headless morning: the voice bound to each passage, the playback clock
 // against the audio output, the recitation's commands, the voice handler, and the face values
 // that follow the voice. The game's own tables and generated voices are loaded.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Wav.h"
+#include "platform/core/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/math/MathUtil.h"
 #include "tests/controller/ControllerHarness.h"
@@ -173,6 +178,21 @@ TEST(Recitation, WithoutARecordingThePassageRunsOnTheFrameClock) {
     EXPECT_NEAR(p.voiceElapsed, 1, 1e-4f);
     p.PlayPassage(1);
     EXPECT_FLOAT_EQ(p.duration, 3) << "at least 3 s";
+
+    // A broken recording is read out on the frame clock as well, with one warning however
+    // often its passage comes round.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("devezer-voice-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Siddur");
+    std::ofstream(folder / "Siddur/unrecorded.wav") << "RIFF, but nothing after";
+    platform::Resources::SetRoots({folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    const int warnings = platform::Log::Count(platform::LogLevel::Warning);
+    for (int i = 0; i < 3; ++i) p.PlayPassage(0);
+    EXPECT_FLOAT_EQ(p.duration, 4);
+    EXPECT_EQ(p.voice->Clip(), nullptr);
+    EXPECT_EQ(platform::Log::Count(platform::LogLevel::Warning), warnings + 1);
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    std::filesystem::remove_all(folder);
     p.reading = nullptr;
 }
 
