@@ -244,8 +244,8 @@ bool RuzuvodPlayer::WatchCommand(Command cmd) {
         }
     }
 
-    // The sample clock.
-    if (watching && watchRun) {
+    // The sample clock (the bedside study has none).
+    if (watching && watchRun && stage != Stage::Wake) {
         const float speed = watchFullSpeed ? 1.0f : Pours(stage) ? 0.25f : 0.5f;
         samplePosition += std::min(UnscaledStep(), longestSampleStep) * speed / SampleDuration();
         if (samplePosition >= 1) {

@@ -244,10 +244,12 @@ TEST(WatchClosely, PracticeAndExamineGoStraightToTheSampleClock) {
         Stage stage;
         Command command;
         std::vector<std::string> started;
+        bool sources = false;  // the sheet lists the sources
     } cases[] = {
         {Stage::BedCup, Command::Practice, {"hands"}}, {Stage::BedWash, Command::Practice, {"hands"}},
         {Stage::Wash, Command::Examine, {"unwatch"}},  {Stage::Wake, Command::Examine, {"unwatch"}},
-        {Stage::Wake, Command::Next, {"bedside"}},     {Stage::Footwear, Command::Examine, {"unwatch"}},
+        {Stage::Wake, Command::Next, {"bedside"}},
+        {Stage::Wake, Command::Journal, {}, true},     {Stage::Footwear, Command::Examine, {"unwatch"}},
         {Stage::Drain, Command::Practice, {}},
     };
     for (const Case& c : cases) {
@@ -259,6 +261,7 @@ TEST(WatchClosely, PracticeAndExamineGoStraightToTheSampleClock) {
         p.watchRun = true;
         p.samplePosition = 0.5f;
         p.sampleShoe = 3;
+        p.watchSources = c.sources;
         Send(m, c.command);
         EXPECT_EQ(p.consumer, "Watch");
         EXPECT_EQ(p.started, c.started);
