@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/Errors.h"
+#include "platform/scene/JsonValues.h"
 
 namespace platform {
 
@@ -40,15 +41,17 @@ bool ComponentSettings::Has(std::string_view key) const { return Get(key) != nul
 float ComponentSettings::Float(std::string_view key, float fallback) const {
     const nlohmann::json* v = Get(key);
     if (!v) return fallback;
-    if (!v->is_number()) Fail(key, "is not a number");
-    return v->get<float>();
+    const std::optional<float> f = JsonFloat(*v);
+    if (!f) Fail(key, v->is_number() ? "is out of range" : "is not a number");
+    return *f;
 }
 
 int ComponentSettings::Int(std::string_view key, int fallback) const {
     const nlohmann::json* v = Get(key);
     if (!v) return fallback;
-    if (!v->is_number_integer()) Fail(key, "is not a whole number");
-    return v->get<int>();
+    const std::optional<int> i = JsonInt(*v);
+    if (!i) Fail(key, v->is_number_integer() ? "is out of range" : "is not a whole number");
+    return *i;
 }
 
 bool ComponentSettings::Bool(std::string_view key, bool fallback) const {
@@ -68,18 +71,23 @@ std::string ComponentSettings::String(std::string_view key, std::string fallback
 Vector3 ComponentSettings::Vector(std::string_view key, Vector3 fallback) const {
     const nlohmann::json* v = Get(key);
     if (!v) return fallback;
-    if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() || !(*v)[2].is_number())
-        Fail(key, "is not three numbers");
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+    if (!v->is_array() || v->size() != 3) Fail(key, "is not three numbers");
+    const std::optional<float> x = JsonFloat((*v)[0]), y = JsonFloat((*v)[1]), z = JsonFloat((*v)[2]);
+    if (!x || !y || !z) Fail(key, "is not three numbers in range");
+    return {*x, *y, *z};
 }
 
 Color ComponentSettings::ColorValue(std::string_view key, Color fallback) const {
     const nlohmann::json* v = Get(key);
     if (!v) return fallback;
     if (!v->is_array() || (v->size() != 3 && v->size() != 4)) Fail(key, "is not a colour");
-    for (const auto& c : *v)
-        if (!c.is_number()) Fail(key, "is not a colour");
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
+    float c[4] = {1, 1, 1, 1};
+    for (std::size_t k = 0; k < v->size(); ++k) {
+        const std::optional<float> f = JsonFloat((*v)[k]);
+        if (!f) Fail(key, "is not a colour");
+        c[k] = *f;
+    }
+    return {c[0], c[1], c[2], c[3]};
 }
 
 SceneObject* ComponentSettings::Object(std::string_view key) const {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/scene/GltfFrame.h"
+#include "platform/scene/JsonValues.h"
 
 // Contents: loading through tinygltf with file access refused; accessor reading with bounds
 // checks; meshes; materials; skins, cameras and lights; nodes and the hierarchy.
@@ -18,12 +19,22 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The most bytes an accessor without a buffer view may stand for (it is read as zeros).
+constexpr std::uint64_t MaxZeroBytes = 16u << 20;
+
 class Reader {
 public:
     Reader(const tinygltf::Model& model, std::string_view what) : m(model), name(what) {}
 
     [[noreturn]] void Fail(const std::string& reason) const {
         throw InvalidDataError("Invalid model " + name + ": " + reason);
+    }
+
+    // A number of the file as a float; a value outside float's range fails naming `what`.
+    float Number(double v, const std::string& what) const {
+        const std::optional<float> f = FloatOf(v);
+        if (!f) Fail(what + " is out of range");
+        return *f;
     }
 
     Json Extras(const std::string& text) const {
@@ -103,7 +114,10 @@ private:
         if (size <= 0) Fail(label + " has an unknown component type");
         const std::size_t element = static_cast<std::size_t>(size) * comps;
         if (a.bufferView < 0) {
-            // No data: every element is zero.
+            // No data: every element is zero. With nothing to hold them, the elements are
+            // bounded before any is made.
+            if (static_cast<std::uint64_t>(a.count) * element > MaxZeroBytes)
+                Fail(label + " has no data for its " + std::to_string(a.count) + " elements");
             const std::vector<std::uint8_t> zero(element, 0);
             for (std::size_t i = 0; i < a.count; ++i) each(zero.data(), a.componentType);
             return;
@@ -321,7 +335,7 @@ ImportedMesh ReadMesh(const Reader& r, const tinygltf::Model& model, const tinyg
     }
     mesh.weights.assign(mesh.shapes.size(), 0.0f);
     for (std::size_t i = 0; i < src.weights.size() && i < mesh.weights.size(); ++i)
-        mesh.weights[i] = static_cast<float>(src.weights[i] * 100.0);
+        mesh.weights[i] = r.Number(src.weights[i] * 100.0, label + " weights");
     return mesh;
 }
 
@@ -329,14 +343,15 @@ ImportedMaterial ReadMaterial(const Reader& r, const tinygltf::Material& src) {
     ImportedMaterial m;
     m.name = src.name;
     const auto& pbr = src.pbrMetallicRoughness;
+    const std::string label = "material \"" + src.name + "\"";
     if (pbr.baseColorFactor.size() == 4) {
-        m.color = Color{static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
-                        static_cast<float>(pbr.baseColorFactor[2]), 1}
-                      .Gamma();
-        m.color.a = static_cast<float>(pbr.baseColorFactor[3]);
+        const auto& f = pbr.baseColorFactor;
+        const std::string what = label + " colour";
+        m.color = Color{r.Number(f[0], what), r.Number(f[1], what), r.Number(f[2], what), 1}.Gamma();
+        m.color.a = r.Number(f[3], what);
     }
-    m.metallic = static_cast<float>(pbr.metallicFactor);
-    m.smoothness = 1.0f - static_cast<float>(pbr.roughnessFactor);
+    m.metallic = r.Number(pbr.metallicFactor, label + " metallic");
+    m.smoothness = 1.0f - r.Number(pbr.roughnessFactor, label + " roughness");
     m.doubleSided = src.doubleSided;
     m.transparent = src.alphaMode == "BLEND";
     const Json ex = r.Extras(src.extras_json_string);
@@ -351,9 +366,9 @@ ImportedMaterial ReadMaterial(const Reader& r, const tinygltf::Material& src) {
     return m;
 }
 
-Matrix4x4 ToMatrix(const std::vector<double>& d) {
+Matrix4x4 ToMatrix(const Reader& r, const std::vector<double>& d, const std::string& what) {
     Matrix4x4 m;
-    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(d[i]);
+    for (int i = 0; i < 16; ++i) m.m[i] = r.Number(d[i], what);
     return m;
 }
 
@@ -419,22 +434,30 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
 
     for (const tinygltf::Camera& c : src.cameras) {
         ImportedCamera cam;
+        const std::string label = "camera \"" + c.name + "\"";
         if (c.type == "orthographic") {
             cam.orthographic = true;
-            cam.orthographicSize = static_cast<float>(c.orthographic.ymag);
-            cam.nearClip = static_cast<float>(c.orthographic.znear);
-            cam.farClip = static_cast<float>(c.orthographic.zfar);
+            cam.orthographicSize = r.Number(c.orthographic.ymag, label + " size");
+            cam.nearClip = r.Number(c.orthographic.znear, label + " near plane");
+            cam.farClip = r.Number(c.orthographic.zfar, label + " far plane");
         } else {
-            cam.fieldOfView = static_cast<float>(c.perspective.yfov) * Rad2Deg;
-            cam.nearClip = static_cast<float>(c.perspective.znear);
-            cam.farClip = c.perspective.zfar > 0 ? static_cast<float>(c.perspective.zfar) : 1000.0f;
+            cam.fieldOfView = r.Number(c.perspective.yfov * Rad2Deg, label + " field of view");
+            cam.nearClip = r.Number(c.perspective.znear, label + " near plane");
+            cam.farClip = c.perspective.zfar > 0 ? r.Number(c.perspective.zfar, label + " far plane") : 1000.0f;
         }
         const Json ex = r.Extras(c.extras_json_string);
-        cam.main = ex.value("main", false);
+        if (const auto main = ex.find("main"); main != ex.end()) {
+            if (!main->is_boolean()) r.Fail(label + " extras \"main\" is not true or false");
+            cam.main = main->get<bool>();
+        }
         if (ex.contains("background") && ex["background"].is_array() && ex["background"].size() == 4) {
             cam.hasBackground = true;
-            for (int k = 0; k < 4; ++k)
-                (&cam.background.r)[k] = ex["background"][k].is_number() ? ex["background"][k].get<float>() : 0;
+            for (int k = 0; k < 4; ++k) {
+                const Json& v = ex["background"][k];
+                const std::optional<float> f = JsonFloat(v);
+                if (v.is_number() && !f) r.Fail(label + " background is out of range");
+                (&cam.background.r)[k] = f.value_or(0);
+            }
         }
         out.cameras.push_back(cam);
     }
@@ -445,14 +468,15 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
         light.kind = l.type == "directional" ? ImportedLightKind::Directional
                      : l.type == "spot"      ? ImportedLightKind::Spot
                                              : ImportedLightKind::Point;
+        const std::string label = "light \"" + l.name + "\"";
         if (l.color.size() >= 3)
-            light.color = Color{static_cast<float>(l.color[0]), static_cast<float>(l.color[1]),
-                                static_cast<float>(l.color[2]), 1}
+            light.color = Color{r.Number(l.color[0], label + " colour"), r.Number(l.color[1], label + " colour"),
+                                r.Number(l.color[2], label + " colour"), 1}
                               .Gamma();
-        light.intensity = static_cast<float>(l.intensity);
-        light.range = static_cast<float>(l.range);
-        light.spotAngle = 2 * static_cast<float>(l.spot.outerConeAngle) * Rad2Deg;
-        light.innerSpotAngle = 2 * static_cast<float>(l.spot.innerConeAngle) * Rad2Deg;
+        light.intensity = r.Number(l.intensity, label + " intensity");
+        light.range = r.Number(l.range, label + " range");
+        light.spotAngle = r.Number(2 * l.spot.outerConeAngle * Rad2Deg, label + " cone");
+        light.innerSpotAngle = r.Number(2 * l.spot.innerConeAngle * Rad2Deg, label + " cone");
         light.extras = r.Extras(l.extras_json_string);
         out.lights.push_back(std::move(light));
     }
@@ -464,20 +488,22 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
         node.name = n.name;
         const std::string label = "node \"" + n.name + "\"";
         if (n.matrix.size() == 16) {
-            const Matrix4x4 m = gltf::MirrorMatrix(ToMatrix(n.matrix));
+            const Matrix4x4 m = gltf::MirrorMatrix(ToMatrix(r, n.matrix, label + " matrix"));
             node.position = m.Position();
             node.rotation = m.Rotation();
             node.scale = m.LossyScale();
         } else {
+            auto number = [&](double v, const char* what) { return r.Number(v, label + " " + what); };
             if (n.translation.size() == 3)
-                node.position = gltf::MirrorPoint({static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
-                                                   static_cast<float>(n.translation[2])});
+                node.position = gltf::MirrorPoint({number(n.translation[0], "translation"),
+                                                   number(n.translation[1], "translation"),
+                                                   number(n.translation[2], "translation")});
             if (n.rotation.size() == 4)
                 node.rotation = Quaternion::Normalize(gltf::MirrorRotation(
-                    {static_cast<float>(n.rotation[0]), static_cast<float>(n.rotation[1]),
-                     static_cast<float>(n.rotation[2]), static_cast<float>(n.rotation[3])}));
+                    {number(n.rotation[0], "rotation"), number(n.rotation[1], "rotation"),
+                     number(n.rotation[2], "rotation"), number(n.rotation[3], "rotation")}));
             if (n.scale.size() == 3)
-                node.scale = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])};
+                node.scale = {number(n.scale[0], "scale"), number(n.scale[1], "scale"), number(n.scale[2], "scale")};
         }
         if (n.mesh >= static_cast<int>(out.meshes.size())) r.Fail(label + " names a missing mesh");
         if (n.skin >= static_cast<int>(out.skins.size())) r.Fail(label + " names a missing skin");
@@ -485,12 +511,15 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
         node.mesh = n.mesh;
         node.skin = n.skin;
         node.camera = n.camera;
-        for (double w : n.weights) node.weights.push_back(static_cast<float>(w * 100.0));
+        for (double w : n.weights) node.weights.push_back(r.Number(w * 100.0, label + " weights"));
         const auto ext = n.extensions.find("KHR_lights_punctual");
         if (ext != n.extensions.end() && ext->second.Has("light")) {
-            const int light = ext->second.Get("light").GetNumberAsInt();
-            if (light < 0 || light >= static_cast<int>(out.lights.size())) r.Fail(label + " names a missing light");
-            node.light = light;
+            // The index as the number it is, checked before it becomes an int.
+            const tinygltf::Value& v = ext->second.Get("light");
+            const double light = v.IsNumber() ? v.GetNumberAsDouble() : -1;
+            if (!(light >= 0 && light < static_cast<double>(out.lights.size())) || light != std::floor(light))
+                r.Fail(label + " names a missing light");
+            node.light = static_cast<int>(light);
         }
         node.extras = r.Extras(n.extras_json_string);
         for (int c : n.children) {

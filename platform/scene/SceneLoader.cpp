@@ -21,6 +21,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/AssetHold.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/JsonValues.h"
 
 // Contents: the platform's own component types; a file's meshes, materials and textures;
 // building a file's objects (poses, layers, colliders, renderers, cameras, lights, components,
@@ -69,11 +70,20 @@ void RegisterPlatformTypes() {
     });
 }
 
-Vector3 Vec3(const Json& j, Vector3 fallback) {
-    if (!j.is_array() || j.size() != 3) return fallback;
-    for (const Json& c : j)
-        if (!c.is_number()) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+// Three numbers in float's range, or nullopt.
+std::optional<Vector3> Vec3(const Json& j) {
+    if (!j.is_array() || j.size() != 3) return std::nullopt;
+    const std::optional<float> x = JsonFloat(j[0]), y = JsonFloat(j[1]), z = JsonFloat(j[2]);
+    if (!x || !y || !z) return std::nullopt;
+    return Vector3{*x, *y, *z};
+}
+
+// The text at key, the fallback when absent; nullopt when it is there but not a text.
+std::optional<std::string> Text(const Json& object, const char* key, const char* fallback) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::string(fallback);
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
 }
 
 std::shared_ptr<Texture2D> TextureFor(FileAssets& assets, const std::string& path) {
@@ -84,7 +94,7 @@ std::shared_ptr<Texture2D> TextureFor(FileAssets& assets, const std::string& pat
     return t;
 }
 
-void MakeMaterials(FileAssets& assets, const ImportedModel& model) {
+void MakeMaterials(FileAssets& assets, const ImportedModel& model, const std::string& what) {
     if (assets.materialsMade) return;
     assets.materialsMade = true;
     for (const ImportedMaterial& m : model.materials) {
@@ -105,12 +115,19 @@ void MakeMaterials(FileAssets& assets, const ImportedModel& model) {
         }
         for (const auto& [property, path] : m.textures)
             if (std::shared_ptr<Texture2D> t = TextureFor(assets, path)) mat->SetTexture(property, t.get());
+        auto number = [&](const std::string& property, const Json& value) {
+            const std::optional<float> f = JsonFloat(value);
+            if (value.is_number() && !f)
+                throw InvalidDataError("Invalid model " + what + ": material \"" + m.name + "\" property " + property +
+                                       " is out of range");
+            return f.value_or(0);
+        };
         for (const auto& [property, value] : m.properties.items()) {
             if (value.is_number()) {
-                mat->SetFloat(property, value.get<float>());
+                mat->SetFloat(property, number(property, value));
             } else if (value.is_array() && value.size() >= 2 && value.size() <= 4) {
                 Vector4 v{};
-                for (std::size_t i = 0; i < value.size(); ++i) v[static_cast<int>(i)] = value[i].is_number() ? value[i].get<float>() : 0;
+                for (std::size_t i = 0; i < value.size(); ++i) v[static_cast<int>(i)] = number(property, value[i]);
                 mat->SetVector(property, v);
             }
         }
@@ -178,6 +195,22 @@ public:
         RegisterPlatformTypes();
         objects.assign(model.nodes.size(), nullptr);
         try {
+            try {
+                Place(parent, activate);
+            } catch (const Json::exception& e) {
+                // Every value is checked where it is read; this is the net below those checks,
+                // so that no error leaves without the file's name.
+                throw InvalidDataError("Invalid model " + name + ": " + e.what());
+            }
+        } catch (...) {
+            for (SceneObject* r : roots) scene.DestroyImmediate(r);
+            throw;
+        }
+        return roots;
+    }
+
+    void Place(Transform* parent, bool activate) {
+        {
             std::set<int> visiting;
             for (int r : model.roots) {
                 SceneObject* o = Create(r, parent, visiting);
@@ -190,11 +223,7 @@ public:
                 if (objects[i]) AddComponents(static_cast<int>(i));
             if (activate)
                 for (std::size_t k = 0; k < roots.size(); ++k) roots[k]->SetActive(ActiveFlag(model.roots[k]));
-        } catch (...) {
-            for (SceneObject* r : roots) scene.DestroyImmediate(r);
-            throw;
         }
-        return roots;
     }
 
     // The authored active flag of a file node.
@@ -231,16 +260,31 @@ private:
         SceneObject& o = *objects[node];
         const Json& ex = n.extras;
         if (const auto it = ex.find("layer"); it != ex.end()) {
-            if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31) Fail(node, "a layer outside 0..31");
-            o.SetLayer(it->get<int>());
+            const std::optional<int> layer = JsonInt(*it);
+            if (!layer || *layer < 0 || *layer > 31) Fail(node, "a layer outside 0..31");
+            o.SetLayer(*layer);
         }
         if (const auto it = ex.find("colliders"); it != ex.end()) {
             if (!it->is_array()) Fail(node, "colliders that are not a list");
             for (const Json& c : *it) {
-                const std::string type = c.value("type", "box");
-                if (type != "box") Fail(node, "an unknown collider type \"" + type + "\"");
-                auto* box = o.AddComponent<BoxCollider>(Vec3(c.value("center", Json()), {}), Vec3(c.value("size", Json()), {1, 1, 1}));
-                if (c.value("trigger", false)) box->SetTrigger(true);
+                if (!c.is_object()) Fail(node, "a collider that is not an object");
+                const std::optional<std::string> type = Text(c, "type", "box");
+                if (type != "box") Fail(node, "an unknown collider type");
+                auto vector = [&](const char* key, Vector3 fallback) {
+                    const auto v = c.find(key);
+                    if (v == c.end()) return fallback;
+                    const std::optional<Vector3> value = Vec3(*v);
+                    if (!value) Fail(node, std::string("a collider ") + key + " that is not three numbers in range");
+                    return *value;
+                };
+                const Vector3 center = vector("center", {}), size = vector("size", {1, 1, 1});
+                bool trigger = false;
+                if (const auto t = c.find("trigger"); t != c.end()) {
+                    if (!t->is_boolean()) Fail(node, "a collider trigger that is not true or false");
+                    trigger = t->get<bool>();
+                }
+                auto* box = o.AddComponent<BoxCollider>(center, size);
+                if (trigger) box->SetTrigger(true);
             }
         }
         if (n.mesh >= 0) AddRenderer(node);
@@ -252,7 +296,7 @@ private:
         const ImportedNode& n = model.nodes[node];
         SceneObject& o = *objects[node];
         const Json& ex = n.extras;
-        MakeMaterials(*assets, model);
+        MakeMaterials(*assets, model, name);
         const std::shared_ptr<Mesh> mesh = MeshFor(*assets, model, n.mesh, n.skin, name);
         auto* hold = o.GetComponent<AssetHold>();
         if (!hold) hold = o.AddComponent<AssetHold>();
@@ -289,11 +333,12 @@ private:
             r = o.AddComponent<MeshRenderer>();
         }
         r->SetSharedMaterials(slots);
-        const std::string shadows = ex.value("shadows", std::string("on"));
+        const std::optional<std::string> shadows = Text(ex, "shadows", "on");
+        if (!shadows) Fail(node, "a shadow mode that is not a text");
         if (shadows == "off") r->SetShadowCasting(ShadowCastingMode::Off);
         else if (shadows == "twoSided") r->SetShadowCasting(ShadowCastingMode::TwoSided);
         else if (shadows == "shadowsOnly") r->SetShadowCasting(ShadowCastingMode::ShadowsOnly);
-        else if (shadows != "on") Fail(node, "an unknown shadow mode \"" + shadows + "\"");
+        else if (shadows != "on") Fail(node, "an unknown shadow mode \"" + *shadows + "\"");
         if (ex.contains("receiveShadows") && ex["receiveShadows"].is_boolean()) r->SetReceiveShadows(ex["receiveShadows"].get<bool>());
         if (ex.contains("rendererEnabled") && ex["rendererEnabled"].is_boolean()) r->SetEnabled(ex["rendererEnabled"].get<bool>());
         // Meshes stay readable unless the file lets them go to the device alone.
@@ -332,12 +377,19 @@ private:
             light->SetInnerSpotAngle(l.innerSpotAngle);
         }
         const Json& ex = l.extras;
-        const std::string shadows = ex.value("shadows", std::string("none"));
+        const std::optional<std::string> shadows = Text(ex, "shadows", "none");
+        if (!shadows) Fail(node, "a light shadow mode that is not a text");
         light->SetShadows(shadows == "soft" ? LightShadows::Soft : shadows == "hard" ? LightShadows::Hard : LightShadows::None);
-        if (ex.contains("shadowStrength") && ex["shadowStrength"].is_number()) light->SetShadowStrength(ex["shadowStrength"].get<float>());
-        if (ex.contains("shadowBias") && ex["shadowBias"].is_number()) light->SetShadowBias(ex["shadowBias"].get<float>());
-        if (ex.contains("shadowNormalBias") && ex["shadowNormalBias"].is_number())
-            light->SetShadowNormalBias(ex["shadowNormalBias"].get<float>());
+        auto number = [&](const char* key, void (Light::*set)(float)) {
+            const auto it = ex.find(key);
+            if (it == ex.end() || !it->is_number()) return;
+            const std::optional<float> f = JsonFloat(*it);
+            if (!f) Fail(node, std::string("a light ") + key + " out of range");
+            (light->*set)(*f);
+        };
+        number("shadowStrength", &Light::SetShadowStrength);
+        number("shadowBias", &Light::SetShadowBias);
+        number("shadowNormalBias", &Light::SetShadowNormalBias);
     }
 
     void AddComponents(int node) {
@@ -398,30 +450,43 @@ std::optional<std::vector<std::uint8_t>> ReadModelFile(std::string_view path) {
 }  // namespace
 
 namespace {
-// A scene's ambient light, when the file gives one.
-void ApplyEnvironment(const ImportedModel& model) {
+// A scene's ambient light, when the file gives one, from the settings in place.
+std::optional<AmbientSettings> Environment(const ImportedModel& model, std::string_view name) {
     const Json& ex = model.sceneExtras;
-    if (!ex.contains("ambient") || !ex["ambient"].is_object()) return;
+    if (!ex.contains("ambient") || !ex["ambient"].is_object()) return std::nullopt;
     const Json& a = ex["ambient"];
+    auto fail = [&](const std::string& why) {
+        return InvalidDataError("Invalid model " + std::string(name) + ": the scene's ambient " + why);
+    };
+    auto number = [&](const Json& v, const char* what) {
+        const std::optional<float> f = JsonFloat(v);
+        if (v.is_number() && !f) throw fail(std::string(what) + " is out of range");
+        return f.value_or(0);
+    };
+    AmbientSettings next = RenderSettings::Ambient();
     auto colour = [&](const char* key, Color fallback) {
         if (!a.contains(key) || !a[key].is_array() || a[key].size() < 3) return fallback;
         Color c{1, 1, 1, 1};
-        for (int k = 0; k < 3; ++k) (&c.r)[k] = a[key][k].is_number() ? a[key][k].get<float>() : 0;
+        for (int k = 0; k < 3; ++k) (&c.r)[k] = number(a[key][k], key);
         return c;
     };
-    AmbientSettings& ambient = RenderSettings::Ambient();
-    ambient.mode = a.value("mode", std::string("trilight")) == "flat" ? AmbientMode::Flat : AmbientMode::Trilight;
-    ambient.sky = colour("sky", ambient.sky);
-    ambient.equator = colour("equator", ambient.equator);
-    ambient.ground = colour("ground", ambient.ground);
-    if (a.contains("intensity") && a["intensity"].is_number()) ambient.intensity = a["intensity"].get<float>();
+    const std::optional<std::string> mode = Text(a, "mode", "trilight");
+    if (!mode) throw fail("mode is not a text");
+    next.mode = mode == "flat" ? AmbientMode::Flat : AmbientMode::Trilight;
+    next.sky = colour("sky", next.sky);
+    next.equator = colour("equator", next.equator);
+    next.ground = colour("ground", next.ground);
+    if (a.contains("intensity") && a["intensity"].is_number()) next.intensity = number(a["intensity"], "intensity");
+    return next;
 }
 }  // namespace
 
 std::vector<SceneObject*> SceneLoader::Build(Scene& scene, const ImportedModel& model, std::string_view name,
                                              Transform* parent) {
+    // The environment is read first, so a bad one leaves no objects behind.
+    const std::optional<AmbientSettings> ambient = Environment(model, name);
     std::vector<SceneObject*> roots = Builder(scene, model, name).Run(parent, true);
-    ApplyEnvironment(model);
+    if (ambient) RenderSettings::Ambient() = *ambient;
     return roots;
 }
 

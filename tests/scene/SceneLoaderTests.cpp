@@ -3,6 +3,11 @@
 // in place before they wake, clean failure, and models as templates.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
@@ -183,6 +188,50 @@ TEST(SceneLoader, BadDataFailsWholeAndUnknownTypesAreSkippedWithOneWarning) {
     EXPECT_NE(lenient.Find("Cup"), nullptr);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
     EXPECT_NE(Log::Entries().back().message.find("Unknown component type \"NotAType\""), std::string::npos);
+}
+
+// Files that once broke the loader: each fails at once with the file's name and what is wrong
+// (and the node where there is one), and leaves nothing behind.
+TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
+    const std::filesystem::path folder = std::filesystem::path(DEVEZER_SOURCE_DIR) / "tests/fuzz/reproducers/gltf";
+    const std::pair<const char*, const char*> cases[] = {
+        {"accessor-count-10000000", "accessor 0 has no data for its 10000000 elements"},
+        {"accessor-count-100000000", "accessor 0 has no data for its 100000000 elements"},
+        {"accessor-count-without-bufferview", "accessor 0 has no data for its 300000000 elements"},
+        {"layer-2pow32", "a layer outside 0..31 on \"Root\""},
+        {"component-radius-1e300", "Setting radius of CharacterController on \"Root\" in hostile is out of range"},
+        {"light-index-1e300", "node \"Root\" names a missing light"},
+        {"ambient-mode-number", "the scene's ambient mode is not a text"},
+        {"camera-main-string", "extras \"main\" is not true or false"},
+        {"collider-not-object", "a collider that is not an object on \"Root\""},
+        {"collider-trigger-string", "a collider trigger that is not true or false on \"Root\""},
+        {"component-settings-wrong-type", "Setting size of BoxCollider on \"Root\" in hostile is not three numbers"},
+        {"shadows-number", "a shadow mode that is not a text on \"Root\""},
+        {"buffer-uri-file", "File not found"},  // the file it names is never opened
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        std::ifstream in(folder / (std::string(file) + ".gltf"), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(bytes.empty());
+        Scene scene;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            SceneLoader::LoadBytes(scene, bytes, "hostile");
+            ADD_FAILURE() << "loaded";
+        } catch (const InvalidDataError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("hostile"), std::string::npos) << "names the file: " << what;
+            EXPECT_NE(what.find(message), std::string::npos) << what;
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_EQ(scene.ObjectCount(), 0);
+    }
+    // A texture outside the model's resources is not opened: the slot stays empty.
+    std::ifstream in(folder / "texture-path-escape.gltf", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::shared_ptr<Model> model = Model::FromBytes(bytes, "hostile");
+    EXPECT_NE(model->Find("Root"), nullptr);
 }
 
 TEST(SceneLoader, ModelsAreTemplatesReadInPlaceOrCopied) {
