@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -10,20 +11,52 @@
 
 namespace platform {
 
-Image DecodePng(std::span<const std::uint8_t> bytes) {
+namespace {
+std::uint32_t BigEndian(std::span<const std::uint8_t> b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+}  // namespace
+
+Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
+    auto fail = [&](const std::string& why) {
+        return InvalidDataError((name.empty() ? std::string() : std::string(name) + ": ") + "Invalid PNG image" +
+                                (why.empty() ? "" : " (" + why + ")"));
+    };
+    // The header is looked at before anything is allocated: the signature and the IHDR chunk.
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 33 || !std::equal(std::begin(signature), std::end(signature), bytes.begin()) ||
+        BigEndian(bytes, 12) != 0x49484452u)  // "IHDR"
+        throw fail("");
+    const std::uint64_t width = BigEndian(bytes, 16), height = BigEndian(bytes, 20);
+    if (width == 0 || height == 0 || width > MaxPngSide || height > MaxPngSide)
+        throw fail(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+                   std::to_string(MaxPngSide) + " a side");
+    // Deflate packs at most about 1,032 bytes into one, so a file far smaller than its rows
+    // need cannot hold them; it is refused before the rows are made.
+    const int depth = bytes[24], colour = bytes[25];
+    const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    const std::uint64_t rows = height * (1 + (width * static_cast<std::uint64_t>(channels * depth) + 7) / 8);
+    if (rows > static_cast<std::uint64_t>(bytes.size()) * 1100 + 4096)
+        throw fail("its rows need " + std::to_string(rows) + " bytes, more than " + std::to_string(bytes.size()) +
+                   " bytes of data can hold");
+
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        throw InvalidDataError("Invalid PNG image");
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) throw fail(image.message);
+    if (image.width != width || image.height != height) {
+        png_image_free(&image);
+        throw fail("");
+    }
     image.format = PNG_FORMAT_RGBA;
     Image out;
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    out.rgba.resize(static_cast<std::size_t>(width * height * 4));
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+        const std::string why = image.message;
         png_image_free(&image);
-        throw InvalidDataError("Invalid PNG image");
+        throw fail(why);
     }
     return out;
 }

@@ -324,8 +324,9 @@ void PixelTexture::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
 Texture2D::Texture2D(int w, int h, TextureFormat f, bool mipChain, bool linear)
     : PixelTexture(TextureDimension::Tex2D, w, h, 1, f, mipChain, !linear) {}
 
-std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png, bool linear, bool mipChain) {
-    const Image image = DecodePng(png);
+std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png, bool linear, bool mipChain,
+                                              std::string_view name) {
+    const Image image = DecodePng(png, name);
     auto t = std::make_unique<Texture2D>(image.width, image.height, TextureFormat::RGBA8, mipChain, linear);
     // PNG rows run top first; textures store the bottom row first.
     std::vector<std::uint8_t> flipped(image.rgba.size());
@@ -342,7 +343,7 @@ std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, b
     if (!file) return nullptr;
     const auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
-    auto t = FromPng(*bytes, linear, mipChain);
+    auto t = FromPng(*bytes, linear, mipChain, file->string());
     t->SetName(std::string(path));
     return t;
 }
@@ -511,7 +512,7 @@ std::unique_ptr<Cubemap> Cubemap::Load(std::string_view path, bool linear) {
     if (!file) return nullptr;
     const auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
-    const Image image = DecodePng(*bytes);
+    const Image image = DecodePng(*bytes, file->string());
     const int size = image.height;
     if (size < 1 || image.width != size * 6) throw InvalidDataError("Invalid cubemap strip");
     auto cube = std::make_unique<Cubemap>(size, TextureFormat::RGBA8, true, linear);

@@ -154,9 +154,9 @@ public:
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA8, bool mipChain = false,
               bool linear = false);
 
-    // From PNG bytes as RGBA8. Throws InvalidDataError("Invalid PNG image").
+    // From PNG bytes as RGBA8. Throws InvalidDataError(name + ": Invalid PNG image (why)").
     static std::unique_ptr<Texture2D> FromPng(std::span<const std::uint8_t> png, bool linear = false,
-                                              bool mipChain = true);
+                                              bool mipChain = true, std::string_view name = {});
     // From a PNG resource by path without extension; nullptr when it does not exist. Throws like
     // FromPng for a broken file.
     static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false,
