@@ -1,5 +1,6 @@
 #include "platform/audio/Wav.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,9 +68,8 @@ float Sample(const std::uint8_t* p, const Format& f) {
         }
     }
 }
-}  // namespace
 
-std::shared_ptr<AudioClip> ReadWav(std::span<const std::uint8_t> bytes, std::string name) {
+std::shared_ptr<AudioClip> ReadRiff(std::span<const std::uint8_t> bytes, const std::string& name) {
     BinaryReader in(bytes);
     if (bytes.size() < 12 || in.ReadU32() != FourCC("RIFF")) throw InvalidDataError("Expected RIFF WAVE");
     in.Skip(4);  // the RIFF size; the chunks themselves are checked against the bytes there are
@@ -91,8 +91,11 @@ std::shared_ptr<AudioClip> ReadWav(std::span<const std::uint8_t> bytes, std::str
                 throw InvalidDataError("Incomplete audio data");
             const auto raw = in.ReadBytes(frames * frameBytes);
             std::vector<float> samples(frames * static_cast<std::size_t>(format.channels));
-            for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(raw.data() + i * width, format);
-            auto clip = AudioClip::Create(std::move(name), static_cast<int>(frames), format.channels, format.rate);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = Sample(raw.data() + i * width, format);
+                if (!std::isfinite(samples[i])) throw InvalidDataError("Audio sample that is not a finite number");
+            }
+            auto clip = AudioClip::Create(name, static_cast<int>(frames), format.channels, format.rate);
             clip->SetData(samples);
             return clip;
         } else {
@@ -104,13 +107,29 @@ std::shared_ptr<AudioClip> ReadWav(std::span<const std::uint8_t> bytes, std::str
     throw InvalidDataError("Incomplete audio data");
 }
 
+// The clip, or the reader's error with the file it came from in front.
+std::shared_ptr<AudioClip> ReadFrom(std::span<const std::uint8_t> bytes, const std::string& name,
+                                    const std::string& from) {
+    try {
+        return ReadRiff(bytes, name);
+    } catch (const InvalidDataError& e) {
+        throw InvalidDataError(from + ": " + e.what());
+    }
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> ReadWav(std::span<const std::uint8_t> bytes, std::string name) {
+    return ReadFrom(bytes, name, name);
+}
+
 std::shared_ptr<AudioClip> LoadClip(std::string_view path) {
     const auto file = Resources::Locate(path, {".wav"});
     if (!file) return nullptr;
     const auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
     const std::size_t slash = path.find_last_of('/');
-    return ReadWav(*bytes, std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+    return ReadFrom(*bytes, std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
+                    file->string());
 }
 
 }  // namespace platform

@@ -78,6 +78,11 @@ TEST(Wav, BrokenFilesFailWithTheirMessage) {
     cut.resize(cut.size() - 3);  // the data chunk says more than there is
     std::vector<std::uint8_t> dataFirst(good.begin(), good.begin() + 12);
     dataFirst.insert(dataFirst.end(), good.begin() + 36, good.end());
+    // Float samples that are not numbers, then infinite.
+    auto nan = EncodeWav(mono, 1, 8000, WavSamples::Float32), infinite = nan;
+    const std::size_t data = nan.size() - 16;
+    for (auto [bytes, bits] : {std::pair{&nan, 0x7FC00000u}, std::pair{&infinite, 0xFF800000u}})
+        for (int k = 0; k < 4; ++k) (*bytes)[data + 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
     struct Case {
         std::vector<std::uint8_t> bytes;
         const char* message;
@@ -86,14 +91,16 @@ TEST(Wav, BrokenFilesFailWithTheirMessage) {
                           {{'R', 'I'}, "Expected RIFF WAVE"},
                           {adpcm, "Unsupported audio format"},
                           {cut, "Incomplete audio data"},
-                          {dataFirst, "Incomplete audio data"}};
+                          {dataFirst, "Incomplete audio data"},
+                          {nan, "Audio sample that is not a finite number"},
+                          {infinite, "Audio sample that is not a finite number"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         try {
             ReadWav(c.bytes, "bad");
             ADD_FAILURE() << "no error";
         } catch (const InvalidDataError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), "bad: " + std::string(c.message)) << "named by the clip";
         }
     }
 }
@@ -109,5 +116,12 @@ TEST(Wav, LoadsByResourcePath) {
     EXPECT_EQ(clip->Name(), "Modeh");
     EXPECT_EQ(clip->Samples(), 2);
     EXPECT_EQ(LoadClip("Siddur/Missing"), nullptr);
+    std::ofstream(root / "Siddur" / "Cut.wav", std::ios::binary) << "RIFF";
+    try {
+        LoadClip("Siddur/Cut");
+        ADD_FAILURE() << "no error";
+    } catch (const InvalidDataError& e) {
+        EXPECT_EQ(e.what(), (root / "Siddur" / "Cut.wav").string() + ": Expected RIFF WAVE") << "named by its file";
+    }
     Resources::SetRoots(roots);
 }
