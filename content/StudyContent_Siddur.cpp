@@ -13,7 +13,8 @@ namespace devezer {
 void StudyContent::LoadCues() {
     const auto bytes = platform::Resources::LoadBytes("Study/WordCues");
     if (!bytes) return;  // no timing: recitations run without highlighted words
-    wordTimes = ReadWordCues(*bytes, ReadPhraseCounts());
+    const auto file = platform::Resources::Locate("Study/WordCues");
+    wordTimes = ReadWordCues(*bytes, ReadPhraseCounts(), file ? file->string() : std::string("Study/WordCues"));
 }
 
 void StudyContent::LoadSiddur() {

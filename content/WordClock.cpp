@@ -42,16 +42,21 @@ PhraseCounts ReadPhraseCounts() {
     return phrases;
 }
 
-BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases) {
+BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases, std::string_view name) {
     BookClocks clocks;
     platform::BinaryReader input(bytes);
-    const int count = input.ReadI32();
-    for (int i = 0; i < count; ++i) {
-        std::string key = input.ReadString();
-        const auto counts = phrases.find(key);
-        if (counts == phrases.end()) throw MissingKeyError("No Russian phrase counts for " + key);
-        WordClock clock(input, counts->second);
-        clocks.insert_or_assign(std::move(key), std::move(clock));
+    try {
+        const int count = input.ReadI32();
+        for (int i = 0; i < count; ++i) {
+            std::string key = input.ReadString();
+            const auto counts = phrases.find(key);
+            if (counts == phrases.end()) throw MissingKeyError("No Russian phrase counts for " + key);
+            WordClock clock(input, counts->second);
+            clocks.insert_or_assign(std::move(key), std::move(clock));
+        }
+    } catch (const platform::InvalidDataError& e) {
+        // A file cut short or out of order names itself.
+        throw platform::InvalidDataError(std::string(name) + ": " + e.what());
     }
     return clocks;
 }

@@ -100,8 +100,10 @@ using PhraseCounts = std::map<std::string, std::vector<int>, std::less<>>;
 // counts or a count that is not a number 0..255, InvalidDataError for a key given twice.
 PhraseCounts ReadPhraseCounts();
 // The word cue table; a repeated key replaces the earlier clock. Throws MissingKeyError for a
-// key without phrase counts, the book clock's errors, and EndOfDataError when cut short.
-BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases);
+// key without phrase counts, and InvalidDataError(name + ": " + why) for the book clock's errors
+// and for a file cut short ("Unexpected end of data").
+BookClocks ReadWordCues(std::span<const std::uint8_t> bytes, const PhraseCounts& phrases,
+                        std::string_view name = "Study/WordCues");
 
 // The passage being recited is the last of the reading list.
 bool LastOfReading(const std::vector<Passage>* reading, int line);

@@ -180,6 +180,16 @@ TEST(PrayerLoading, WordCuesAndTheirFaults) {
         write(folder, f.phrases, f.declared, f.truncate, f.times);
         EXPECT_ANY_THROW(StudyContent().LoadSiddur()) << f.phrases << f.declared << f.truncate;
     }
+    // A cut file says which file it is.
+    ResourceFolder folder;
+    write(folder, "modeh_ani\t1 1\n", 1, true);
+    try {
+        StudyContent().LoadSiddur();
+        ADD_FAILURE() << "loaded";
+    } catch (const platform::InvalidDataError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("WordCues.bytes: Unexpected end of data"), std::string::npos) << what;
+    }
 }
 
 TEST(PrayerLoading, CurrentWordsAndLastPassage) {
