@@ -17,6 +17,33 @@ namespace {
 bool headlessMode = false;
 std::string lastOpened;
 
+// The next code point of UTF-8 text, or -1 for a byte sequence that is not UTF-8 (overlong,
+// cut short, a surrogate, past U+10FFFF).
+long NextCodePoint(std::string_view s, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at++);
+    if (lead < 0x80) return lead;
+    const int extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || at + static_cast<std::size_t>(extra) > s.size()) return -1;
+    long c = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((byte(at) & 0xC0) != 0x80) return -1;
+        c = (c << 6) | (byte(at++) & 0x3F);
+    }
+    constexpr long least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+    return c;
+}
+
+// Characters that change what a reader sees of an address without being part of it: controls
+// (C0, DEL and C1), white space and invisible breaks, and the marks, embeddings, overrides and
+// isolates of bidirectional text.
+bool Hidden(long c) {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x061C || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -34,8 +61,10 @@ bool Browser::IsOpenableUrl(std::string_view url) {
     else
         return false;
     if (rest.empty() || rest.front() == '/' || rest.front() == '-') return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
+    for (std::size_t at = 0; at < url.size();) {
+        const long c = NextCodePoint(url, at);
+        if (c < 0 || Hidden(c)) return false;
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@ namespace platform {
 
 class Browser {
 public:
-    // Only absolute http and https addresses without spaces or control characters are accepted.
+    // Only absolute http and https addresses of valid UTF-8 are accepted, and none that holds
+    // white space, a control character (C0, DEL or C1), an invisible break or a bidirectional
+    // mark, embedding, override or isolate (such characters change how an address reads).
     static bool IsOpenableUrl(std::string_view url);
     // Opens the address: the desktop opener is spawned directly with the address as its one
     // argument, never through a shell. With no display (headless runs) the address is logged
