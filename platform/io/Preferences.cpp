@@ -38,7 +38,7 @@ constexpr std::uintmax_t largestStore = 4u << 20;
 
 // One entry of the file: {"i": whole number} or {"f": number} or {"s": text}. Throws with what
 // is wrong; an entry with none of the three is skipped.
-std::optional<std::variant<int, float, std::string>> EntryValue(const std::string& key, const json& entry) {
+std::optional<PreferenceStore::Value> EntryValue(const std::string& key, const json& entry) {
     auto bad = [&](const char* what) { return std::runtime_error("the value of \"" + key + "\" " + what); };
     if (!entry.is_object()) throw bad("is not an object");
     if (const auto i = entry.find("i"); i != entry.end()) {
@@ -67,6 +67,17 @@ std::optional<std::variant<int, float, std::string>> EntryValue(const std::strin
     return std::nullopt;
 }
 }  // namespace
+
+PreferenceStore::Values PreferenceStore::ReadValues(std::string_view text) {
+    const json doc = json::parse(text);
+    if (!doc.is_object()) throw std::runtime_error("the file is not a JSON object");
+    const auto all = doc.find("values");
+    if (all == doc.end() || !all->is_object()) throw std::runtime_error("the file has no \"values\" object");
+    Values values;
+    for (const auto& [key, entry] : all->items())
+        if (auto value = EntryValue(key, entry)) values[key] = std::move(*value);
+    return values;
+}
 
 void PreferenceStore::Load() {
     values.clear();
@@ -99,13 +110,7 @@ void PreferenceStore::Load() {
     in.close();
     try {
         if (size > largestStore) throw std::runtime_error("the file is far too large for preferences");
-        const json doc = json::parse(text);
-        if (!doc.is_object()) throw std::runtime_error("the file is not a JSON object");
-        const auto all = doc.find("values");
-        if (all == doc.end() || !all->is_object())
-            throw std::runtime_error("the file has no \"values\" object");
-        for (const auto& [key, entry] : all->items())
-            if (auto value = EntryValue(key, entry)) values[key] = std::move(*value);
+        values = ReadValues(text);
     } catch (const std::exception& e) {
         values.clear();
         std::string aside, reason;

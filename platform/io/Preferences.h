@@ -45,15 +45,20 @@ public:
     // ~/.config/devezer/preferences.json.
     static std::filesystem::path DefaultFile();
 
-private:
+    // The values of a store's text. Throws std::runtime_error (or the JSON parser's error) with
+    // what is wrong when the text is not a store.
     using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
+    static Values ReadValues(std::string_view text);
+
+private:
     void Load();
     void Save();
     // Renames a bad file out of the way; false, with the reason, when it could not be.
     bool SetAside(std::string& aside, std::string& reason);
 
     std::filesystem::path file;
-    std::map<std::string, Value, std::less<>> values;
+    Values values;
     bool saved = true;
     bool writable = true;
 };
