@@ -231,11 +231,12 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         r.Try("Character/WetPoints", [&] {
             const BeadHands h = ReadSkinBeads(*f);
             // The bead blocks follow the hand meshes' blend shapes, in order, right hand first.
-            for (const auto& [hand, source, side] :
+            for (const auto& entry :
                  {std::tuple{&h.right, &*in.rightHand, "right"}, std::tuple{&h.left, &*in.leftHand, "left"}}) {
+                const BeadHand& hand = *std::get<0>(entry);
                 std::vector<std::string> names;
-                for (const auto& s : source->shapes) names.push_back(s.name);
-                r.Try(std::string("Character/WetPoints ") + side, [&] { CheckBeadPoses(*hand, names); });
+                for (const auto& s : std::get<1>(entry)->shapes) names.push_back(s.name);
+                r.Try(std::string("Character/WetPoints ") + std::get<2>(entry), [&] { CheckBeadPoses(hand, names); });
             }
             if (h.right.centres != b.beads->right.centres || h.left.centres != b.beads->left.centres)
                 r.Fail("Character/WetPoints: reads back different beads");
@@ -255,17 +256,13 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         });
     if (const Bytes* f = File(b, "Study/Garments"))
         r.Try("Study/Garments", [&] {
+            // The game's reader checks the counts, the triangles, the indices and the values.
             const auto garments = ReadGarmentMeshes(*f);
             for (int g = 0; g < GarmentCount; ++g) {
                 const GarmentMesh& m = garments[g];
                 if (m.vertices.size() != b.garments[g].vertices.size() || m.indices != b.garments[g].indices)
                     r.Fail("Study/Garments: garment %d reads back different counts", g);
-                if (m.indices.empty() || m.indices.size() % 3 != 0) r.Fail("Study/Garments: garment %d has no triangle list", g);
-                for (std::uint16_t i : m.indices)
-                    if (i >= m.vertices.size()) {
-                        r.Fail("Study/Garments: garment %d indexes past its vertices", g);
-                        break;
-                    }
+                if (m.indices.empty()) r.Fail("Study/Garments: garment %d has no triangle list", g);
                 for (const GarmentVertex& v : m.vertices)
                     if (std::fabs(v.position.x) > 1 || std::fabs(v.position.y) > 1 || std::fabs(v.position.z) > 1) {
                         r.Fail("Study/Garments: garment %d reaches beyond 1 m of the origin", g);

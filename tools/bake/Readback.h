@@ -51,15 +51,14 @@ void CheckBeadPoses(const BeadHand& hand, const std::vector<std::string>& shapeN
 
 PalmHollow ReadPalmHollow(ByteSpan bytes);
 
-LacingBook ReadLacingBook(ByteSpan bytes);
-struct HandTracks {
-    HandTrack knot, bow;
-};
-HandTracks ReadHandTracks(ByteSpan bytes);
+// The lacing book, the lace hand tracks and the garment study meshes are read by the laces' and
+// the garment card's own readers.
+using devezer::HandTracks;
+using devezer::ReadGarmentMeshes;
+using devezer::ReadHandTracks;
+using devezer::ReadLacingBook;
 
 // The stride rhythm table is read with the walking body's own reader (WalkingAvatar::ReadRhythm).
 
-// "Missing garment study meshes." for a wrong magic.
-std::array<GarmentMesh, GarmentCount> ReadGarmentMeshes(ByteSpan bytes);
 
 }  // namespace bake

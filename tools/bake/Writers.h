@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "clothing/GarmentMeshes.h"
+#include "clothing/LaceBooks.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
@@ -167,44 +169,21 @@ constexpr std::size_t PalmHollowBytes = 4 * PalmLevels + 2 * (PalmFloorColumns *
                                         2 * (PalmTopColumns * PalmTopRows);
 Bytes WritePalmHollow(const PalmHollow& hollow);
 
-// Lacing book ("Character/Lacing"), no magic, in the shoe last's frame (metres). A point is
-// three int16 in units of 1e-5 m with 0.075 m added to y before encoding (the reader takes it off
-// again); a normal is three int16 in units of 1e-5 (the reader normalises it).
-//   int32 F, int32 N; 2N loose points; F x (2N lace points, then pinch point and normal of lace 0,
-//   then of lace 1); 49 x 2N heel points.
-constexpr int LacingHeelFrames = 49;
-struct LacingFrame {
-    std::vector<Vector3> points;  // 2N: lace 0 then lace 1
-    std::array<Vector3, 2> pad;   // pinch point of lace 0 and lace 1
-    std::array<Vector3, 2> normal;
-};
-struct LacingBook {
-    std::int32_t pointsPerLace = 0;  // N
-    std::vector<Vector3> loose;      // 2N: the laces spread fully open
-    std::vector<LacingFrame> frames; // F
-    std::vector<std::vector<Vector3>> heel;  // 49 frames of 2N points
-};
-// Size of a book of F frames and N points per lace.
-constexpr std::size_t LacingBookBytes(std::size_t frames, std::size_t n) {
-    return 8 + 12 * n + frames * (12 * n + 24) + 588 * n;
-}
+// Lacing book ("Character/Lacing"), no magic, in the shoe last's frame (metres): the layout,
+// its types and its reader are the laces' own (clothing/LaceBooks.h). A point is written as three
+// int16 in units of 1e-5 m with 0.075 m added to y; a normal as three int16 in units of 1e-5.
+using devezer::LacingBook;
+using devezer::LacingBookBytes;
+using devezer::LacingFrame;
+using devezer::LacingHeelFrames;
 // Encodes one coordinate in units of 1e-5; throws when it does not fit an int16.
 std::int16_t LacingUnits(float value);
 Bytes WriteLacingBook(const LacingBook& book);
 
-// Lace hand tracks ("Character/Exchange"): the knot's record, then the bow's. Each: int32 first
-// lacing frame, int32 count, then 2*count entries of 8 float32 (position xyz, rotation xyzw,
-// squeeze); entry 2m is the right hand at frame first + m, entry 2m + 1 the left hand.
-struct HandContact {
-    Vector3 position;
-    Quaternion rotation;
-    float squeeze = 0;
-};
-struct HandTrack {
-    std::int32_t first = 0;
-    std::int32_t count = 0;
-    std::vector<HandContact> entries;  // 2*count, right then left in each frame
-};
+// Lace hand tracks ("Character/Exchange"): the knot's record, then the bow's (layout, types and
+// reader in clothing/LaceBooks.h).
+using devezer::HandContact;
+using devezer::HandTrack;
 Bytes WriteHandTracks(const HandTrack& knot, const HandTrack& bow);
 
 // Stride rhythm table ("Character/Stride"), exactly 3,084 bytes: "OML1", int32 96 (rows, one
@@ -216,23 +195,12 @@ constexpr std::size_t StrideBytes = 12 + 4 * StrideRows * StrideComponents;
 using StrideTable = std::array<float, StrideRows * StrideComponents>;
 Bytes WriteStride(const StrideTable& samples);
 
-// Garment study meshes ("Study/Garments"): "WOOL", then six garments (sleep socks, pajama bottoms,
-// pajama shirt, day shirt, trousers, clean socks), each: int32 vertex count, int32 index count,
-// vertices of 52 bytes (position 3 float32, normal 3 float32, colour 4 unorm8, uv0 2 float32,
-// uv1 4 float32), then uint16 indices of one triangle list.
-constexpr int GarmentCount = 6;
-constexpr std::size_t GarmentVertexBytes = 52;
-struct GarmentVertex {
-    Vector3 position;
-    Vector3 normal;
-    Color32 color;
-    Vector2 uv0;
-    Vector4 uv1;
-};
-struct GarmentMesh {
-    std::vector<GarmentVertex> vertices;
-    std::vector<std::uint16_t> indices;
-};
+// Garment study meshes ("Study/Garments"): "WOOL", then the six garments (layout, types and
+// reader in clothing/GarmentMeshes.h).
+using devezer::GarmentCount;
+using devezer::GarmentMesh;
+using devezer::GarmentVertex;
+using devezer::GarmentVertexBytes;
 Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments);
 
 }  // namespace bake
