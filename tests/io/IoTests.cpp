@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -328,6 +329,14 @@ TEST(Browsing, OnlyWebAddressesAreOpened) {
         {"https://", false},
         {"https://-x", false},
         {"ftp://example.org", false},
+        {"https://he.wikisource.org/wiki/שולחן_ערוך", true},
+        {"https://example.org/\u0085next", false},       // a C1 control (next line)
+        {"https://example.org/\u202Egnp.exe", false},    // a right-to-left override
+        {"https://example.org/\u200Fa", false},          // a right-to-left mark
+        {"https://example.org/\u2067a\u2069", false},    // an isolate
+        {"https://example.org/\u00A0a", false},          // a no-break space
+        {"https://example.org/\xC0\xAF", false},          // not UTF-8 (an overlong slash)
+        {"https://example.org/\xE2\x80", false},          // cut short
     };
     for (auto [url, ok] : cases) EXPECT_EQ(Browser::IsOpenableUrl(url), ok) << url;
     Browser::SetHeadless(true);
@@ -349,4 +358,42 @@ TEST(PngImages, EncodeDecodeRoundTrip) {
     EXPECT_EQ(back.rgba, img.rgba);
     const std::vector<std::uint8_t> junk = {1, 2, 3};
     EXPECT_THROW(DecodePng(junk), InvalidDataError);
+}
+
+// Headers that ask for gigabytes: refused from the header alone, before anything is made, with
+// the file's name.
+TEST(PngImages, HugeHeadersAreRefusedBeforeAnythingIsAllocated) {
+    const fs::path folder = fs::path(DEVEZER_SOURCE_DIR) / "tests/fuzz/reproducers/png";
+    const std::pair<const char*, const char*> cases[] = {
+        {"big-1000000x1000-grey.png", "1000000 x 1000"},
+        {"big-32767x32767-grey1bit.png", "32767 x 32767"},
+        {"big-32767x32767-rgba.png", "32767 x 32767"},
+        {"wrap-65536x16385.png", "65536 x 16385"},
+    };
+    for (const auto& [file, why] : cases) {
+        std::ifstream in(folder / file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(bytes.empty()) << file;
+        try {
+            DecodePng(bytes, file);
+            ADD_FAILURE() << file;
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string(file) + ": Invalid PNG image (" + why + " pixels, more than 16384 a side)");
+        }
+    }
+    // Within the sides but far more rows than the bytes could ever unpack to.
+    Image wide;
+    wide.width = 16384;
+    wide.height = 2;
+    wide.rgba.assign(16384 * 2 * 4, 0);
+    std::vector<std::uint8_t> cut = EncodePng(wide);
+    cut[22] = 0x40;  // the height, big-endian: 2 becomes 16384
+    cut[23] = 0x00;
+    try {
+        DecodePng(cut, "tall");
+        ADD_FAILURE();
+    } catch (const InvalidDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("bytes of data can hold"), std::string::npos) << e.what();
+    }
 }
