@@ -58,6 +58,7 @@ class BathSuite;
 class BedroomWalk;
 class Linen;
 class OutfitShelf;
+class RoomLight;
 class Timepieces;
 class WashingPose;
 class WashingWater;
@@ -188,6 +189,8 @@ public:
     platform::Handle<RuzuvodAudio> sounds;      // added to this object at creation
     platform::Handle<BathSuite> suite;
     platform::DepthOfFieldSettings* lens = nullptr;  // the daylight's depth of field, when dressed
+    platform::Handle<RoomLight> roomLight;      // the apartment's lighting object
+    std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
     std::unique_ptr<Timepieces> clocks;
     std::unique_ptr<Linen> towel;
