@@ -10,6 +10,7 @@
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
+#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -76,7 +77,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"daylight", [](P& p) { p.lens = Daylight::DressScene(p.GetScene(), p.view.Get(), p.daylight); }},
         {"exposure and anti-aliasing", nullptr},
         {"water jet pass", nullptr},
-        {"picture settings", nullptr},
+        {"picture settings", [](P& p) { p.SetUpPicture(); }},
         {"skin light pass", nullptr},
         {"finishes", [](P& p) { BedroomFinish::Install(p.GetScene()); }},
         {"clothes shelf",
@@ -127,7 +128,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          [](P& p) {
              if (p.outfit) p.outfit->ClosePanel();
          }},
-        {"towel bag", nullptr},
+        {"towel bag", [](P& p) { p.PrepareBag(); }},
         {"shoes", nullptr},
         {"tap",
          [](P& p) {
@@ -135,7 +136,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.tap->Initialize(WashingWater::VesselWater(p.bedCup.Get()));
          }},
         {"first pose", nullptr},
-        {"object picking", nullptr},
+        {"object picking", [](P& p) { p.activeObjects = std::make_unique<ActiveObjects>(p); }},
     };
     return steps;
 }
@@ -200,6 +201,10 @@ void RuzuvodPlayer::PlaceFirstShot() {
 
 void RuzuvodPlayer::Destroy() {
     SetTouch(false);
+    pictureBefore.Restore(pipeline);
+    pipeline = nullptr;
+    activeObjects.reset();
+    objectPicker.reset();
     towel.reset();
     towelWeave.reset();
     towelBand.reset();

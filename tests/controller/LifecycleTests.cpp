@@ -38,7 +38,7 @@ constexpr Step creationOrder[] = {
     {"daylight", true},
     {"exposure and anti-aliasing", false},
     {"water jet pass", false},
-    {"picture settings", false},
+    {"picture settings", true},
     {"skin light pass", false},
     {"finishes", true},
     {"clothes shelf", true},
@@ -56,11 +56,11 @@ constexpr Step creationOrder[] = {
     {"bedside rig", true},
     {"room light and fabric shadows", true},
     {"shelf panel", true},
-    {"towel bag", false},
+    {"towel bag", true},
     {"shoes", false},
     {"tap", true},
     {"first pose", false},
-    {"object picking", false},
+    {"object picking", true},
 };
 
 // A bed scene with the player object, whose controller wakes when Wake is called.
