@@ -8,6 +8,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "rendering/LightAndCloth.h"
+#include "rendering/RoomLight.h"
 
 namespace devezer {
 
@@ -31,6 +33,17 @@ void RuzuvodPlayer::PrepareBag() {
     satchelPlace = satchel.GetTransform().Position();
     satchelBasis = satchel.GetTransform().Rotation();
     if (platform::Renderer* part = satchel.GetComponent<platform::Renderer>()) {
+        towelWeave = LightAndCloth::Fabric("Rolled towel", 14930871, 0.62f, 0.126f, 0);
+        towelBand = LightAndCloth::Fabric("Towel border", 1593937, 0.53f, 0.116f, 0);
+        // Without the woven shader there is no cloth to give: the slots keep their own material.
+        std::vector<platform::Material*> list = part->SharedMaterials();
+        for (platform::Material*& slot : list) {
+            if (!slot) continue;
+            if (slot->GetName() == "milk" && towelWeave) slot = towelWeave.get();
+            else if (slot->GetName() == "teal" && towelBand) slot = towelBand.get();
+        }
+        part->SetSharedMaterials(list);
+        RoomLight::Attach(part);
         handles = Flexible(part);
     }
     platform::SceneObject* cushion = GetScene().Find("Bench cushion");

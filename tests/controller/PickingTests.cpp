@@ -394,7 +394,16 @@ TEST_F(Bag, TheBagAndTheCushionBecomeDeformableChildrenNamedLikeThem) {
     EXPECT_FALSE(plain->Enabled());
     EXPECT_FALSE(seat->Enabled());
     EXPECT_EQ(p.handles->SharedMesh(), meshes[0].get());
-    EXPECT_EQ(p.handles->SharedMaterials(), plain->SharedMaterials());
+    // The rolled towel and its border in woven cloth, the rest as it was.
+    ASSERT_TRUE(p.towelWeave && p.towelBand) << "the woven shader is there";
+    const std::vector<platform::Material*> worn = p.handles->SharedMaterials();
+    ASSERT_EQ(worn.size(), 3u);
+    EXPECT_EQ(worn[0], p.towelWeave.get());
+    EXPECT_EQ(worn[0]->GetName(), "Rolled towel");
+    EXPECT_EQ(worn[1], p.towelBand.get());
+    EXPECT_EQ(worn[1]->GetName(), "Towel border");
+    EXPECT_EQ(worn[2]->GetName(), "brass");
+    EXPECT_EQ(worn, plain->SharedMaterials());
     EXPECT_EQ(p.handles->GetTransform().LocalPosition(), Vector3{});
     const platform::Bounds own = meshes[0]->GetBounds(), room = p.handles->LocalBounds();
     EXPECT_NEAR(room.Size().x - own.Size().x, 0.048f, 1e-6f);
