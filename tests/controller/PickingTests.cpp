@@ -10,6 +10,7 @@
 #include "platform/io/Device.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
@@ -157,7 +158,9 @@ TEST(Binding, IsRebuiltOnlyWhenTheInteractionCodeChanges) {
     pass.Begin(*camera);
     EXPECT_EQ(pass.Bound(), 1);
     ASSERT_NE(p.objectPicker, nullptr) << "made on first use";
-    EXPECT_EQ(Bound(pass), (std::vector<std::pair<std::string, int>>{{"Cup", 3}}));
+    EXPECT_EQ(Bound(pass), (std::vector<std::pair<std::string, int>>{
+                               {"Cup", 3}, {"TurnedBed", 4}, {"IvorySham", 4}, {"OakBolster", 4}}))
+        << "the cup and the bed of the furnishings";
 
     p.stage = Stage::BedCup;
     camera->ClearQueuedPasses();
@@ -187,15 +190,17 @@ TEST(Binding, IsRebuiltOnlyWhenTheInteractionCodeChanges) {
 // --- Picture levels ---------------------------------------------------------------------------------
 
 // The controller with its camera drawing into a view of w x h pixels, the pipeline's settings as a
-// project might have set them, and the device's graphics as given.
+// project might have set them (within what the daylight asks of them, so that they are what the
+// levels start from), and the device's graphics as given.
 class Pictures : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::Graphics::Current();  // the null renderer publishes its graphics when it starts
         caps = platform::Device::Graphics();
         platform::RenderSettings::Reset();
         platform::PipelineSettings& s = platform::RenderSettings::Pipeline();
         s.renderScale = 0.9f;
-        s.shadowDistance = 40;
+        s.shadowDistance = 12;
         s.shadowCascadeCount = 4;
         s.cascade2Split = 0.3f;
         s.cascade3Split = {0.2f, 0.5f};
@@ -253,7 +258,7 @@ TEST_F(Pictures, EachLevelStartsFromTheSettingsTheGameFound) {
     };
     using F = platform::UpscalingFilter;
     const Case cases[] = {
-        {false, 0, 0.9f, 40, 4, 0.3f, {0.2f, 0.5f}, 1024, F::Point},
+        {false, 0, 0.9f, 12, 4, 0.3f, {0.2f, 0.5f}, 1024, F::Point},
         {false, 1, 1, 11.82f, 3, 0.3f, {0.167f, 0.419f}, 1024, F::Point},
         {false, 2, 0.79f, 10.5f, 2, 0.243f, {0.2f, 0.5f}, 2048, F::Automatic},
         {true, 0, std::sqrt(1'370'000.0f / (2400 * 1080)), 10.8f, 2, 0.235f, {0.2f, 0.5f}, 1024, F::Automatic},
