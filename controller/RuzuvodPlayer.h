@@ -32,6 +32,7 @@
 // prayer content (StudyContent), the interface's drawing kit (StudyKit, which holds the pending
 // command) and the built-in tables are the controller's own members too.
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -733,6 +734,95 @@ public:
     virtual void DrawReading(platform::Rect area);
     virtual void CommentaryPanel(float x, float y, float w);
     virtual void CommentaryActions(float x, float y, float w);
+
+    // --- The reading dialogs (interface/RuzuvodPlayer_Dialogs.cpp) -------------------------------
+    // The first-start language choice, the welcome panel after it and the Russian source
+    // preview: each covers the screen and takes every event while it is open.
+    StudyLocale focusedLanguage = StudyLocale::English;  // the tile the keys move in the language dialog
+    // Russian notes on the library's sources and Russian pages on the same topics, by library
+    // row ("Study/SourcesRu", "Study/LinksRu"); read once at creation.
+    std::map<int, std::string> sourceNotesRu, sourceLinksRu;
+    bool ReadingDialogOpen() const { return choosingLanguage || showingWelcome || sourcePreview >= 0; }
+    // At creation, after the lessons: reads the Russian source tables, focuses the study
+    // language and opens the language dialog unless a language was chosen in this run (or the
+    // game runs headless).
+    void BeginLanguageChoice();
+    static void ResetLanguageChoice() { languageChosen = false; }
+    // Each of the dialogs about the screen's centre (cx, cy) in GUI units.
+    void WelcomePanel(float cx, float cy);
+    void LanguagePanel(float cx, float cy);
+    void SourcePanel(float cx, float cy);
+    // The caption and the three voice languages, from left at y; light on parchment, else dark.
+    void VoiceSelector(float left, float y, bool light);
+    // Opens library source index: the Russian preview while Russian notes are on, else its
+    // address (the Hebrew one with Hebrew notes) in the browser. An index outside the library
+    // opens nothing.
+    void OpenSource(int index);
+    // The Russian note and the Russian page of a source; empty when the tables have none.
+    std::string_view RussianSourceNote(int index) const;
+    std::string_view RussianSourceLink(int index) const;
+
+    // --- The settings panel and the about page (interface/RuzuvodPlayer_Settings.cpp) ------------
+    int phoneArticle = 0;  // the about page's article: 0 who it is for, 1 the sources, else credits
+    // A text the pages compose from parts ("3 / 8", "Next   ·   Turn"), written at once; reused,
+    // so composing allocates nothing once it has grown.
+    std::string composed;
+    // The about page inside the settings card (phones).
+    void AboutThisRuzuvod();
+    // A link button drawn in r; true when it was pressed in this event (the Tap cue plays and the
+    // event is used), so the caller acts at once.
+    bool PhoneLink(platform::Rect r, std::string_view english, std::string_view hebrew, bool selected);
+    // The word-by-word commentary is loaded (its own feature; until it exists, none is), which
+    // decides the settings' hint on studying the prayers.
+    virtual bool CommentaryLoaded() const;
+
+    // --- The side note and the rise card (content/RuzuvodPlayer_SideNote.cpp) ----------------------
+    void RiseCard();
+    // The offer below the side note in Rise: study the rise, or where the guided rise goes next.
+    void RiseOffer(float x, float y, float w, float h);
+    // A garment is being passed behind the back (the wardrobe open, an action running); the
+    // garment studio reports it, none until it exists.
+    virtual bool PassingGarment() const;
+    // The recall question's prompt, and the game's title, in the study language.
+    std::string_view RecallPrompt() const;
+    std::string_view GameTitle() const;
+    // The texts of rise stop i (0..6): "Getting up  3/7", the title, the action and the reason.
+    struct RiseTexts {
+        std::string heading;
+        std::string_view title, action, reason;
+    };
+    RiseTexts RiseLesson(int i) const;
+
+    // --- The study book's pages (content/RuzuvodPlayer_StudyBook.cpp) ------------------------------
+    // Each draws into the book's content column, 713 units wide from x.
+    void Contents(float x, int chapter);
+    void SourceRow(float x, const StudyNote& note);
+    void PageBar(float x, int chapter);
+    void Sources(float x, const StudyNote& note);
+    // One button per library row of list, fitted into (x, y, w, h) under its caption.
+    void SourceButtons(float x, float y, float w, float h, std::span<const int> list);
+    // The library rows the shown lesson cites (none for an entry the citation map lacks).
+    std::span<const int> CitedSources() const;
+    // The garment step the garment-step viewer shows: its sources and its note. That viewer
+    // is its own feature; until it exists there is none.
+    struct FoldCitation {
+        std::span<const int> refs;
+        std::string_view en, he;
+    };
+    virtual FoldCitation ShownFold() const;
+    // The inner pages of other study views drawn into the book's leaf (the fringe-corner model
+    // and the garment-step viewer), and whether each exists: the lesson page offers a view in
+    // 3D only when it does. None until those features override them.
+    virtual void DrawCornerModel(float x);
+    virtual void DrawFold(float x);
+    virtual bool HasCornerModel() const;
+    virtual bool HasFoldViewer() const;
+
+    // --- The review quiz's pages (content/RuzuvodPlayer_Review.cpp) --------------------------------
+    const RuzuvodCase& CurrentCase() const;
+    void ReviewPage(float menu, float x);
+    void ReviewAnswers(float x, int done);
+    void ShowQuestion(float x);
 
     // --- Posing steps the stage machine calls ----------------------------------------------------
     static float Ease(float low, float high, float t);

@@ -70,7 +70,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              }
              p.LoadLessons(p.bathroomRoute, std::move(steps));
          }},
-        {"language choice", nullptr},
+        {"language choice", [](P& p) { p.BeginLanguageChoice(); }},
         {"preferences", [](P& p) { p.LoadPreferences(); }},
         {"wash view", [](P& p) { p.washView = p.closeViews ? WashView::Cinematic : WashView::ThirdPerson; }},
         {"bathroom suite", [](P& p) { p.suite = BathSuite::Install(p.GetScene()); }},

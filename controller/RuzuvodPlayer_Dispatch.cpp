@@ -74,13 +74,11 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
-void RuzuvodPlayer::LanguageInput(Command cmd) {}
 bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
 void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
-void RuzuvodPlayer::StudyControls(Command cmd) {}
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
 // No passage has a commentary yet, so none is ever held.

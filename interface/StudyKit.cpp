@@ -3,6 +3,7 @@
 #include "interface/StudyKit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -44,6 +45,12 @@ StudyKit::Vector2 StudyKit::PanelPointer() const {
 bool StudyKit::Hover(Rect r) const {
     const Vector2 p = PanelPointer();
     return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
+
+void StudyKit::CentrePage(float w, float h, float marginX, float marginY) const {
+    const float k = std::min({1.0f, (width - marginX) / w, (height - marginY) / h});
+    Gui::Translate({(width - w * k) / 2, (height - h * k) / 2});
+    Gui::Scale({k, k});
 }
 
 float StudyKit::MirrorX(float x, float w, float left, float span) const {
@@ -199,6 +206,12 @@ float StudyKit::Write(Rect r, std::string_view text, const Font* font, int size,
     return used;
 }
 
+float StudyKit::WriteMiddle(Rect r, std::string_view text, const Font* font, int size, Color colour,
+                            bool rightToLeft) {
+    const float used = std::min(Write(r, text, font, size, colour, rightToLeft, false, false), r.height);
+    return Write({r.x, r.y + (r.height - used) / 2, r.width, used}, text, font, size, colour, rightToLeft, false);
+}
+
 // --- Captions and labels ----------------------------------------------------------------------------------
 
 void StudyKit::Caption(Rect r, std::string_view english, std::string_view hebrew, int size, Color colour,
@@ -217,6 +230,12 @@ void StudyKit::Text(Rect r, std::string_view text, int size, Color colour, bool 
     type.wordWrap = true;
     type.alignment = centred ? TextAlign::MiddleCenter : TextAlign::MiddleLeft;
     Gui::Label(r, text, type);
+}
+
+void StudyKit::AppendNumber(std::string& out, int n, bool twoDigits) {
+    if (twoDigits && n >= 0 && n < 10) out += '0';
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 std::string_view StudyKit::TouchLabel(std::string_view label) {

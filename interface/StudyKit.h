@@ -109,6 +109,10 @@ public:
     // the rect's own height when centred or when the text is taller than the rect.
     float Write(Rect r, std::string_view text, const platform::Font* font, int size, Color colour,
                 bool rightToLeft, bool centred, bool draw = true, int minimum = MinimumSize);
+    // Write, set in the middle of r's height (a title in a row): measured, then drawn in its own
+    // height centred on r's middle line.
+    float WriteMiddle(Rect r, std::string_view text, const platform::Font* font, int size, Color colour,
+                      bool rightToLeft);
     // The text wrapped into lines no wider than width units at size, in display order (right to
     // left text reversed by VisualLine), joined by line feeds. Cached by (text, size, width,
     // font, direction); the reference is valid until the next call.
@@ -123,6 +127,12 @@ public:
     // The label a phone shows: without a trailing key hint after two spaces ("Pause     Space"
     // shows "Pause"); other labels as they are.
     static std::string_view TouchLabel(std::string_view label);
+    // Appends n in decimal, with a leading zero below 10 when twoDigits ("07").
+    static void AppendNumber(std::string& out, int n, bool twoDigits = false);
+    // Lays out a modal page of w x h units in the middle of the screen, shrunk to leave margin
+    // units free across and down and never enlarged: multiplies the drawing matrix (the caller
+    // restores it, platform::MatrixScope).
+    void CentrePage(float w, float h, float marginX, float marginY) const;
     // The x of a box of width w inside the span [left, left + span): as given, or mirrored while
     // Hebrew notes are on.
     float MirrorX(float x, float w, float left, float span) const;

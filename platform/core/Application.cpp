@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 struct AppState {
     bool phone = false;
+    bool batch = true;
     bool focus = true;
     bool paused = false;
     bool quit = false;
@@ -24,6 +25,8 @@ AppState& State() {
 
 bool Application::IsPhone() { return State().phone; }
 void Application::SetPhone(bool phone) { State().phone = phone; }
+bool Application::IsBatchMode() { return State().batch; }
+void Application::SetBatchMode(bool batch) { State().batch = batch; }
 bool Application::HasFocus() { return State().focus; }
 bool Application::IsPaused() { return State().paused; }
 const std::string& Application::Version() {

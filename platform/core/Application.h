@@ -9,6 +9,10 @@ class Application {
 public:
     static bool IsPhone();              // phone layouts and touch paths (--phone on desktops)
     static void SetPhone(bool phone);
+    // Runs without a window (headless frames, tests): nothing waits for a player's first
+    // choice. True until a runner that opens a window says otherwise.
+    static bool IsBatchMode();
+    static void SetBatchMode(bool batch);
     static bool HasFocus();
     static bool IsPaused();
     static const std::string& Version();

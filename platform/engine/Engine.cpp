@@ -23,6 +23,7 @@ Engine::Engine(EngineOptions opts) : options(std::move(opts)) {
     Application::SetPhone(options.phone);
     Application::SetScenePath(options.scene);
     Browser::SetHeadless(options.headless);
+    Application::SetBatchMode(options.headless);
     Device::SetScreen(options.width, options.height, 96);
     std::vector<std::filesystem::path> roots;
     if (!options.assets.empty()) roots.push_back(options.assets);

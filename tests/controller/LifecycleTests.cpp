@@ -31,7 +31,7 @@ constexpr Step creationOrder[] = {
     {"sounds", true},
     {"prayers", true},
     {"lessons", true},
-    {"language choice", false},
+    {"language choice", true},
     {"preferences", true},
     {"wash view", true},
     {"bathroom suite", true},

@@ -681,5 +681,193 @@ TEST(PlayedMorning, TheRestartKeyStartsTheMorningOver) {
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 
+
+// --- The study pages -----------------------------------------------------------------------------
+
+// The share of a region's pixels that are dark (text on parchment).
+float Inked(const platform::Image& image, const Units& u, platform::Rect r) {
+    int dark = 0, all = 0;
+    for (int y = static_cast<int>(r.y * u.scale); y < static_cast<int>((r.y + r.height) * u.scale); ++y)
+        for (int x = static_cast<int>(r.x * u.scale); x < static_cast<int>((r.x + r.width) * u.scale); ++x) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+            const std::uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            dark += (px[0] + px[1] + px[2]) < 3 * 90 ? 1 : 0;
+            ++all;
+        }
+    return all ? static_cast<float>(dark) / static_cast<float>(all) : 0;
+}
+
+bool IsJade(Rgb c) { return c.g > c.r + 0.15f && c.b > c.r + 0.15f && c.Brightness() < 0.45f; }
+bool IsCopper(Rgb c) { return c.r > c.g + 0.15f && c.r > c.b + 0.3f; }
+
+// Where a modal page of w x h units sits on a screen of u, centred and shrunk to fit (never
+// enlarged), and a point of the page in screen units.
+struct PagePlace {
+    float k, x, y;
+    PagePlace(const Units& u, float w, float h, float marginX, float marginY)
+        : k(std::min({1.0f, (u.width - marginX) / w, (u.height - marginY) / h})),
+          x((u.width - w * k) / 2),
+          y((u.height - h * k) / 2) {}
+    platform::Rect operator()(platform::Rect r) const { return {x + r.x * k, y + r.y * k, r.width * k, r.height * k}; }
+    Vector2 At(const Units& u, float px, float py) const { return u(x + px * k, y + py * k); }
+};
+PagePlace Book(const Units& u) { return {u, 1040, 676, 30, 26}; }
+PagePlace SettingsCard(const Units& u) { return {u, 952, 638, 30, 30}; }
+
+// The study book's lesson page as a still shows it: the chapter column dark on the side of the
+// study language (right in Hebrew), the leaf of parchment, its title written, the current
+// chapter's tab in Jade.
+void CheckBookLesson(const Still& s, const Units& u, bool hebrew) {
+    SCOPED_TRACE(s.name);
+    const PagePlace book = Book(u);
+    const float leaf = hebrew ? 0 : 255, menu = hebrew ? 785 : 0;
+    EXPECT_GT(Lit(s.image, u, book({leaf + 751, 150, 28, 200})), 0.9f) << "the parchment leaf";
+    EXPECT_TRUE(IsDark(Mean(s.image, book.At(u, menu + 246, 300), 2))) << "the chapter column";
+    EXPECT_GT(Inked(s.image, u, book({leaf + 36, 71, 713, 58})), 0.01f) << "the lesson's title";
+    EXPECT_TRUE(IsJade(Mean(s.image, book.At(u, menu + 120, 103 + 40), 1))) << "the current chapter's tab";
+}
+
+// The study book, the sources, the review quiz, the settings and the dialogs, opened from the
+// morning's first moment as a player opens them, on a desktop in English and Hebrew and on a
+// phone in Russian; each still is judged by a few regions.
+TEST(PlayedMorning, TheStudyPagesOpenFromTheMorning) {
+    {
+        PlayedMorning m(width, height, StillsFolder("study-english"), {});
+        RuzuvodPlayer& p = m.Player();
+        const Units u(width, height, false);
+        m.Snap("01-bedside-side-note");
+        m.Send(Command::Journal);
+        ASSERT_TRUE(p.journal);
+        m.Snap("02-study-book-lesson");
+        m.Send(Command::Sources);
+        m.Snap("03-study-book-sources");
+        m.Send(Command::PageBack);
+        m.Send(Command::Contents);
+        m.Snap("04-study-book-contents");
+        m.Send(Command::Contents);
+        m.Send(Command::Review);
+        ASSERT_TRUE(p.reviewOpen);
+        m.Snap("05-review-question");
+        const int wrong = p.CurrentCase().correct % 3 + 1;
+        m.Send(static_cast<Command>(static_cast<int>(Command::OptionOne) + wrong - 1));
+        m.Snap("06-review-answered");
+        m.Send(Command::ReviewList);
+        m.Snap("07-review-summary");
+        m.Send(Command::Review);
+        EXPECT_FALSE(p.reviewOpen);
+        EXPECT_TRUE(p.journal) << "back to the book it was opened from";
+        m.Send(Command::Journal);
+        m.Send(Command::Settings);
+        ASSERT_TRUE(p.options);
+        m.Snap("08-settings");
+        m.Send(Command::Settings);
+        EXPECT_FALSE(p.journal) << "back to play";
+        p.choosingLanguage = true;
+        p.focusedLanguage = StudyLocale::English;
+        m.Snap("09-language-dialog");
+        m.Send(Command::StudyEnglish);
+        EXPECT_TRUE(p.showingWelcome);
+        m.Snap("10-welcome");
+        m.Send(Command::Use);
+        EXPECT_FALSE(p.ReadingDialogOpen());
+
+        const Still& note = *Find(m, "01-bedside-side-note");
+        EXPECT_GT(Lit(note.image, u, {40, 150, p.LeafWidth() - 40, 30}), 0.6f) << "the side note's parchment";
+        EXPECT_GT(Inked(note.image, u, {44, 165, p.LeafWidth() - 40, 40}), 0.02f) << "the lesson's title";
+        CheckBookLesson(*Find(m, "02-study-book-lesson"), u, false);
+        const PagePlace book = Book(u);
+        const Still& sources = *Find(m, "03-study-book-sources");
+        EXPECT_GT(Inked(sources.image, u, book({291 + 14, 240, 463, 44})), 0.02f) << "the first source's title";
+        EXPECT_GT(Lit(sources.image, u, book({291 + 560, 515, 150, 30})), 0.0f);
+        EXPECT_TRUE(IsJade(Mean(sources.image, book.At(u, 291 + 522 + 10, 508 + 21), 1))) << "back to the lesson";
+        const Still& contents = *Find(m, "04-study-book-contents");
+        EXPECT_GT(Inked(contents.image, u, book({291 + 56, 183, 503, 42})), 0.02f) << "the first lesson listed";
+        EXPECT_TRUE(IsBrass(Mean(contents.image, book.At(u, 291 + 700, 183 + 21), 1)) ||
+                    Mean(contents.image, book.At(u, 291 + 700, 183 + 21), 1).r > 0.9f)
+            << "the current task's warm row";
+        const Still& question = *Find(m, "05-review-question");
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_GT(Inked(question.image, u, book({291 + 58, 110 + 66.0f * c + 10, 600, 37})), 0.01f)
+                << "option " << c;
+        const Still& answered = *Find(m, "06-review-answered");
+        const int right = p.CurrentCase().correct;
+        EXPECT_TRUE(IsJade(Mean(answered.image, book.At(u, 291 + 700, 110 + 66.0f * right + 5), 1))) << "the correct option";
+        EXPECT_TRUE(IsCopper(Mean(answered.image, book.At(u, 291 + 700, 110 + 66.0f * wrong + 5), 1))) << "the choice";
+        const Still& summary = *Find(m, "07-review-summary");
+        EXPECT_GT(Inked(summary.image, u, book({291 + 18, 177 + 8, 495, 35})), 0.02f) << "the first chapter's lesson";
+        EXPECT_TRUE(IsJade(Mean(summary.image, book.At(u, 291 + 37 * 0 + 16, 633), 0))) << "one bar of eight";
+        const Still& settings = *Find(m, "08-settings");
+        const PagePlace card = SettingsCard(u);
+        EXPECT_TRUE(IsBrass(Mean(settings.image, card.At(u, 136, 70 - 6), 1))) << "the sun";
+        EXPECT_GT(Lit(settings.image, u, card({272 + 650, 150, 25, 300})), 0.9f) << "the parchment page";
+        EXPECT_TRUE(IsJade(Mean(settings.image, card.At(u, 272 + 30 + 239 + 20, 106 + 44 * 2 + 20), 1)))
+            << "the notes are shown";
+        const Still& dialog = *Find(m, "09-language-dialog");
+        const float cx = u.width / 2, cy = u.height / 2;
+        EXPECT_TRUE(IsBrass(Mean(dialog.image, u(cx - 291 + 150, cy - 20), 1))) << "the focused English tile";
+        EXPECT_TRUE(IsBrass(Mean(dialog.image, u(cx, cy - 104 - 4), 1))) << "the sun";
+        const Still& welcome = *Find(m, "10-welcome");
+        EXPECT_GT(Lit(welcome.image, u, {cx - 300, cy - 194, 600, 78}), 0.03f) << "the welcome";
+        EXPECT_TRUE(IsDark(Mean(welcome.image, u(40, 40), 2))) << "the opaque ground";
+        EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+    }
+    {
+        PlayedMorning m(width, height, StillsFolder("study-hebrew"), {}, false, StudyLocale::Hebrew);
+        RuzuvodPlayer& p = m.Player();
+        const Units u(width, height, false);
+        m.Send(Command::Journal);
+        m.Snap("01-study-book-lesson");
+        m.Send(Command::Review);
+        m.Snap("02-review-question");
+        m.Send(Command::Review);
+        m.Send(Command::Settings);
+        m.Snap("03-settings");
+        ASSERT_TRUE(p.hebrewNotes);
+        CheckBookLesson(*Find(m, "01-study-book-lesson"), u, true);
+        const PagePlace card = SettingsCard(u);
+        const Still& settings = *Find(m, "03-settings");
+        EXPECT_TRUE(IsBrass(Mean(settings.image, card.At(u, 680 + 136, 70 - 6), 1))) << "the sun in the right column";
+        EXPECT_GT(Lit(settings.image, u, card({5, 150, 20, 300})), 0.9f) << "the parchment page on the left";
+    }
+    {
+        PlayedMorning m(phoneWidth, phoneHeight, StillsFolder("study-phone-russian"), {}, true, StudyLocale::Russian);
+        RuzuvodPlayer& p = m.Player();
+        const Units u(phoneWidth, phoneHeight, true);
+        m.Send(Command::Journal);
+        m.Snap("01-study-book-lesson");
+        m.Send(Command::Sources);
+        m.Snap("02-study-book-sources");
+        const std::span<const int> cited = p.CitedSources();
+        ASSERT_FALSE(cited.empty());
+        p.OpenSource(cited.front());
+        EXPECT_EQ(p.sourcePreview, cited.front()) << "the Russian preview instead of the browser";
+        m.Snap("03-source-preview");
+        m.Send(Command::PageBack);
+        EXPECT_EQ(p.sourcePreview, -1);
+        m.Send(Command::Journal);
+        m.Send(Command::Settings);
+        m.Snap("04-settings");
+        p.aboutPhone = true;
+        p.phoneArticle = 2;
+        m.Snap("05-about-credits");
+        m.Send(Command::Settings);
+        m.Send(Command::Settings);
+        p.choosingLanguage = true;
+        p.focusedLanguage = StudyLocale::Russian;
+        m.Snap("06-language-dialog");
+        CheckBookLesson(*Find(m, "01-study-book-lesson"), u, false);
+        const Still& preview = *Find(m, "03-source-preview");
+        const float cx = u.width / 2, cy = u.height / 2;
+        EXPECT_GT(Lit(preview.image, u, {cx - 330, cy - 159 + 10, 20, 280}), 0.9f) << "the preview's leaf";
+        EXPECT_GT(Inked(preview.image, u, {cx - 310, cy - 141, 620, 65}), 0.02f) << "the source's title";
+        const Still& about = *Find(m, "05-about-credits");
+        const PagePlace card = SettingsCard(u);
+        EXPECT_TRUE(IsBrass(Mean(about.image, card.At(u, 30, 224 + 69 * 2 + 27), 1))) << "the credits link chosen";
+        EXPECT_GT(Inked(about.image, u, card({272 + 32, 282, 616, 133})), 0.01f) << "the speech credit";
+        const Still& dialog = *Find(m, "06-language-dialog");
+        EXPECT_TRUE(IsBrass(Mean(dialog.image, u(cx + 198 * 2 - 291 + 20, cy - 20), 1))) << "the focused Russian tile";
+    }
+}
+
 }  // namespace
 }  // namespace devezer::e2e
