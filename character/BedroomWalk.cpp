@@ -78,6 +78,9 @@ void BedroomWalk::Begin(platform::Transform& sleeper, RuzuvodAudio* audio) {
     pitch = startTilt;
     avatar->GetTransform().SetRotation(Quaternion::Euler(0, startHeading, 0));
     avatar->PlantAfterCut();
+    // The camera jumps to its place behind him at once.
+    boom.Reset(startHeading, 1.002f, 2.226f);
+    Frame(1);
     SetEnabled(true);
 }
 
@@ -104,13 +107,7 @@ void BedroomWalk::Update() {
     const bool held = input.MousePresent() && (input.GetMouseButton(0) || input.GetMouseButton(1));
     if (held && dragging && !inspectSink && !inspectShoes && !reading) {
         const platform::Vector2 d = input.MouseDelta();
-        if (d.SqrMagnitude() > 0.01f && guiding) {
-            EndCarryShot();
-            newGuide = false;
-            freeLook = true;
-            autoTurn = 0;
-            cameraDirection = 0;
-        }
+        if (d.SqrMagnitude() > 0.01f && guiding) TakeTheLook();
         yaw += 0.18f * d.x;
         pitch = platform::Clamp(pitch - 0.15f * d.y, 4.0f, 52.0f);
     }
@@ -165,12 +162,12 @@ void BedroomWalk::Update() {
     float pace = 1;
     Vector3 gaze = v;
     if (curve.Active()) v = curve.Aim(here, speed, gaze, pace);
+    if (!held && !freeLook) AutoTurn(gaze, dt);
     // The carry shot goes slower east of the bedroom's middle.
     if (carryShot) pace *= 0.728f + 0.272f * Smooth((here.x + 1.22f) / -0.764f);
     Move(v.Normalized() * std::min(pace, std::min(v.Magnitude() / 0.211f, 1.0f)), dt);
+    if (carryShot) carryCamera.Advance(Flat(GetTransform().Position() - here).Magnitude());
 }
-
-void BedroomWalk::LateUpdate() {}
 
 // --- Move ------------------------------------------------------------------------------------
 
@@ -348,6 +345,7 @@ void BedroomWalk::Guide(Vector3 destination, Vector3 look) {
     const Vector3 flat = Flat(p) - Vector3{-0.87f, 0, -0.54f};
     carryShot = curve.Active() && holdingBasin && showCarry && flat.SqrMagnitude() < 0.14f * 0.14f &&
                 std::fabs(Delta(yaw, -43)) < 11 && std::fabs(pitch - 15) < 5;
+    if (carryShot && lens) carryCamera.Start(*lens, notesMargin);
 }
 
 void BedroomWalk::GuideSection() {
@@ -364,12 +362,5 @@ void BedroomWalk::GuideSection() {
     guiding = true;
 }
 
-// --- The camera's operations -------------------------------------------------------------------
-
-void BedroomWalk::LookAround(platform::Vector2 delta) {}
-
-void BedroomWalk::RestoreOrbit(float heading, float tilt, float high, float length) {}
-
-void BedroomWalk::EndCarryShot() { carryShot = false; }
 
 }  // namespace devezer

@@ -23,7 +23,9 @@
 #include <memory>
 #include <vector>
 
+#include "character/CarryCamera.h"
 #include "character/CarryRoom.h"
+#include "character/FollowBoom.h"
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Vector.h"
@@ -115,10 +117,23 @@ public:
     // The body stands (grounded, no faster than 0.009 m/s) facing within 0.097 degrees of the flat
     // `toward` (any facing for a direction without length); true without a body.
     virtual bool Aligned(platform::Vector3 toward) const;
-    // Camera operations of the follow camera.
+    // The follow camera. LookAround turns the orbit by a touch drag (GUI units); ignored while
+    // paused, locked or in a special view, and for drags under 0.1 units; during a guided walk it
+    // ends the carry shot and frees the look until the walk stops. RestoreOrbit puts the orbit on
+    // a heading and tilt (degrees) with a boom of height `high` and length `length` (m).
+    // EndCarryShot lets the boom take the camera where the carry shot left it.
     virtual void LookAround(platform::Vector2 delta);
     virtual void RestoreOrbit(float heading, float tilt, float high, float length);
     virtual void EndCarryShot();
+    // The camera step after every frame's updates (and once by Begin with dt 1): the view
+    // weights, the boom's request and its drive, then the carry shot while it runs.
+    void Frame(float dt);
+    // How strongly the washstand, shoe or desk view frames the camera now, 0..1.
+    float Framing() const;
+    // The carry shot runs: started by a basin walk from the bedside, not yet handed to the boom.
+    bool CarryShotRunning() const { return carryShot && carryCamera.Tracking(); }
+    const FollowBoom& Boom() const { return boom; }
+    const CarryCamera& CarryShot() const { return carryCamera; }
 
     static platform::Vector3 Flat(platform::Vector3 v) { return {v.x, 0, v.z}; }
     // Whether the walking capsule (radius 0.302, from 0.35 to 1.43 m above a) can be swept level
@@ -204,6 +219,11 @@ protected:
 private:
     void GuideSection();
     void Sweep(float dt);
+    // The guided walk's turn of the orbit toward where he walks (`gaze`, flat).
+    void AutoTurn(platform::Vector3 gaze, float dt);
+    // The player takes the camera from a guided walk by a drag: the carry shot ends and the look
+    // stays free until the walk stops.
+    void TakeTheLook();
 
     platform::CharacterController* body = nullptr;
     platform::Camera* lens = nullptr;
@@ -222,6 +242,8 @@ private:
     std::unique_ptr<CarryRoom> carry, caseRoom;
     bool freeLook = false;
     PassagePath curve;
+    FollowBoom boom;
+    CarryCamera carryCamera;
 };
 
 template <class Pass>

@@ -93,7 +93,8 @@ float FollowBoom::Room(const platform::Scene& scene, Vector3 root, Vector3 ancho
     const CameraRoom* field = CameraRoom::Current();
     if (framing > 0.5f || !field) return r;
     // The head must stay in sight of the camera: the boom is cut back along the sight line's
-    // free part, at most twice.
+    // free part, at most twice. The field leaves out what moves (the sliding door leaves), so the
+    // sight line is also cast against the colliders.
     constexpr float shortest = 0.234f;
     if (r > shortest) {
         const Vector3 head = root + Vector3{0, sightHeadM, 0};
@@ -101,7 +102,9 @@ float FollowBoom::Room(const platform::Scene& scene, Vector3 root, Vector3 ancho
             const Vector3 v = anchor + back * r - head;
             const float e = v.Magnitude();
             if (e < 0.19f) break;
-            const float t = field->Trace(head, v / e, e, sightKeepM);
+            float t = field->Trace(head, v / e, e, sightKeepM);
+            platform::RaycastHit hit;
+            if (platform::Physics::Raycast(scene, head, v / e, hit, t, Mask)) t = std::max(hit.distance - sightKeepM, 0.01f);
             if (t >= e - 0.004f) break;
             r *= t / e;
         }

@@ -16,7 +16,7 @@ void RuzuvodPlayer::BeginWashTake() {
         tap = GetScene().CreateObject("Wash playback faucet")->AddComponent<WashingWater>();
         tap->Initialize(WashingWater::VesselWater(sinkCup.Get()));
     }
-    InvalidateWashPick();
+    pressStop = 0;
 }
 
 void RuzuvodPlayer::ResolveWash(Command choice) {
@@ -24,7 +24,7 @@ void RuzuvodPlayer::ResolveWash(Command choice) {
     washOrigin.reset();
     washNeedsPose = washAutoplay = washComplete = false;
     pending = Command::None;
-    InvalidateWashPick();
+    pressStop = 0;
     ReleaseTouch();
     if (!origin) return;
 
@@ -65,7 +65,7 @@ void RuzuvodPlayer::ResolveWash(Command choice) {
 
 void RuzuvodPlayer::ClearWashCamera() {
     if (!washCameraInUse) return;
-    InvalidateWashPick();
+    pressStop = 0;
     washCameraInUse = false;
 }
 

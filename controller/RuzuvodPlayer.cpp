@@ -8,13 +8,13 @@
 #include "clothing/Linen.h"
 #include "clothing/Tzitzit.h"
 #include "content/MotionLessons.h"
-#include "controller/ObjectGlow.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "character/Portrait.h"
 #include "rendering/BathSuite.h"
 #include "rendering/Timepieces.h"
 #include "washing/WashingPose.h"
@@ -54,11 +54,9 @@ void RuzuvodPlayer::LateUpdate() {
     if (failed) return;
     PoseStanding();
     const float dt = UnscaledStep();
-    Speech(dt);
+    const platform::Vector3 lips = Speech(dt);
     Phrasing(dt);
-    // The render scale follows the view on phones and at the ultra level; a still picture keeps
-    // the one it was taken with.
-    if ((Phone() || picture == 3) && !still) SizeUltra(false);
+    PoseHead(lips, dt);
 }
 
 void RuzuvodPlayer::OnDisable() { Disable(); }

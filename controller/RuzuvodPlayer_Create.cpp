@@ -6,11 +6,11 @@
 
 #include "character/BedroomWalk.h"
 #include "character/CameraRoom.h"
+#include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
-#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -18,11 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "rendering/BathSuite.h"
-#include "rendering/BedroomFinish.h"
-#include "rendering/Daylight.h"
-#include "rendering/LightAndCloth.h"
 #include "rendering/MirrorFinish.h"
-#include "rendering/RoomLight.h"
 #include "rendering/Timepieces.h"
 #include "washing/WashingPose.h"
 #include "washing/WashingWater.h"
@@ -74,12 +70,12 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"preferences", [](P& p) { p.LoadPreferences(); }},
         {"wash view", [](P& p) { p.washView = p.closeViews ? WashView::Cinematic : WashView::ThirdPerson; }},
         {"bathroom suite", [](P& p) { p.suite = BathSuite::Install(p.GetScene()); }},
-        {"daylight", [](P& p) { p.lens = Daylight::DressScene(p.GetScene(), p.view.Get(), p.daylight); }},
+        {"daylight", nullptr},
         {"exposure and anti-aliasing", nullptr},
         {"water jet pass", nullptr},
-        {"picture settings", [](P& p) { p.SetUpPicture(); }},
+        {"picture settings", nullptr},
         {"skin light pass", nullptr},
-        {"finishes", [](P& p) { BedroomFinish::Install(p.GetScene()); }},
+        {"finishes", nullptr},
         {"clothes shelf",
          [](P& p) {
              if (platform::SceneObject* shelf = p.GetScene().Find("Revu furnishings/Haberdashery"))
@@ -102,33 +98,36 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.farArm = ArmPose(*p.spine, "Left");
          }},
         {"nightshirt and bedding", nullptr},
-        {"portrait", nullptr},
+        {"portrait", [](P& p) { p.portrait = std::make_unique<Portrait>(*p.spine); }},
         {"voice",
          [](P& p) {
              p.LoadPerformance();
              p.LoadVoiceLanguages();
          }},
-        {"materials and mirror",
-         [](P& p) {
-             LightAndCloth::Install(p.GetScene(), p.spine.Get());
-             MirrorFinish::Install(p.view.Get());
-         }},
+        {"materials and mirror", [](P& p) { MirrorFinish::Install(p.view.Get()); }},
         {"praying wrists", nullptr},
-        {"hands and garments", nullptr},
+        {"hands and garments", [](P& p) { p.portrait->FitHands(*p.spine); }},
         {"bedside rig",
          [](P& p) {
              platform::Transform& cup = p.Required(p.bedCup, "bedCup").GetTransform();
              platform::Transform& basin = p.Required(p.basin, "basin").GetTransform();
              p.bedside = std::make_unique<WashingPose>(p.spine.Get(), &cup, &basin, nullptr);
          }},
-        // The room light also reads the follow camera's field of the apartment; without it the
-        // camera keeps out of the walls by its sphere casts alone.
-        {"room light and fabric shadows", [](P& p) { p.roomLight = RoomLight::Install(p.GetScene()); }},
+        {"room light and fabric shadows",
+         [](P&) {
+             // The follow camera's field of the apartment; without it the camera keeps out of the
+             // walls by its sphere casts alone.
+             try {
+                 CameraRoom::SetCurrent(CameraRoom::Load("Interiors/Lens"));
+             } catch (const platform::InvalidDataError& e) {
+                 platform::Log::Error(std::string("The apartment camera field could not be read: ") + e.what());
+             }
+         }},
         {"shelf panel",
          [](P& p) {
              if (p.outfit) p.outfit->ClosePanel();
          }},
-        {"towel bag", [](P& p) { p.PrepareBag(); }},
+        {"towel bag", nullptr},
         {"shoes", nullptr},
         {"tap",
          [](P& p) {
@@ -136,7 +135,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.tap->Initialize(WashingWater::VesselWater(p.bedCup.Get()));
          }},
         {"first pose", nullptr},
-        {"object picking", [](P& p) { p.activeObjects = std::make_unique<ActiveObjects>(p); }},
+        {"object picking", nullptr},
     };
     return steps;
 }
@@ -201,10 +200,7 @@ void RuzuvodPlayer::PlaceFirstShot() {
 
 void RuzuvodPlayer::Destroy() {
     SetTouch(false);
-    pictureBefore.Restore(pipeline);
-    pipeline = nullptr;
-    activeObjects.reset();
-    objectPicker.reset();
+    portrait.reset();
     towel.reset();
     towelWeave.reset();
     towelBand.reset();
@@ -225,15 +221,6 @@ void RuzuvodPlayer::Destroy() {
     tap.Reset();
     suite.Reset();
     sounds.Reset();
-    // The lighting, the furnishing and window materials and the furnishings placed at creation.
-    if (roomLight) scene.Destroy(&roomLight->Owner());
-    if (LightAndCloth* interiors = LightAndCloth::Current()) scene.Destroy(&interiors->Owner());
-    if (platform::SceneObject* furnishings = scene.Find(BedroomFinish::ObjectName)) scene.Destroy(furnishings);
-    for (const platform::Handle<platform::SceneObject>& made : daylight)
-        if (made) scene.Destroy(made.Get());
-    daylight.clear();
-    lens = nullptr;
-    roomLight.Reset();
     CameraRoom::SetCurrent(nullptr);
     voice.Reset();
     pronunciation.Reset();

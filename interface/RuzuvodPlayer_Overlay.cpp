@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "character/BedroomWalk.h"
-#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
@@ -120,11 +119,14 @@ void RuzuvodPlayer::PaintRuzuvod() {
 
 // --- Object presses ----------------------------------------------------------------------------------
 
+bool RuzuvodPlayer::PickerReady(int) const { return false; }
+int RuzuvodPlayer::PickedId(Vector2) const { return 0; }
+
 void RuzuvodPlayer::PressObject(Vector2 uv) {
     pressStop = 0;
     const int stop = ObjectStop();
-    if (stop < 2 || pending != Command::None || !activeObjects || !activeObjects->Ready(stop)) return;
-    pressId = activeObjects->Read(uv);
+    if (stop < 2 || pending != Command::None || !PickerReady(stop)) return;
+    pressId = PickedId(uv);
     if (pressId != 1 && pressId != 2) return;
     pressUV = uv;
     pressStop = stop;
@@ -142,7 +144,7 @@ void RuzuvodPlayer::TrackObject(Vector2 uv, bool release) {
     if (!release) return;
     const int stop = pressStop;
     pressStop = 0;
-    if (!activeObjects || !activeObjects->Ready(stop)) return;
+    if (!PickerReady(stop)) return;
     const bool sided =
         stage == Stage::BedWash || stage == Stage::Wash || stage == Stage::Footwear || WardrobeOpen();
     pending = !sided ? Command::Use : pressId == 1 ? Command::Left : Command::Right;

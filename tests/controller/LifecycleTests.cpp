@@ -35,12 +35,12 @@ constexpr Step creationOrder[] = {
     {"preferences", true},
     {"wash view", true},
     {"bathroom suite", true},
-    {"daylight", true},
+    {"daylight", false},
     {"exposure and anti-aliasing", false},
     {"water jet pass", false},
-    {"picture settings", true},
+    {"picture settings", false},
     {"skin light pass", false},
-    {"finishes", true},
+    {"finishes", false},
     {"clothes shelf", true},
     {"clocks, prayer book and towel", true},
     {"skullcap", true},
@@ -48,19 +48,19 @@ constexpr Step creationOrder[] = {
     {"first camera points", true},
     {"arm poses", true},
     {"nightshirt and bedding", false},
-    {"portrait", false},
+    {"portrait", true},
     {"voice", true},
     {"materials and mirror", true},
     {"praying wrists", false},
-    {"hands and garments", false},
+    {"hands and garments", true},
     {"bedside rig", true},
     {"room light and fabric shadows", true},
     {"shelf panel", true},
-    {"towel bag", true},
+    {"towel bag", false},
     {"shoes", false},
     {"tap", true},
     {"first pose", false},
-    {"object picking", true},
+    {"object picking", false},
 };
 
 // A bed scene with the player object, whose controller wakes when Wake is called.
@@ -222,9 +222,9 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
                  o.folder / "Siddur/Voices/en/Performance");
              platform::Resources::SetRoots({o.folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
          },
-         "Mismatched voice pack for English", "arm poses"},
+         "Mismatched voice pack for English", "portrait"},
         {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
-         "The scene reference basin is not set", "materials and mirror"},
+         "The scene reference basin is not set", "hands and garments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,9 +276,12 @@ TEST(Teardown, AControllerDestroyedAloneTakesWhatItMadeWithIt) {
     EXPECT_EQ(bed.body->GetComponent<RuzuvodAudio>(), nullptr);
     EXPECT_EQ(bed.scene.Find("Bath suite"), nullptr);
     EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
-    // The skullcap put on the lying body at creation stays on it, with the bed model.
+    // The skullcap and the head put on the lying body at creation stay on it, with the bed model.
     EXPECT_NE(bed.scene.Find("Neck/Kippah"), nullptr);
-    EXPECT_EQ(bed.scene.ObjectCount(), objects + 1);
+    const platform::SceneObject* portrait = bed.scene.Find("Neck/Portrait");
+    ASSERT_NE(portrait, nullptr);
+    const int head = static_cast<int>(portrait->GetComponentsInChildren<platform::Transform>(true).size());
+    EXPECT_EQ(bed.scene.ObjectCount(), objects + 1 + head);
     EXPECT_EQ(static_cast<int>(bed.body->Components().size()), components - 1) << "only the controller left";
 }
 

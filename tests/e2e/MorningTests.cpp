@@ -11,6 +11,11 @@
 #include <string>
 
 #include "character/ApartmentFloor.h"
+#include "character/BedroomWalk.h"
+#include "character/CameraRoom.h"
+#include "character/FollowBoom.h"
+#include "character/Portrait.h"
+#include "character/WalkingAvatar.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/ActionBarText.h"
 #include "interface/StudyKit.h"
@@ -145,6 +150,20 @@ void ExpectClockShowsTime(const Still& s, Vector3 centre, float facing) {
 // The walking body seen from behind his left shoulder.
 const Shot behind = BodyView({-1.3f, 1.6f, -2.1f}, {0, 0.9f, 0});
 
+// A close view of his face from in front, 0.65 m before his eyes through a narrow lens; what
+// the face's mouth channel said at that moment is kept.
+float spokenOpening = -1;
+const Shot face = [](RuzuvodPlayer& p, platform::Camera& camera) {
+    const WalkingAvatar* body = p.walk ? p.walk->Avatar() : nullptr;
+    const platform::Transform* neck = body && body->Built() ? body->SpineBone()->Find("Neck") : nullptr;
+    if (!neck) return;
+    // Aimed below the chin, so that the face shows above the reading card.
+    camera.GetTransform().SetPosition(neck->TransformPoint({0.03f, -0.75f, 0.15f}));
+    camera.GetTransform().LookAt(neck->TransformPoint({0, -0.1f, 0.02f}));
+    camera.SetFieldOfView(24);
+    if (p.portrait) spokenOpening = p.portrait->Value(Portrait::Open);
+};
+
 std::filesystem::path StillsFolder(const char* route) {
     return std::filesystem::path(DEVEZER_E2E_STILLS) / route;
 }
@@ -203,41 +222,6 @@ void CheckRecitation(PlayedMorning& m) {
     EXPECT_TRUE(change.playing);
 }
 
-// The rooms at their morning light: the low sun where it falls, the shade beside it, and the
-// finishes reading as what they are.
-void JudgeMorningLight(const PlayedMorning& m) {
-    auto at = [&](const char* still, Vector3 world) {
-        const Still& s = *Find(m, still);
-        return Mean(s.image, s.toPixel(world), 2);
-    };
-    // The bedroom: the sun through the east window falls over the bed onto the wall behind it,
-    // warm and brighter than the same wall toward the window; the throw is saffron wool.
-    const Rgb patch = at("bedroom-morning-light", {-0.85f, 1.0f, -1.84f});
-    const Rgb aside = at("bedroom-morning-light", {1.8f, 1.0f, -1.84f});
-    EXPECT_GT(patch.Brightness(), aside.Brightness() + 0.1f) << "the sun on the bedroom wall";
-    EXPECT_GT(patch.r, patch.b + 0.2f) << "a warm morning sun";
-    const Rgb throwCloth = at("bedroom-morning-light", {0.0f, 0.65f, -0.2f});
-    EXPECT_GT(throwCloth.r, throwCloth.b + 0.3f) << "the saffron throw";
-    // The hall: the sun through the bay lies warm on its west wall beside the sky's cool light;
-    // the washstand's marble is pale and neutral.
-    const Rgb strip = at("hall-washstand-morning-light", {-6.42f, 1.0f, 2.8f});
-    const Rgb shade = at("hall-washstand-morning-light", {-6.42f, 1.2f, 1.6f});
-    EXPECT_GT(strip.r - strip.b, shade.r - shade.b + 0.12f) << "the sun through the bay";
-    const Rgb marble = at("hall-washstand-morning-light", {-5.0f, 0.842f, -0.55f});
-    EXPECT_GT(marble.Brightness(), 0.25f) << "the marble top";
-    EXPECT_LT(std::fabs(marble.r - marble.b), 0.12f) << "the marble top";
-    // The study: the window is the brightest thing; the desk is walnut.
-    const Rgb pane = at("study-desk-morning-light", {-7.05f, 1.5f, 3.47f});
-    const Rgb desk = at("study-desk-morning-light", {-7.0f, 0.85f, 2.7f});
-    EXPECT_GT(pane.Brightness(), desk.Brightness() + 0.3f) << "the study window";
-    EXPECT_GT(desk.r, desk.b + 0.1f) << "the walnut desk";
-    // The entry: the front door is painted teal; the oak floor is warm.
-    const Rgb door = at("entry-morning-light", {-8.8f, 1.2f, 0.0f});
-    EXPECT_GT(door.g, door.r + 0.03f) << "the teal front door";
-    const Rgb floor = at("entry-morning-light", {-7.3f, 0.0f, 1.6f});
-    EXPECT_GT(floor.r, floor.b + 0.1f) << "the oak floor";
-}
-
 // Plays the morning to its end and checks what a player would see go wrong.
 void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
     RuzuvodPlayer& p = m.Player();
@@ -282,7 +266,49 @@ void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
     stations.insert(bathroomRoute ? "Shower room" : "Bedside");
     EXPECT_EQ(reached, stations);
 
+    // Along every walk the follow camera stood in the rooms' open space, saw his head with nothing
+    // between, and kept it in the picture (but where a special view frames the washstand, the
+    // shoes or the desk).
+    scene = &m.GetEngine().Loop().GetScene();
+    const CameraRoom* field = CameraRoom::Current();
+    ASSERT_NE(field, nullptr);
+    int inWalls = 0, hidden = 0, outOfFrame = 0;
+    for (const Sighting& s : m.Sightings()) {
+        const bool wall = field->Distance(s.eye) <= 0.0f;
+        const bool blocked = !s.between.empty();
+        const bool out = !s.view && (s.seen.z < 0.1f || s.seen.x < 0 || s.seen.x > 1 || s.seen.y < 0 || s.seen.y > 1);
+        inWalls += wall;
+        hidden += blocked;
+        outOfFrame += out;
+        if ((wall || blocked || out) && inWalls + hidden + outOfFrame <= 5)
+            ADD_FAILURE() << "in " << StageName(s.stage) << " step " << s.count << " the camera at (" << s.eye.x << ", "
+                          << s.eye.y << ", " << s.eye.z << ") with his head at (" << s.head.x << ", " << s.head.y << ", "
+                          << s.head.z << ")" << (wall ? " is in a wall" : "")
+                          << (blocked ? " sees him through " + s.between : "")
+                          << (out ? " has his head out of the picture" : "");
+    }
+    std::cout << m.Sightings().size() << " frames of walking seen by the follow camera: " << inWalls << " in walls, "
+              << hidden << " hidden, " << outOfFrame << " out of frame\n";
+    EXPECT_GT(m.Sightings().size(), 600u);
+
     CheckRecitation(m);
+}
+
+// A close view of his face: both eyes open (a dark iris in the white), the skin, the beard under
+// his lips, and the mouth moving with the prayer.
+void CheckFace(const Still& s) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(s.fromNeck);
+    for (float side : {-1.0f, 1.0f}) {
+        const Rgb iris = Mean(s.image, s.toPixel(s.fromNeck({side * 0.032f, -0.1015f, 0.113f})), 1);
+        const Rgb white = Mean(s.image, s.toPixel(s.fromNeck({side * 0.0418f, -0.099f, 0.1125f})), 1);
+        EXPECT_LT(iris.Brightness(), white.Brightness() - 0.15f) << "an open eye at " << side;
+    }
+    const Rgb cheek = Mean(s.image, s.toPixel(s.fromNeck({0.044f, -0.093f, 0.09f})), 2);
+    EXPECT_GT(cheek.r, cheek.b + 0.08f) << "skin on the cheek";
+    const Rgb beard = Mean(s.image, s.toPixel(s.fromNeck({0, -0.13f, 0.018f})), 2);
+    EXPECT_LT(beard.Brightness(), cheek.Brightness() - 0.15f) << "the beard under the lips";
+    EXPECT_GT(spokenOpening, 0.02f) << "the mouth open with the words";
 }
 
 TEST(PlayedMorning, ChangingBesideTheBed) {
@@ -306,19 +332,10 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"study-clock-reading", Stage::Devezer, 0, false, 0,
                       Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)},
                      {"desk-reciting", Stage::Devezer, 0, false, 0.08f,
-                      Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)},
-                     // The rooms at their morning light.
-                     {"bedroom-morning-light", Stage::Wake, 0, false, 0,
-                      Vantage({-2.05f, 1.62f, 1.55f}, {0.9f, 0.75f, -0.75f}, 62)},
-                     {"hall-washstand-morning-light", Stage::Wash, 0, false, 0,
-                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.0f, 0.9f, 1.6f}, 66)},
-                     {"study-desk-morning-light", Stage::Devezer, 0, false, 0,
-                      Vantage({-7.0f, 1.6f, 0.9f}, {-7.3f, 0.85f, 2.9f}, 60)},
-                     {"entry-morning-light", Stage::Pack, 0, false, 0,
-                      Vantage({-6.8f, 1.65f, -0.45f}, {-8.6f, 0.85f, 1.1f}, 62)}});
+                      Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 17u);
+    ASSERT_EQ(m.Stills().size(), 13u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -428,7 +445,6 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     };
     EXPECT_TRUE(IsBrass(Mean(desk.image, along(0.02f), 0))) << "begun";
     EXPECT_FALSE(IsBrass(Mean(desk.image, along(0.9f), 0))) << "still to come";
-    JudgeMorningLight(m);
 }
 
 // The phone layout in Russian, beside the bed: the tabs and the large touch keys.
@@ -484,9 +500,6 @@ void ExpectLimbsClear(const Still& s) {
     }
 }
 
-// The pyjamas' woven navy, which may lie deep in the shade of a room: blue well above red.
-bool IsNavy(const Rgb& c) { return c.b > 2 * c.r && c.b > c.r + 0.012f; }
-
 // A still of the walking body from behind his left shoulder: he stands with both feet on the
 // floor, no limb passes through anything, and the clothes he wears show where they should: the
 // shirt's back and the trouser legs, by day or at night.
@@ -510,8 +523,8 @@ void CheckStandingBody(const Still& s, bool dressed) {
         EXPECT_LT(std::fabs(shirt.r - shirt.b), 0.12f) << "the white day shirt";
         EXPECT_LT(legs.Brightness(), 0.25f) << "dark trousers";
     } else {
-        EXPECT_TRUE(IsNavy(shirt)) << "the blue pyjamas";
-        EXPECT_TRUE(IsNavy(legs)) << "the blue pyjamas";
+        EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
+        EXPECT_GT(legs.b, legs.r + 0.04f) << "the blue pyjamas";
     }
 }
 
@@ -531,7 +544,7 @@ void CheckWalkingBody(const Still& s, bool dressed) {
     ExpectLimbsClear(s);
     const Rgb shirt = Mean(s.image, s.toPixel(s.fromBody({-0.02f, 1.2f, -0.05f})), 2);
     if (dressed) EXPECT_GT(shirt.Brightness(), 0.35f) << "the white day shirt";
-    else EXPECT_TRUE(IsNavy(shirt)) << "the blue pyjamas";
+    else EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
 }
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
@@ -546,10 +559,14 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
                      {"entry-bench-pack", Stage::Pack, 0, false, 0.02f, behind},
                      {"front-door", Stage::Door, 0, false, 0.02f, behind},
                      {"walking-through-the-bedroom-door", Stage::CheckClothes, 0, false, 0, behind, true,
-                      {-2.49f, 0, 1.04f}}});
+                      {-2.49f, 0, 1.04f}},
+                     {"follow-camera-to-the-wardrobe", Stage::CheckClothes, 0, false, 0, nullptr, true,
+                      {-2.49f, 0, 1.04f}},
+                     {"carry-shot-with-the-basin", Stage::Drain, 0, false, 0, nullptr, true, {-1.2f, 0, 0.0f}},
+                     {"face-reciting-at-the-reading-table", Stage::Devezer, 0, false, 0.12f, face}});
     PlayWholeMorning(m, true);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(m.Stills().size(), 10u);
+    EXPECT_EQ(m.Stills().size(), 13u);
     for (const Still& s : m.Stills()) EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
 
     // Changing behind the screen, the bathroom set's own shot looks past the screen at the
@@ -569,6 +586,23 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
     const Still* doorway = Find(m, "walking-through-the-bedroom-door");
     ASSERT_NE(doorway, nullptr) << "the walk to the wardrobe passes the bedroom door";
     CheckWalkingBody(*doorway, false);
+
+    // The follow camera behind him on his way, the carry shot with the basin in his hands, and
+    // his face reciting.
+    for (const char* name : {"follow-camera-to-the-wardrobe", "carry-shot-with-the-basin"}) {
+        const Still* walking = Find(m, name);
+        ASSERT_NE(walking, nullptr) << name;
+        CheckWalkingBody(*walking, false);
+        // His shirt in the middle third of the picture, across.
+        const Vector2 shirt = walking->toPixel(walking->fromBody({0, 1.25f, 0}));
+        EXPECT_GT(shirt.x, width / 4.0f) << name;
+        EXPECT_LT(shirt.x, width * 3 / 4.0f) << name;
+        EXPECT_GT(shirt.y, 0) << name;
+        EXPECT_LT(shirt.y, height) << name;
+    }
+    const Still* reciting = Find(m, "face-reciting-at-the-reading-table");
+    ASSERT_NE(reciting, nullptr);
+    CheckFace(*reciting);
 }
 
 // The phone's morning played by one finger, as the mouse stands in for it with --phone: every

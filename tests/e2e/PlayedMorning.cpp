@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "character/BedroomWalk.h"
+#include "character/FollowBoom.h"
 #include "character/WalkingAvatar.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/PreferenceKeys.h"
@@ -218,6 +219,22 @@ void PlayedMorning::Watch() {
             crossings.push_back({player->stage, player->count, last, now, hit.collider->Owner().Name()});
     }
     last = now;
+    // The follow camera along every guided walk but the scripted passage through the bathroom.
+    const WalkingAvatar* body = walk->Avatar();
+    const platform::Camera* camera = platform::Camera::Main();
+    if (camera && body && body->Built() && walk->Enabled() && walk->Guiding() && player->stage != Stage::Bathroom)
+        if (const platform::Transform* neck = body->SpineBone()->Find("Neck")) {
+            const Vector3 head = neck->TransformPoint({0, -0.05f, 0.1f});
+            const Vector3 eye = camera->GetTransform().Position();
+            const Vector3 toHead = head - eye;
+            const Vector3 nearSide = eye + toHead * std::max(0.0f, 1 - 0.1f / std::max(toHead.Magnitude(), 0.1f));
+            platform::RaycastHit hit;
+            const bool blocked =
+                platform::Physics::Linecast(engine->Loop().GetScene(), eye, nearSide, hit, FollowBoom::Mask);
+            sightings.push_back({player->stage, player->count, eye, head, camera->WorldToViewportPoint(head),
+                                 blocked ? hit.collider->Owner().Name() : std::string(),
+                                 walk->Framing() > 0.02f});
+        }
 }
 
 void PlayedMorning::Capture(const Moment& m) {
@@ -241,6 +258,10 @@ void PlayedMorning::Capture(const Moment& m) {
     if (player->clocks) s.clockTime = player->clocks->TimeOfDay();
     if (const WalkingAvatar* body = walk->Avatar(); body && body->Built() && body->Owner().ActiveInHierarchy()) {
         s.standing = true;
+        if (const platform::Transform* neck = body->SpineBone()->Find("Neck")) {
+            const platform::Matrix4x4 head = neck->LocalToWorldMatrix();
+            s.fromNeck = [head](Vector3 p) { return head.MultiplyPoint3x4(p); };
+        }
         const platform::Matrix4x4 frame = body->GetTransform().LocalToWorldMatrix();
         s.fromBody = [frame](Vector3 p) { return frame.MultiplyPoint3x4(p); };
         for (int i = 0; i < 2; ++i) {

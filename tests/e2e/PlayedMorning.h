@@ -71,6 +71,20 @@ struct Still {
     std::function<platform::Vector3(platform::Vector3)> fromBody;
     std::vector<std::pair<platform::Vector3, platform::Vector3>> limbs;
     std::vector<platform::Vector3> ankles;
+    // The shown body's neck as it was drawn: a point in the neck's frame (x to his right, -y
+    // ahead, z up) to the world.
+    std::function<platform::Vector3(platform::Vector3)> fromNeck;
+};
+
+// The camera in a frame of a guided walk: where it stood and where his head was, in the world
+// and in the picture (viewport x, y; z the distance ahead), and what of the apartment stood
+// between them then (empty for nothing; his head counts as a ball of 0.1 m).
+struct Sighting {
+    Stage stage;
+    int count;
+    platform::Vector3 eye, head, seen;
+    std::string between;
+    bool view;  // a special view (washstand, shoes, desk) frames something other than him
 };
 
 // The capsule's flat move in one frame went through a collider.
@@ -155,6 +169,7 @@ public:
     const std::vector<Stage>& Entered() const { return entered; }
     const std::vector<Crossing>& Crossings() const { return crossings; }
     const std::vector<Arrival>& Arrivals() const { return arrivals; }
+    const std::vector<Sighting>& Sightings() const { return sightings; }
     const std::vector<Recital>& Recitals() const { return recitals; }
     const std::vector<VoiceChange>& VoiceChanges() const { return voiceChanges; }
     const std::vector<Still>& Stills() const { return stills; }
@@ -195,6 +210,7 @@ private:
     std::vector<Stage> entered;
     std::vector<Crossing> crossings;
     std::vector<Arrival> arrivals;
+    std::vector<Sighting> sightings;
     std::vector<Recital> recitals;
     std::vector<VoiceChange> voiceChanges;
     std::vector<Still> stills;

@@ -67,13 +67,11 @@ Mesh FittedDuvetMesh();
 void AddModels(Outputs& out);
 // Outfit.cpp: the walking body's wardrobe, "WalkingOutfit".
 void AddWalkingOutfit(Outputs& out);
+// Portrait.cpp: the detailed head, "RuzuvodPortrait".
+void AddPortrait(Outputs& out);
 
 // Textures.cpp: every generated texture, as PNG files.
 void AddTextures(Outputs& out);
-// Finishes.cpp: the room finishes' families, the inlays, the hills and the fitted floor's maps.
-void AddFinishTextures(Outputs& out);
-void AddHills(Outputs& out);
-void AddOiledOak(Outputs& out);
 
 // Scene.cpp: the apartment scene file.
 std::vector<std::uint8_t> BuildApartmentScene();

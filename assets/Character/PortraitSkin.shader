@@ -1,0 +1,99 @@
+// The skin of the portrait and of the body, chosen by "_Finish": 0 the face, 3 the hands, 4 the
+// body. The face takes its tones (lips, cheeks) from its vertex colours, whose alpha marks the
+// head (1) from the lower neck (0); light passes a little into the skin, reddened. Wet skin
+// darkens and shines: on the face "_Water" is (lips, cheeks, seconds, dried by the towel), on the
+// hands (saturation, front, clock, 0) with "_Wrist" measuring how far a point lies from the wrist
+// toward the finger ends (wet beyond the front). On the hands the baked light between the fingers
+// ("_FingerAtlas", when "_FingerReady") darkens the skin the fingers shade, blended from the four
+// poses "_FingerRows" and "_FingerWeights" name for each hand, found by the third texture
+// coordinates.
+@shader Portrait Skin
+@queue Geometry
+@property _BaseColor Color 1 1 1 1
+@property _BaseMap Texture2D white
+@property _Dermis Texture2D grey
+@property _RuzuvodThroat Texture2D white
+@property _Finish Float 0
+@property _Water Vector 0 0 0 0
+@property _Wrist Vector 0 0 0 0
+@property _Gaze Vector 0 0 0 0
+@property _Metallic Float 0
+@property _Smoothness Float 0.38
+@include Engine/Lighting
+@common
+uniform highp vec4 _BaseColor;
+uniform highp float _Finish;
+uniform highp vec4 _Water;
+uniform highp vec4 _Wrist;
+uniform highp vec4 _Gaze;
+uniform highp float _FingerReady;
+uniform highp vec4 _FingerRows[2];
+uniform highp vec4 _FingerWeights[2];
+
+@pass Forward
+@tags LightMode=Forward
+@vertex
+uniform highp sampler2D _FingerAtlas;
+out vec3 v_Position;
+out vec3 v_Normal;
+out vec2 v_Texcoord;
+out vec4 v_Color;
+out float v_Reach;
+out float v_Between;
+void main() {
+    v_Position = ObjectToWorldPosition(a_Position);
+    v_Normal = ObjectToWorldNormal(a_Normal);
+    v_Texcoord = a_Texcoord0.xy;
+    v_Color = a_Color;
+    v_Reach = dot(_Wrist, vec4(a_Position, 1.0));
+    v_Between = 1.0;
+    if (_Finish > 2.5 && _Finish < 3.5 && _FingerReady > 0.5) {
+        ivec2 texel = ivec2(a_Texcoord2.xy + 0.5);
+        int hand = texel.x >= 128 ? 1 : 0;
+        vec4 rows = _FingerRows[hand], weights = _FingerWeights[hand];
+        float rest = 1.0 - dot(weights, vec4(1.0));
+        float light = rest * texelFetch(_FingerAtlas, texel, 0).r;
+        light += weights.x * texelFetch(_FingerAtlas, texel + ivec2(0, int(rows.x)), 0).r;
+        light += weights.y * texelFetch(_FingerAtlas, texel + ivec2(0, int(rows.y)), 0).r;
+        light += weights.z * texelFetch(_FingerAtlas, texel + ivec2(0, int(rows.z)), 0).r;
+        light += weights.w * texelFetch(_FingerAtlas, texel + ivec2(0, int(rows.w)), 0).r;
+        v_Between = light;
+    }
+    gl_Position = WorldToClipPosition(v_Position);
+}
+@fragment
+uniform sampler2D _BaseMap;
+uniform sampler2D _Dermis;
+in vec3 v_Position;
+in vec3 v_Normal;
+in vec2 v_Texcoord;
+in vec4 v_Color;
+in float v_Reach;
+in float v_Between;
+out vec4 o_Color;
+void main() {
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 tone = _BaseColor.rgb * texture(_BaseMap, v_Texcoord).rgb;
+    if (_Finish < 0.5) tone *= v_Color.rgb;
+    tone *= mix(0.94, 1.06, texture(_Dermis, v_Texcoord * 6.0).r);
+    float wet = 0.0;
+    if (_Finish < 0.5) {
+        float lips = smoothstep(0.12, 0.3, v_Color.r - v_Color.g);
+        wet = max(_Water.x * lips, _Water.y) * (1.0 - _Water.w);
+    } else if (_Finish < 3.5 && _Finish > 2.5) {
+        wet = _Water.x * step(_Water.y, v_Reach);
+    }
+    SurfaceData s = DefaultSurface();
+    s.albedo = tone * (1.0 - 0.22 * wet);
+    s.smoothness = mix(0.36, 0.86, wet);
+    s.normal = n;
+    s.occlusion = v_Between;
+    vec3 v = normalize(_CameraPosition.xyz - v_Position);
+    vec3 color = LightSurface(s, v_Position, v);
+    // Light scattered under the skin: a warm glow where the light grazes and just past it.
+    LightSample m = GetMainLight(v_Position, n);
+    float wrap = clamp((dot(n, m.direction) + 0.45) / 1.45, 0.0, 1.0) - clamp(dot(n, m.direction), 0.0, 1.0);
+    color += tone * vec3(0.32, 0.08, 0.04) * wrap * m.color * m.attenuation;
+    o_Color = vec4(color, 1.0);
+}
