@@ -15,10 +15,12 @@
 #include "platform/gui/GuiLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/render/PostProcess.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
+#include "rendering/RoomLight.h"
 
 namespace devezer {
 
@@ -61,6 +63,8 @@ void PlaceBedsideChair(platform::Scene& scene) {
         piece->SetName(rack ? "Table Rack" : "Chair " + filter->Owner().Name());
         piece->GetTransform().SetLocalPositionAndRotation({}, platform::Quaternion::Euler(-90, 0, 0));
         if (rack) piece->GetTransform().SetPosition({-5.615f, 0.704f, -0.298f});
+        // Made after the room light was installed: finished as the rest of the flat.
+        RoomLight::Attach(piece->GetComponent<platform::MeshRenderer>());
     }
 }
 
@@ -78,6 +82,14 @@ void RegisterSceneComponents() {
         p->sinkCup = s.Object("sinkCup");
         p->bag = s.Object("bag");
         return p;
+    });
+    // A global post volume holding the effects the scene names (their values come later).
+    platform::ComponentRegistry::Register("PostProcessVolume", [](SceneObject& o, const ComponentSettings& s) {
+        auto* v = o.AddComponent<platform::PostProcessVolume>();
+        if (s.Bool("bloom")) v->profile.bloom.emplace();
+        if (s.Bool("colorAdjustments")) v->profile.colorAdjustments.emplace();
+        if (s.Bool("vignette")) v->profile.vignette.emplace();
+        return v;
     });
     platform::ComponentRegistry::Register("BedroomWalk", [](SceneObject& o, const ComponentSettings& s) {
         auto* w = o.AddComponent<BedroomWalk>();

@@ -16,7 +16,7 @@ void RuzuvodPlayer::BeginWashTake() {
         tap = GetScene().CreateObject("Wash playback faucet")->AddComponent<WashingWater>();
         tap->Initialize(WashingWater::VesselWater(sinkCup.Get()));
     }
-    pressStop = 0;
+    InvalidateWashPick();
 }
 
 void RuzuvodPlayer::ResolveWash(Command choice) {
@@ -24,7 +24,7 @@ void RuzuvodPlayer::ResolveWash(Command choice) {
     washOrigin.reset();
     washNeedsPose = washAutoplay = washComplete = false;
     pending = Command::None;
-    pressStop = 0;
+    InvalidateWashPick();
     ReleaseTouch();
     if (!origin) return;
 
@@ -65,7 +65,7 @@ void RuzuvodPlayer::ResolveWash(Command choice) {
 
 void RuzuvodPlayer::ClearWashCamera() {
     if (!washCameraInUse) return;
-    pressStop = 0;
+    InvalidateWashPick();
     washCameraInUse = false;
 }
 

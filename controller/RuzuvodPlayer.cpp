@@ -8,6 +8,7 @@
 #include "clothing/Linen.h"
 #include "clothing/Tzitzit.h"
 #include "content/MotionLessons.h"
+#include "controller/ObjectGlow.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"
@@ -56,6 +57,9 @@ void RuzuvodPlayer::LateUpdate() {
     const float dt = UnscaledStep();
     const platform::Vector3 lips = Speech(dt);
     Phrasing(dt);
+    // The render scale follows the view on phones and at the ultra level; a still picture keeps
+    // the one it was taken with.
+    if ((Phone() || picture == 3) && !still) SizeUltra(false);
     PoseHead(lips, dt);
 }
 

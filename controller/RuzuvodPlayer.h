@@ -17,6 +17,9 @@
 //   RuzuvodPlayer_Cloth.cpp      the garment clock and the side that acts next
 //   RuzuvodPlayer_Study.cpp      the washing-view predicates
 //   RuzuvodPlayer_Touch.cpp      touch input and the phone display
+//   RuzuvodPlayer_Picking.cpp    the objects bound for picking in each step
+//   RuzuvodPlayer_Picture.cpp    the picture levels and the render scale
+//   RuzuvodPlayer_Bag.cpp        the towel bag and the bench cushion made deformable
 // in content/ the recitation (RuzuvodPlayer_Recitation.cpp: voices, playback clock, the
 // recitation's frame and the voice handler; RuzuvodPlayer_Speech.cpp: the face that follows
 // the voice); in choreography/ the posing steps the stage machine calls (changing, rising, the
@@ -41,6 +44,7 @@
 #include "content/BuiltInTables.h"
 #include "content/Recitation.h"
 #include "content/StudyContent.h"
+#include "controller/CaptureSettings.h"
 #include "controller/Enumerations.h"
 #include "interface/StudyKit.h"
 #include "platform/core/Component.h"
@@ -55,11 +59,14 @@
 
 namespace devezer {
 
+class ActiveObjects;
 class BathSuite;
+class BedsidePointer;
 class BedroomWalk;
 class Linen;
 class OutfitShelf;
 class Portrait;
+class RoomLight;
 class Timepieces;
 class WashingPose;
 class WashingWater;
@@ -73,6 +80,7 @@ class AudioSource;
 class Camera;
 class CharacterController;
 class Material;
+class Renderer;
 class SkinnedMeshRenderer;
 struct DepthOfFieldSettings;
 struct PipelineSettings;
@@ -190,6 +198,8 @@ public:
     platform::Handle<RuzuvodAudio> sounds;      // added to this object at creation
     platform::Handle<BathSuite> suite;
     platform::DepthOfFieldSettings* lens = nullptr;  // the daylight's depth of field, when dressed
+    platform::Handle<RoomLight> roomLight;      // the apartment's lighting object
+    std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
     std::unique_ptr<Timepieces> clocks;
     std::unique_ptr<Linen> towel;
@@ -253,8 +263,11 @@ public:
     platform::Vector3 pullAnchor{};  // the door handle being pulled
     platform::Vector3 doorFocus{};   // where the eyes follow during the passage
 
-    // --- Picture detail and the towel bag ---------------------------------------------------------
+    // --- Object picking, picture detail and the towel bag -----------------------------------------
+    std::unique_ptr<ActiveObjects> activeObjects;   // the picking pass, made last at creation
+    std::unique_ptr<BedsidePointer> objectPicker;   // the bedside picker, made on first use
     platform::PipelineSettings* pipeline = nullptr;  // the render pipeline's, once set up
+    CaptureSettings pictureBefore;                   // the pipeline's settings at start
     int resolvedWidth = 0, resolvedHeight = 0, holdWidth = 0, holdHeight = 0;
     float resizeSince = 0;
     platform::Vector3 satchelPlace{};      // the bag's world position at start
@@ -372,7 +385,36 @@ public:
     bool ChangingInBed() const { return wardrobeOpen && !bathroomRoute; }
     bool Reviewing() const { return reviewOpen && journal && !options; }
     bool WashInputBlocked() const;
+    // The interaction code of the current step: 0 when nothing is usable, 1 for the bedside
+    // look-around of Wake, else stage x 32 + count + 2.
     int ObjectStop() const;
+    // Fills marks with the usable objects of the current step (from the picking pass).
+    void BindObjects(ActiveObjects& marks);
+    // A press that began is dropped and the label buffer made stale (the wash playback and the
+    // washing camera change what is under the pointer).
+    void InvalidateWashPick();
+
+    // --- Picture detail (at creation; the render scale after every frame's updates) ------------------
+    // Captures the pipeline's settings and applies the stored level ("Devezer.ImageDetail"; by
+    // default 1 on a phone with less than 5700 MB of memory, else 0).
+    void SetUpPicture();
+    // On phones and at level 3: keeps the render scale matched to the view by a pixel budget,
+    // once the view's size has held for 0.29 s (at once with now).
+    void SizeUltra(bool now);
+    // The graphics memory taken when the driver tells none, in MB.
+    static constexpr int GraphicsMemoryFallbackMB = 2048;
+
+    // --- The towel bag (at creation; LoadBag every frame of the carry) ------------------------------
+    // Remembers where the bag lies, gives the rolled towel and its border their woven cloth and
+    // makes the bag and the bench cushion deformable.
+    void PrepareBag();
+    // A skinned renderer that deforms r's mesh by its blend shapes: r itself when skinned; else a
+    // new child object named like r's (so it is looked up by path) that draws the mesh in its
+    // place, r then disabled. None for none or a mesh without blend shapes.
+    static platform::SkinnedMeshRenderer* Flexible(platform::Renderer* r);
+    // The handles' stretch and the cushion's pressure, 0..1, written to blend shape 0 of each
+    // (x 100) when they changed by 0.00003 or more.
+    void LoadBag(float tension, float pressure);
     bool Reciting() const { return reading != nullptr; }
 
     // Predicates of the study modes that the stage machine, the key map and the panels read.
@@ -509,7 +551,8 @@ public:
     virtual void HandCommand(Command cmd);
     // The bedside study takes the commands of watch closely in Wake.
     virtual void BedsideCommand(Command cmd);
-    // Applies picture level 0..3; remember stores it.
+    // Applies picture level 0..3 (0 cinematic, 1 high, 2 smooth, 3 ultra) from the settings
+    // captured at start; remember stores it and shows the notice. Nothing before SetUpPicture.
     virtual void Picture(int index, bool remember);
     // The review quiz: the chapters answered in the current set; the current case's answer (0
     // unanswered); opens chapter c (wrapped into 0..7) of the set at its lesson; opens the next
@@ -622,7 +665,7 @@ public:
     // matrix is restored on every path, a throw included.
     void PaintRuzuvod();
     // A press on the scene at uv (fraction of the screen, origin bottom left): tracked when the
-    // picking pass shows object 1 or 2 there at the current object stop.
+    // picking pass (activeObjects) shows object 1 or 2 there at the current object stop.
     void PressObject(platform::Vector2 uv);
     // The tracked press moved to uv or was released there: abandoned beyond 13 (phones) or 6
     // GUI units of movement, a change of stop or a pending command; a release within the limit
@@ -632,10 +675,6 @@ public:
     bool WalkByTouch() const;
     // The current step's task page.
     Page Current() const;
-    // The object-picking pass: whether it has drawn the usable objects of this stop, and the
-    // object id (1..4, 0 none) under uv. Without the pass nothing is ready and nothing is found.
-    virtual bool PickerReady(int stop) const;
-    virtual int PickedId(platform::Vector2 uv) const;
 
     // The panels of play, drawn by the overlay root; each reads the state, draws and posts at
     // most one command.

@@ -11,6 +11,7 @@
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
+#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -18,7 +19,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "rendering/BathSuite.h"
+#include "rendering/BedroomFinish.h"
+#include "rendering/Daylight.h"
+#include "rendering/LightAndCloth.h"
 #include "rendering/MirrorFinish.h"
+#include "rendering/RoomLight.h"
 #include "rendering/Timepieces.h"
 #include "washing/WashingPose.h"
 #include "washing/WashingWater.h"
@@ -70,12 +75,12 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"preferences", [](P& p) { p.LoadPreferences(); }},
         {"wash view", [](P& p) { p.washView = p.closeViews ? WashView::Cinematic : WashView::ThirdPerson; }},
         {"bathroom suite", [](P& p) { p.suite = BathSuite::Install(p.GetScene()); }},
-        {"daylight", nullptr},
+        {"daylight", [](P& p) { p.lens = Daylight::DressScene(p.GetScene(), p.view.Get(), p.daylight); }},
         {"exposure and anti-aliasing", nullptr},
         {"water jet pass", nullptr},
-        {"picture settings", nullptr},
+        {"picture settings", [](P& p) { p.SetUpPicture(); }},
         {"skin light pass", nullptr},
-        {"finishes", nullptr},
+        {"finishes", [](P& p) { BedroomFinish::Install(p.GetScene()); }},
         {"clothes shelf",
          [](P& p) {
              if (platform::SceneObject* shelf = p.GetScene().Find("Revu furnishings/Haberdashery"))
@@ -104,7 +109,11 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.LoadPerformance();
              p.LoadVoiceLanguages();
          }},
-        {"materials and mirror", [](P& p) { MirrorFinish::Install(p.view.Get()); }},
+        {"materials and mirror",
+         [](P& p) {
+             LightAndCloth::Install(p.GetScene(), p.spine.Get());
+             MirrorFinish::Install(p.view.Get());
+         }},
         {"praying wrists", nullptr},
         {"hands and garments", [](P& p) { p.portrait->FitHands(*p.spine); }},
         {"bedside rig",
@@ -113,21 +122,14 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              platform::Transform& basin = p.Required(p.basin, "basin").GetTransform();
              p.bedside = std::make_unique<WashingPose>(p.spine.Get(), &cup, &basin, nullptr);
          }},
-        {"room light and fabric shadows",
-         [](P&) {
-             // The follow camera's field of the apartment; without it the camera keeps out of the
-             // walls by its sphere casts alone.
-             try {
-                 CameraRoom::SetCurrent(CameraRoom::Load("Interiors/Lens"));
-             } catch (const platform::InvalidDataError& e) {
-                 platform::Log::Error(std::string("The apartment camera field could not be read: ") + e.what());
-             }
-         }},
+        // The room light also reads the follow camera's field of the apartment; without it the
+        // camera keeps out of the walls by its sphere casts alone.
+        {"room light and fabric shadows", [](P& p) { p.roomLight = RoomLight::Install(p.GetScene()); }},
         {"shelf panel",
          [](P& p) {
              if (p.outfit) p.outfit->ClosePanel();
          }},
-        {"towel bag", nullptr},
+        {"towel bag", [](P& p) { p.PrepareBag(); }},
         {"shoes", nullptr},
         {"tap",
          [](P& p) {
@@ -135,7 +137,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.tap->Initialize(WashingWater::VesselWater(p.bedCup.Get()));
          }},
         {"first pose", nullptr},
-        {"object picking", nullptr},
+        {"object picking", [](P& p) { p.activeObjects = std::make_unique<ActiveObjects>(p); }},
     };
     return steps;
 }
@@ -200,6 +202,10 @@ void RuzuvodPlayer::PlaceFirstShot() {
 
 void RuzuvodPlayer::Destroy() {
     SetTouch(false);
+    pictureBefore.Restore(pipeline);
+    pipeline = nullptr;
+    activeObjects.reset();
+    objectPicker.reset();
     portrait.reset();
     towel.reset();
     towelWeave.reset();
@@ -221,6 +227,15 @@ void RuzuvodPlayer::Destroy() {
     tap.Reset();
     suite.Reset();
     sounds.Reset();
+    // The lighting, the furnishing and window materials and the furnishings placed at creation.
+    if (roomLight) scene.Destroy(&roomLight->Owner());
+    if (LightAndCloth* interiors = LightAndCloth::Current()) scene.Destroy(&interiors->Owner());
+    if (platform::SceneObject* furnishings = scene.Find(BedroomFinish::ObjectName)) scene.Destroy(furnishings);
+    for (const platform::Handle<platform::SceneObject>& made : daylight)
+        if (made) scene.Destroy(made.Get());
+    daylight.clear();
+    lens = nullptr;
+    roomLight.Reset();
     CameraRoom::SetCurrent(nullptr);
     voice.Reset();
     pronunciation.Reset();

@@ -92,7 +92,6 @@ int RuzuvodPlayer::Detail() const { return 0; }
 void RuzuvodPlayer::BeginHands() {}
 void RuzuvodPlayer::HandCommand(Command cmd) {}
 void RuzuvodPlayer::BedsideCommand(Command cmd) {}
-void RuzuvodPlayer::Picture(int index, bool remember) {}
 bool RuzuvodPlayer::StillTakesPinch() const { return false; }
 void RuzuvodPlayer::PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved) {}
 bool RuzuvodPlayer::StillHidden() const { return false; }

@@ -38,7 +38,7 @@ void RuzuvodPlayer::AdvanceWash() {
         actionHeld = false;
         Freeze();
         if (sounds) sounds->Water(Flow::Quiet, 0, 0);
-        pressStop = 0;
+        InvalidateWashPick();
         ReleaseTouch();
         return;
     }

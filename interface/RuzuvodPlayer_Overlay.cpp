@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "character/BedroomWalk.h"
+#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
@@ -119,14 +120,11 @@ void RuzuvodPlayer::PaintRuzuvod() {
 
 // --- Object presses ----------------------------------------------------------------------------------
 
-bool RuzuvodPlayer::PickerReady(int) const { return false; }
-int RuzuvodPlayer::PickedId(Vector2) const { return 0; }
-
 void RuzuvodPlayer::PressObject(Vector2 uv) {
     pressStop = 0;
     const int stop = ObjectStop();
-    if (stop < 2 || pending != Command::None || !PickerReady(stop)) return;
-    pressId = PickedId(uv);
+    if (stop < 2 || pending != Command::None || !activeObjects || !activeObjects->Ready(stop)) return;
+    pressId = activeObjects->Read(uv);
     if (pressId != 1 && pressId != 2) return;
     pressUV = uv;
     pressStop = stop;
@@ -144,7 +142,7 @@ void RuzuvodPlayer::TrackObject(Vector2 uv, bool release) {
     if (!release) return;
     const int stop = pressStop;
     pressStop = 0;
-    if (!PickerReady(stop)) return;
+    if (!activeObjects || !activeObjects->Ready(stop)) return;
     const bool sided =
         stage == Stage::BedWash || stage == Stage::Wash || stage == Stage::Footwear || WardrobeOpen();
     pending = !sided ? Command::Use : pressId == 1 ? Command::Left : Command::Right;

@@ -5,19 +5,31 @@
 //
 // The static time warps below are pure: the controller samples them at both ends of a frame's
 // clock step to time the contact sounds of the washing.
+#include "character/ArmPose.h"
 #include "platform/core/Transform.h"
+
+namespace platform {
+class Renderer;
+class SceneObject;
+}  // namespace platform
 
 namespace devezer {
 
 class WashingPose {
 public:
     // spine: the body's spine; cup and basin: the scene vessels the rig copies; carried: the
-    // basin that the standing man carries (none at the bedside).
+    // basin that the standing man carries (none at the bedside). With a spine, its two arms are
+    // found (throws InvalidDataError when an arm or forearm is missing, as ArmPose does).
     WashingPose(platform::Transform* spine, platform::Transform* cup, platform::Transform* basin,
                 platform::Transform* carried);
     virtual ~WashingPose();
     WashingPose(const WashingPose&) = delete;
     WashingPose& operator=(const WashingPose&) = delete;
+
+    // What the player presses in the washing steps: the renderer that shows the hand of side
+    // sign (+1 right, -1 left), none without arms; the rig's basin, none without one.
+    virtual platform::Renderer* ChoiceHand(int sign) const;
+    virtual platform::SceneObject* ChoiceBasin() const;
 
     // Deactivates the rig's washing object (cup and basin copies, moving water) and resets both
     // wrists' local rotations.
@@ -52,6 +64,7 @@ protected:
     platform::Transform* cup = nullptr;
     platform::Transform* basin = nullptr;
     platform::Transform* carried = nullptr;
+    ArmPose right, left;  // empty without a spine
     int waterPauses = 0;  // depth of the pause stack
 };
 

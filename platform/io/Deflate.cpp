@@ -63,6 +63,30 @@ std::size_t InflateInto(std::span<const std::uint8_t> compressed, std::span<std:
     return filled;
 }
 
+std::vector<std::uint8_t> InflateAtMost(std::span<const std::uint8_t> compressed, std::size_t limit) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) throw InvalidDataError("Corrupt deflate stream");
+    zs.next_in = const_cast<Bytef*>(compressed.data());
+    zs.avail_in = static_cast<uInt>(compressed.size());
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[65536];
+    while (out.size() < limit) {
+        const std::size_t ask = std::min(sizeof chunk, limit - out.size());
+        zs.next_out = chunk;
+        zs.avail_out = static_cast<uInt>(ask);
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw InvalidDataError("Corrupt deflate stream");
+        }
+        const std::size_t produced = ask - zs.avail_out;
+        out.insert(out.end(), chunk, chunk + produced);
+        if (status == Z_STREAM_END || produced == 0) break;
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
 std::vector<std::uint8_t> DeflateRaw(std::span<const std::uint8_t> bytes, int level) {
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)

@@ -13,6 +13,10 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed);
 // many bytes were written; bytes the stream holds beyond `out` are left unread. Throws
 // InvalidDataError("Corrupt deflate stream") when the stream is malformed.
 std::size_t InflateInto(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out);
+// Inflates a raw deflate stream of unknown length up to at most `limit` bytes, growing its
+// result as the stream yields them: the whole stream when it is shorter, else its first `limit`
+// bytes. Throws InvalidDataError("Corrupt deflate stream") when the stream is malformed.
+std::vector<std::uint8_t> InflateAtMost(std::span<const std::uint8_t> compressed, std::size_t limit);
 // The most bytes a raw deflate stream of `compressed` bytes can inflate to (a stream expands at
 // most 1032 times, plus a few bytes for its last block).
 constexpr std::uint64_t MostInflated(std::uint64_t compressed) { return compressed * 1032 + 258; }

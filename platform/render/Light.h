@@ -12,10 +12,9 @@
 #include "platform/core/Component.h"
 #include "platform/math/Color.h"
 #include "platform/math/Geometry.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
-
-class Texture;
 
 enum class LightType { Directional, Spot, Point };
 enum class LightShadows { None, Hard, Soft };

@@ -251,6 +251,13 @@ void Submit(const DrawInput& in) {
         call.state.offsetFactor = std::max(call.state.offsetFactor, shadowSlopeBias);
         call.state.offsetUnits = std::max(call.state.offsetUnits, shadowConstantBias);
     }
+    if (in.depthFirst) {
+        // Only the depth, pushed back a touch behind the surface its colour pass will draw.
+        call.state.colorMask = 0;
+        call.state.zwrite = true;
+        call.state.offsetFactor = std::max(call.state.offsetFactor, 1.0f);
+        call.state.offsetUnits = std::max(call.state.offsetUnits, 1.0f);
+    }
     if (in.matrix.Determinant() < 0 && call.state.cull != CullMode::Off)
         call.state.cull = call.state.cull == CullMode::Back ? CullMode::Front : CullMode::Back;
     Graphics::Current().Draw(call);

@@ -142,13 +142,41 @@ void AssignObjectLighting(CameraFrame& f) {
     }
 }
 
+struct Item {
+    const VisibleRenderer* v;
+    const Material* material;
+    const Shader* shader;
+    int subMesh, slot, pass, queue;
+};
+
+// Opaque surfaces whose shading is costly lay down their depth first (the forward pass tagged
+// "Prepass=Depth"), so their colour is shaded once per pixel however much they overlap. The
+// depth goes in a little farther than the surface, so its own colour pass still passes the
+// test against it.
+void DrawDepthFirst(CameraFrame& f, const std::vector<Item>& items) {
+    const Shader* fallback = BuiltinShader("Engine/ShadowCaster");
+    for (const Item& it : items) {
+        const auto& tags = it.shader->Pass(it.pass).tags;
+        const auto tag = tags.find("Prepass");
+        if (tag == tags.end() || tag->second != "Depth") continue;
+        const int own = it.shader->FindPassByLightMode("ShadowCaster");
+        DrawInput in;
+        in.mesh = it.v->mesh;
+        in.subMesh = it.subMesh;
+        in.material = own >= 0 ? it.material : nullptr;
+        in.shader = own >= 0 ? nullptr : fallback;
+        in.pass = own >= 0 ? own : 0;
+        in.matrix = it.v->matrix;
+        in.slot = it.v->renderer->SlotSheet(it.slot);
+        in.renderer = it.v->renderer->RendererSheet();
+        in.object = it.v;
+        in.frame = &f;
+        in.depthFirst = true;
+        Submit(in);
+    }
+}
+
 void DrawQueue(CameraFrame& f, bool transparent) {
-    struct Item {
-        const VisibleRenderer* v;
-        const Material* material;
-        const Shader* shader;
-        int subMesh, slot, pass, queue;
-    };
     std::vector<Item> items;
     for (const VisibleRenderer& v : f.visible) {
         const Renderer& r = *v.renderer;
@@ -173,6 +201,7 @@ void DrawQueue(CameraFrame& f, bool transparent) {
         if (a.shader != b.shader) return a.shader < b.shader;
         return a.v->distance < b.v->distance;
     });
+    if (!transparent) DrawDepthFirst(f, items);
     for (const Item& it : items) SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, f);
 }
 

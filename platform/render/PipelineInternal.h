@@ -94,6 +94,7 @@ struct DrawInput {
     const CameraFrame* frame = nullptr;
     bool twoSided = false;
     bool shadowCaster = false;  // slope-scaled depth bias against self-shadowing
+    bool depthFirst = false;    // the depth of an opaque surface drawn before its colour
 };
 void Submit(const DrawInput& input);
 // Draws one material slot of a visible renderer with the given shader pass.

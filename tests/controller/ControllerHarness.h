@@ -17,6 +17,7 @@
 #include "character/WalkingAvatar.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Linen.h"
+#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudio.h"
@@ -63,6 +64,24 @@ public:
     };
     std::vector<WaterCall> waters;
 };
+
+// A picking pass that draws nothing and shows object `id` everywhere while `ready`.
+class ShownPick : public ActiveObjects {
+public:
+    explicit ShownPick(RuzuvodPlayer& p) : ActiveObjects(p, Inert{}) {}
+    bool Ready(int) const override { return ready; }
+    int Read(platform::Vector2) override { return id; }
+    bool ready = true;
+    int id = 1;
+};
+
+// Gives p a ShownPick in place of its picking pass.
+inline ShownPick& ShowPick(RuzuvodPlayer& p) {
+    auto pick = std::make_unique<ShownPick>(p);
+    ShownPick& shown = *pick;
+    p.activeObjects = std::move(pick);
+    return shown;
+}
 
 // Walks a guided walk in one frame: arrives on the stand point facing the look direction.
 class ArrivingWalk : public BedroomWalk {

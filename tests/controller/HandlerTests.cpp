@@ -52,9 +52,10 @@ public:
     }
     void PronounceSelection() override { started.push_back("pronounce"); }
     bool hasCommentary = false;
+    // Creation applies the stored level itself; the commands' levels are only noted.
     void Picture(int index, bool remember) override {
+        if (!remember) return RuzuvodPlayer::Picture(index, remember);
         pictureLevel = index;
-        EXPECT_TRUE(remember);
     }
 };
 

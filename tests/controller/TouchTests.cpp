@@ -28,9 +28,6 @@ struct Seen {
 
 class TouchPlayer : public RuzuvodPlayer {
 public:
-    // The picking pass shows object 1 everywhere.
-    bool PickerReady(int) const override { return true; }
-    int PickedId(Vector2) const override { return 1; }
     // Watch closely's lesson receives the replayed events (it takes drags and releases).
     void MotionLesson() override {
         const platform::GuiEvent& e = platform::Gui::Current();
@@ -88,6 +85,7 @@ protected:
 
     Morning<TouchPlayer> m;
     TouchPlayer& p = *m.player;
+    ShownPick& pick = ShowPick(p);  // object 1 everywhere
     GuiRun gui;
     float s = 1, width = 0, height = 0;
 };

@@ -222,6 +222,41 @@ void CheckRecitation(PlayedMorning& m) {
     EXPECT_TRUE(change.playing);
 }
 
+// The rooms at their morning light: the low sun where it falls, the shade beside it, and the
+// finishes reading as what they are.
+void JudgeMorningLight(const PlayedMorning& m) {
+    auto at = [&](const char* still, Vector3 world) {
+        const Still& s = *Find(m, still);
+        return Mean(s.image, s.toPixel(world), 2);
+    };
+    // The bedroom: the sun through the east window falls over the bed onto the wall behind it,
+    // warm and brighter than the same wall toward the window; the throw is saffron wool.
+    const Rgb patch = at("bedroom-morning-light", {-0.85f, 1.0f, -1.84f});
+    const Rgb aside = at("bedroom-morning-light", {1.8f, 1.0f, -1.84f});
+    EXPECT_GT(patch.Brightness(), aside.Brightness() + 0.1f) << "the sun on the bedroom wall";
+    EXPECT_GT(patch.r, patch.b + 0.2f) << "a warm morning sun";
+    const Rgb throwCloth = at("bedroom-morning-light", {0.0f, 0.65f, -0.2f});
+    EXPECT_GT(throwCloth.r, throwCloth.b + 0.3f) << "the saffron throw";
+    // The hall: the sun through the bay lies warm on its west wall beside the sky's cool light;
+    // the washstand's marble is pale and neutral.
+    const Rgb strip = at("hall-washstand-morning-light", {-6.42f, 1.0f, 2.8f});
+    const Rgb shade = at("hall-washstand-morning-light", {-6.42f, 1.2f, 1.6f});
+    EXPECT_GT(strip.r - strip.b, shade.r - shade.b + 0.12f) << "the sun through the bay";
+    const Rgb marble = at("hall-washstand-morning-light", {-5.0f, 0.842f, -0.55f});
+    EXPECT_GT(marble.Brightness(), 0.25f) << "the marble top";
+    EXPECT_LT(std::fabs(marble.r - marble.b), 0.12f) << "the marble top";
+    // The study: the window is the brightest thing; the desk is walnut.
+    const Rgb pane = at("study-desk-morning-light", {-7.05f, 1.5f, 3.47f});
+    const Rgb desk = at("study-desk-morning-light", {-7.0f, 0.85f, 2.7f});
+    EXPECT_GT(pane.Brightness(), desk.Brightness() + 0.3f) << "the study window";
+    EXPECT_GT(desk.r, desk.b + 0.1f) << "the walnut desk";
+    // The entry: the front door is painted teal; the oak floor is warm.
+    const Rgb door = at("entry-morning-light", {-8.8f, 1.2f, 0.0f});
+    EXPECT_GT(door.g, door.r + 0.03f) << "the teal front door";
+    const Rgb floor = at("entry-morning-light", {-7.3f, 0.0f, 1.6f});
+    EXPECT_GT(floor.r, floor.b + 0.1f) << "the oak floor";
+}
+
 // Plays the morning to its end and checks what a player would see go wrong.
 void PlayWholeMorning(PlayedMorning& m, bool bathroomRoute) {
     RuzuvodPlayer& p = m.Player();
@@ -332,10 +367,19 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"study-clock-reading", Stage::Devezer, 0, false, 0,
                       Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)},
                      {"desk-reciting", Stage::Devezer, 0, false, 0.08f,
-                      Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)}});
+                      Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)},
+                     // The rooms at their morning light.
+                     {"bedroom-morning-light", Stage::Wake, 0, false, 0,
+                      Vantage({-2.05f, 1.62f, 1.55f}, {0.9f, 0.75f, -0.75f}, 62)},
+                     {"hall-washstand-morning-light", Stage::Wash, 0, false, 0,
+                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.0f, 0.9f, 1.6f}, 66)},
+                     {"study-desk-morning-light", Stage::Devezer, 0, false, 0,
+                      Vantage({-7.0f, 1.6f, 0.9f}, {-7.3f, 0.85f, 2.9f}, 60)},
+                     {"entry-morning-light", Stage::Pack, 0, false, 0,
+                      Vantage({-6.8f, 1.65f, -0.45f}, {-8.6f, 0.85f, 1.1f}, 62)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 13u);
+    ASSERT_EQ(m.Stills().size(), 17u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -445,6 +489,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     };
     EXPECT_TRUE(IsBrass(Mean(desk.image, along(0.02f), 0))) << "begun";
     EXPECT_FALSE(IsBrass(Mean(desk.image, along(0.9f), 0))) << "still to come";
+    JudgeMorningLight(m);
 }
 
 // The phone layout in Russian, beside the bed: the tabs and the large touch keys.
@@ -500,6 +545,9 @@ void ExpectLimbsClear(const Still& s) {
     }
 }
 
+// The pyjamas' woven navy, which may lie deep in the shade of a room: blue well above red.
+bool IsNavy(const Rgb& c) { return c.b > 2 * c.r && c.b > c.r + 0.012f; }
+
 // A still of the walking body from behind his left shoulder: he stands with both feet on the
 // floor, no limb passes through anything, and the clothes he wears show where they should: the
 // shirt's back and the trouser legs, by day or at night.
@@ -523,8 +571,8 @@ void CheckStandingBody(const Still& s, bool dressed) {
         EXPECT_LT(std::fabs(shirt.r - shirt.b), 0.12f) << "the white day shirt";
         EXPECT_LT(legs.Brightness(), 0.25f) << "dark trousers";
     } else {
-        EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
-        EXPECT_GT(legs.b, legs.r + 0.04f) << "the blue pyjamas";
+        EXPECT_TRUE(IsNavy(shirt)) << "the blue pyjamas";
+        EXPECT_TRUE(IsNavy(legs)) << "the blue pyjamas";
     }
 }
 
@@ -544,7 +592,7 @@ void CheckWalkingBody(const Still& s, bool dressed) {
     ExpectLimbsClear(s);
     const Rgb shirt = Mean(s.image, s.toPixel(s.fromBody({-0.02f, 1.2f, -0.05f})), 2);
     if (dressed) EXPECT_GT(shirt.Brightness(), 0.35f) << "the white day shirt";
-    else EXPECT_GT(shirt.b, shirt.r + 0.04f) << "the blue pyjamas";
+    else EXPECT_TRUE(IsNavy(shirt)) << "the blue pyjamas";
 }
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {

@@ -19,16 +19,12 @@ using platform::GuiRecord;
 using platform::Rect;
 using platform::Vector2;
 
-// The morning with a picking pass that shows object `id` everywhere while it is ready.
 class PickingPlayer : public RuzuvodPlayer {
 public:
-    bool PickerReady(int stop) const override { return ready; }
-    int PickedId(Vector2 uv) const override { return id; }
     void SideNote() override {
         if (throwInSideNote) throw std::runtime_error("a panel failed");
     }
-    bool ready = true, throwInSideNote = false;
-    int id = 1;
+    bool throwInSideNote = false;
 };
 
 struct Screen {
@@ -58,6 +54,7 @@ protected:
 
     StudyMorning<PickingPlayer> m;
     PickingPlayer& p = *m.player;
+    ShownPick& pick = ShowPick(p);  // the picking pass shows object pick.id everywhere
     GuiRun gui;
 };
 
@@ -237,10 +234,10 @@ TEST_F(Overlay, ScenePressesAreTakenBetweenTheHeaderAndTheBar) {
         EXPECT_EQ(p.pressStop != 0, inBand) << y;
     }
     p.pressStop = 0;
-    p.id = 3;
+    pick.id = 3;
     Press({p.width / 2, 300});
     EXPECT_EQ(p.pressStop, 0) << "only the objects 1 and 2 start a press";
-    p.id = 1;
+    pick.id = 1;
     p.pending = Command::Guide;
     Press({p.width / 2, 300});
     EXPECT_EQ(p.pressStop, 0) << "nor while a command is pending";
@@ -261,7 +258,7 @@ TEST_F(Overlay, AReleaseWithinTheTapLimitActsOnTheObject) {
     for (const Case& c : cases) {
         Use({1280, 720, c.phone});
         p.stage = c.stage;
-        p.id = c.id;
+        pick.id = c.id;
         p.pending = Command::None;
         AtStation();
         ASSERT_GE(p.ObjectStop(), 2) << StageName(c.stage);

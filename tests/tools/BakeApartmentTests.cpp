@@ -3,6 +3,7 @@
 // file carries.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "character/CameraRoom.h"
@@ -87,6 +88,28 @@ TEST(BakedApartment, ClearanceAndCameraSpaceAtKeyPlaces) {
     EXPECT_EQ(lens.Distance({4.0f, 1.5f, 0}), 0);                   // outside the east wall
     EXPECT_EQ(lens.Distance({-2.49f, 1.5f, -1.0f}), 0);             // in wall 1
     EXPECT_NEAR(lens.Distance({-1.0f, 0.4f, 0.0f}), 0.4f, 0.02f);  // above the floor
+}
+
+TEST(BakedApartment, LightWhereTheSunFallsAndShadeBehindTheFurniture) {
+    const std::array<LightVolume, 5> v{Bake().light[0], Bake().light[1], Bake().light[2], Bake().light[3],
+                                       Bake().light[4]};
+    // Through the east window the low sun crosses over the bed onto the wall behind it.
+    const RoomLightSample patch = SampleVolumes(v, {-0.85f, 1.0f, -1.84f}, {0, 0, 1});
+    EXPECT_GT(patch.sun, 0.8f);
+    // The bed stands between the window and the floor beside its head: no sun there.
+    EXPECT_LT(SampleVolumes(v, {-0.85f, 0.02f, -1.3f}, {0, 1, 0}).sun, 0.05f);
+    // The same wall toward the window, out of the sun, is lit less.
+    const RoomLightSample aside = SampleVolumes(v, {1.8f, 1.0f, -1.84f}, {0, 0, 1});
+    EXPECT_LT(aside.sun, 0.05f);
+    EXPECT_LT(aside.diffuse.x, patch.diffuse.x);
+    // Deep in the hall, behind the washstand's corner, less light than in the sunlit bedroom.
+    const RoomLightSample bedroom = SampleVolumes(v, {0, 1.5f, 0}, {0, 1, 0});
+    const RoomLightSample corner = SampleVolumes(v, {-6.3f, 0.5f, -0.8f}, {0, 1, 0});
+    EXPECT_LT(corner.diffuse.y, bedroom.diffuse.y);
+    // Light faces the window: a wall facing it gets more than one facing away.
+    EXPECT_GT(SampleVolumes(v, {0, 1.5f, 0}, {1, 0, 0}).diffuse.z, SampleVolumes(v, {0, 1.5f, 0}, {-1, 0, 0}).diffuse.z);
+    // Inside the wardrobe the volumes hold nothing.
+    EXPECT_LT(SampleVolumes(v, {-1.8f, 1.2f, -1.6f}, {0, 1, 0}).share, 0.1f);
 }
 
 TEST(BakedApartment, MeshCouplingSurvivesTheSceneFile) {

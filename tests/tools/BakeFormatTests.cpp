@@ -12,6 +12,7 @@
 #include "platform/io/Deflate.h"
 #include "character/CarryRoom.h"
 #include "character/WalkingAvatar.h"
+#include "rendering/RoomData.h"
 #include "tools/bake/Readback.h"
 #include "tools/bake/Writers.h"
 
@@ -231,7 +232,7 @@ TEST(BakeReadback, InvalidDataMessages) {
         std::string message;
     } cases[] = {
         {"camera stream", [&] { devezer::CameraRoom{WriteCameraField(lens)}; }, "Incomplete apartment camera field"},
-        {"light stream", [&] { ReadLightVolume(WriteLightVolume(volume), "Spread"); }, "Incomplete room bake Spread"},
+        {"light stream", [&] { devezer::ReadRoomVolume(WriteLightVolume(volume), "Spread"); }, "Incomplete room bake Spread"},
         {"quilt mesh", [&] { ReadQuiltMap(WriteQuiltMap(quilt), {{0, 0, 0}}); }, "Rebuild the quilt contact map for this mesh."},
         {"quilt rest", [&] { ReadQuiltMap(WriteQuiltMap(moved), mesh); },
          "The rest shape of the quilt has changed. Run CaptureCover and CoverMap again."},
@@ -251,7 +252,7 @@ TEST(BakeReadback, InvalidDataMessages) {
 TEST(BakeReadback, StreamsAcceptExtraData) {
     // A volume stream that inflates to more than w*h*d*4 bytes is accepted.
     const LightVolume big{1, 1, 1, {}, 0.25f, Bytes(9, 3)};
-    EXPECT_EQ(ReadLightVolume(WriteLightVolume(big), "Visibility").rgba, Bytes(4, 3));
+    EXPECT_EQ(devezer::ReadRoomVolume(WriteLightVolume(big), "Visibility").rgba, Bytes(4, 3));
 }
 
 TEST(BakeReadback, SamplingAtTheGridEdges) {

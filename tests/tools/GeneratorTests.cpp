@@ -331,7 +331,7 @@ TEST(Generator, NamesFoundGloballyAreUniqueAndReservedOnesAbsent) {
     // Made by the game itself, or switching on features this flat does not have.
     for (const char* name : {"Bedside chair", "Faucet stream", "Walking character", "Bath suite", "Hand washing", "Laced shoes",
                              "Revu furnishings", "SouthWall", "Chair", "Hooks", "Bench", "Bag", "Kilim", "CurtainL", "CurtainR",
-                             "Horizon", "OakFloor", "OakBoards", "Devezer interiors", "Wrist", "Portrait"})
+                             "Horizon", "OakBoards", "Devezer interiors", "Wrist", "Portrait"})
         EXPECT_EQ(count[name], 0) << name;
     for (const ImportedNode& n : m.nodes) {
         const int layer = n.extras.value("layer", 0);

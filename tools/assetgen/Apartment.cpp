@@ -87,7 +87,7 @@ void Window(MeshBuilder& frame, MeshBuilder& glass, const WindowSpec& w) {
         else mb.BoxBetween(Matrix4x4::Identity(), {u0, y0, d0}, {u1, y1, d1}, 0.004f);
     };
     const float d0 = mid - depth * 0.5f, d1 = mid + depth * 0.5f;
-    frame.Material("paint");
+    frame.Material("teal#frame");
     box(frame, w.a, w.a + bar, w.sill, w.head, d0, d1);
     box(frame, w.b - bar, w.b, w.sill, w.head, d0, d1);
     box(frame, w.a, w.b, w.sill, w.sill + bar, d0, d1);
@@ -108,17 +108,19 @@ void Window(MeshBuilder& frame, MeshBuilder& glass, const WindowSpec& w) {
 
 struct RugSpec {
     const char* name;
-    const char* material;
+    const char* material;  // the woven field, whose picture the finishes lay into it
     Vector2 centre, half;  // half along x and z
     float tails;           // fringe beyond the x ends (along z for the door mat)
     float pile;
     bool tailsAlongZ;
+    const char* border = "wool border";
+    const char* fringe = "Wool";
 };
 Mesh Rug(const RugSpec& s) {
     MeshBuilder mb(s.name);
     const float x0 = s.centre.x - s.half.x, x1 = s.centre.x + s.half.x;
     const float z0 = s.centre.y - s.half.y, z1 = s.centre.y + s.half.y;
-    mb.Material("wool border");
+    mb.Material(s.border);
     mb.BoxBetween(Matrix4x4::Identity(), {x0, 0.0005f, z0}, {x1, s.pile - 0.0015f, z1}, 0.003f);
     mb.Material(s.material);
     // The top, slightly wavy at its edges like a hand-woven piece, texture 0..1 across it.
@@ -127,7 +129,7 @@ Mesh Rug(const RugSpec& s) {
         return Vector3{x0 + (x1 - x0) * u, s.pile, z1 - (z1 - z0) * v + wave};
     });
     if (s.tails > 0) {
-        mb.Material("Wool");
+        mb.Material(s.fringe);
         for (int end = 0; end < 2; ++end) {
             if (s.tailsAlongZ) {
                 const float za = end == 0 ? z0 - s.tails : z1, zb = end == 0 ? z0 : z1 + s.tails;
@@ -213,23 +215,17 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
             if (box.name == "Floor" || box.name == "Ceiling") b.Collider(n, box);
     }
     {
-        MeshBuilder mb("Parquet");
+        // The fitted board mesh of the same name replaces it when the room light is installed.
+        MeshBuilder mb("OakFloor");
         mb.Material("oak floor");
-        Floor(mb, {Wall1East, -1.85f, 2.38f, 1.95f});                       // bedroom
-        Floor(mb, {-6.43f, HallSouthFace, Wall1West, 3.20f});               // hall
-        Floor(mb, {-5.50f, 3.20f, -3.90f, 3.70f});                          // bay
-        Floor(mb, {EntryWestFace, -0.90f, -6.55f, 3.40f});                  // entry and study
-        Floor(mb, {Wall1West, BedroomDoorSouth, Wall1East, BedroomDoorNorth});  // doorways
-        Floor(mb, {-6.55f, 0.0f, -6.43f, 1.2f});
-        Floor(mb, {-7.85f, -1.02f, -6.95f, -0.90f});
-        Floor(mb, {EntryWestFace - OuterWall, -FrontDoorHalfWidth, EntryWestFace, FrontDoorHalfWidth});
-        b.Renderer("Parquet", r.shell, mb.Build());
+        for (const FloorRect& f : FloorRects()) Floor(mb, {f.x0, f.z0, f.x1, f.z1});
+        b.Renderer("OakFloor", r.shell, mb.Build());
     }
     {
-        MeshBuilder mb("KitchenFloor");
+        MeshBuilder mb("EntryCeramics");
         mb.Material("milk#floortile").UvScale(1 / 0.6f);
         mb.Plane(At({-7.384f, 0, -2.16f}), {2.868f, 2.28f});
-        b.Renderer("KitchenFloor", r.kitchen, mb.Build());
+        b.Renderer("EntryCeramics", r.kitchen, mb.Build());
     }
     {
         MeshBuilder mb("HomeCeiling");
@@ -275,7 +271,7 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
         b.Renderer("DoorFrames", r.shell, mb.Build());
     }
 
-    // Windows: the bedroom's in the east wall, the bay in the hall, the kitchen's.
+    // Windows: the bedroom's in the east wall, the bay in the hall, the study's, the kitchen's.
     {
         MeshBuilder frame("Window"), glass("Window glass");
         Window(frame, glass, {'z', 2.38f, 2.38f + OuterWall, -0.68f, 0.42f, 0.95f, 2.45f, 2});
@@ -299,6 +295,14 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
         b.Shadows(vn, "off");
     }
     {
+        MeshBuilder frame("StudyWindow"), glass("Study glass");
+        Window(frame, glass, {'x', 3.40f, 3.40f + OuterWall, StudyWindowWest, StudyWindowEast, StudyWindowSill,
+                              StudyWindowHead, 2});
+        b.Renderer("StudyWindow", r.study, frame.Build());
+        const int g = b.Renderer("Study glass", r.study, glass.Build());
+        b.Shadows(g, "off");
+    }
+    {
         MeshBuilder frame("KitchenWindow"), glass("Kitchen glass");
         Window(frame, glass, {'x', SuiteSouth, SuiteSouth - OuterWall, -8.11f, -7.11f, 1.1f, 2.45f, 2});
         b.Renderer("KitchenWindow", r.kitchen, frame.Build());
@@ -308,10 +312,11 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
 
     // Rugs and thresholds follow the walk's floor model; they have no colliders.
     const RugSpec rugs[] = {
-        {"Soumak", "rug soumak", {-0.0565f, 0.75f}, {1.445f, 0.8145f}, 0.054f, 0.0091f, false},
-        {"KilimLounge", "rug kilim", {-4.954f, 1.378f}, {1.415f, 0.8135f}, 0.057f, 0.011f, false},
-        {"DoorMat", "rug coir", {-8.491f, 0.02f}, {0.3565f, 0.5565f}, 0, 0.013f, false},
-        {"WashDetails", "rug runner", {-5.1f, -0.055f}, {0.656f, 0.3035f}, 0.038f, 0.0082f, false},
+        {"Soumak", "brick#soumak", {-0.0565f, 0.75f}, {1.445f, 0.8145f}, 0.054f, 0.0091f, false},
+        {"KilimLounge", "brick#kilim", {-4.954f, 1.378f}, {1.415f, 0.8135f}, 0.057f, 0.011f, false},
+        {"DoorMat", "honeyx#coir", {-8.491f, 0.02f}, {0.3565f, 0.5565f}, 0, 0.013f, false},
+        {"WashDetails", "mint#runner", {-5.1f, -0.055f}, {0.656f, 0.3035f}, 0.038f, 0.0082f, false, "linen#rug",
+         "saffron#rug"},
     };
     const int rugParents[] = {r.bedroom, r.hall, r.entry, r.hall};
     for (int i = 0; i < 4; ++i) {

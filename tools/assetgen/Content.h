@@ -72,6 +72,10 @@ void AddPortrait(Outputs& out);
 
 // Textures.cpp: every generated texture, as PNG files.
 void AddTextures(Outputs& out);
+// Finishes.cpp: the room finishes' families, the inlays, the hills and the fitted floor's maps.
+void AddFinishTextures(Outputs& out);
+void AddHills(Outputs& out);
+void AddOiledOak(Outputs& out);
 
 // Scene.cpp: the apartment scene file.
 std::vector<std::uint8_t> BuildApartmentScene();

@@ -33,14 +33,15 @@ Vector3 PillowPoint(float u, float v, Vector3 half) {
 
 // A shelf of books between x0 and x1 standing on y, spines facing +z (or -z when turned).
 void Books(MeshBuilder& mb, const Matrix4x4& at, float x0, float x1, float y, float depth, int seed) {
-    static const char* colours[] = {"book red", "book blue", "book green", "book ochre", "leather", "book blue"};
+    // Leather bindings by the dye names the finishes know; their tooling is laid per book.
+    static const char* colours[] = {"red#book", "navy#book", "pine#book", "coffee#book", "brick#book", "navy#book"};
     float x = x0;
     int k = seed;
     while (x < x1 - 0.02f) {
         const float w = 0.018f + 0.012f * ((k * 7) % 5) / 4.0f;
         const float h = 0.19f + 0.05f * ((k * 3) % 4) / 3.0f;
         if (x + w > x1) break;
-        mb.Material(colours[k % 6]);
+        mb.Material(colours[k % 6]).UvScale(5);
         mb.BoxBetween(at, {x, y, -depth * 0.5f}, {x + w, y + h, depth * 0.5f});
         x += w + 0.002f;
         ++k;
@@ -297,7 +298,7 @@ void BuildBedroom(SceneBuilder& b, const ApartmentRoots& r) {
         for (float x : {-0.19f, 0.19f}) mb.Cylinder(At({x, top - 0.04f, -0.19f}), 0.017f, 0.44f, 12);
         mb.BoxBetween(I, {-0.21f, top + 0.28f, -0.21f}, {0.21f, top + 0.37f, -0.18f}, 0.01f);
         mb.BoxBetween(I, {-0.19f, top + 0.12f, -0.205f}, {0.19f, top + 0.15f, -0.185f}, 0.006f);
-        mb.Material("upholstery").UvScale(4);
+        mb.Material("teal#velvet").UvScale(4);
         mb.BoxBetween(I, {-0.205f, top - 0.04f, -0.2f}, {0.205f, top, 0.205f}, 0.015f);
         const int n = b.Renderer("Dressing chair", r.bedroom, mb.Build(), {SeatTop.x, 0, SeatTop.z});
         for (const Box& box : FurnitureBoxes())
@@ -329,7 +330,7 @@ void BuildBedroom(SceneBuilder& b, const ApartmentRoots& r) {
     // Curtains drawn back beside the window.
     {
         MeshBuilder mb("BedroomCurtains");
-        mb.Material("curtain");
+        mb.Material("Cotton");
         for (float z0 : {-0.98f, 0.42f}) {
             mb.Surface(I, 12, 8, [z0](float u, float v) {
                 const float z = z0 + 0.3f * u;
@@ -424,13 +425,13 @@ void BuildHall(SceneBuilder& b, const ApartmentRoots& r) {
         const Vector3 c{-4.88f, 0, 3.36f};
         mb.Material("walnut");
         Legs(mb, c + Vector3{0, 0, 0}, 0.34f, 0.26f, 0.16f, 0.02f);
-        mb.Material("upholstery").UvScale(3);
+        mb.Material("teal#velvet").UvScale(3);
         mb.BoxBetween(I, c + Vector3{-0.38f, 0.16f, -0.31f}, c + Vector3{0.38f, 0.43f, 0.31f}, 0.05f);
         mb.BoxBetween(I, c + Vector3{-0.38f, 0.43f, 0.16f}, c + Vector3{0.38f, 0.92f, 0.31f}, 0.06f);
         for (float x : {-0.38f, 0.26f}) mb.BoxBetween(I, c + Vector3{x, 0.43f, -0.3f}, c + Vector3{x + 0.12f, 0.64f, 0.3f}, 0.04f);
         mb.Material("linen").UvScale(3);
         mb.BoxBetween(I, c + Vector3{-0.27f, 0.43f, -0.28f}, c + Vector3{0.27f, 0.52f, 0.15f}, 0.04f);
-        const int n = b.Renderer("Armchair", r.hall, mb.Build(), {}, {});
+        const int n = b.Renderer("Couch", r.hall, mb.Build(), {}, {});
         for (const Box& box : FurnitureBoxes())
             if (box.name == "Armchair") b.Collider(n, box);
     }
@@ -456,7 +457,7 @@ void BuildHall(SceneBuilder& b, const ApartmentRoots& r) {
             mb.Material("brass");
             mb.Cylinder(AtEuler({x, 1.95f, 3.20f}, {-90, 0, 0}), 0.04f, 0.012f, 20);
             mb.Tube(I, {{x, 1.95f, 3.19f}, {x, 1.97f, 3.10f}, {x, 2.02f, 3.08f}}, 0.007f, 8, false);
-            mb.Material("lamp shade");
+            mb.Material("Alabaster");
             mb.Lathe(At({x, 2.0f, 3.08f}), {{0.07f, 0}, {0.045f, 0.11f}}, 24);
         }
         b.Renderer("Sconce", r.hall, mb.Build());
@@ -487,7 +488,7 @@ void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r) {
         b.Renderer("SiddurOpen", r.study, std::move(m));
     }
     {
-        MeshBuilder mb("Bookshelf");
+        MeshBuilder mb("Bookshelf"), books("BoundVolumes");
         const float x0 = -8.80f, x1 = -8.45f, z0 = 2.45f, z1 = 3.40f;
         mb.Material("walnut");
         mb.BoxBetween(I, {x0, 0, z0}, {x1, 2.10f, z0 + 0.025f}, 0.003f);
@@ -499,21 +500,22 @@ void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r) {
             if (i < 5) {
                 // Books along z, spines toward +x: build along x and turn.
                 const Matrix4x4 at = At({(x0 + x1) * 0.5f, 0, 0}, Quaternion::Euler(0, 90, 0));
-                Books(mb, at, -z1 + 0.04f, -z0 - 0.04f - 0.12f * (i % 2), y, 0.24f, i * 3 + 2);
+                Books(books, at, -z1 + 0.04f, -z0 - 0.04f - 0.12f * (i % 2), y, 0.24f, i * 3 + 2);
             }
         }
+        b.Renderer("BoundVolumes", r.study, books.Build());
         const int n = b.Renderer("Bookshelf", r.study, mb.Build());
         for (const Box& box : FurnitureBoxes())
             if (box.name == "Bookshelf") b.Collider(n, box);
     }
     {
-        MeshBuilder mb("Reading lamp");
+        MeshBuilder mb("LibraryLamp");
         mb.Material("brass");
         mb.Cylinder(At({-7.58f, DeskTop, 3.0f}), 0.06f, 0.015f, 24);
         mb.Cylinder(At({-7.58f, DeskTop, 3.0f}), 0.008f, 0.42f, 10);
-        mb.Material("lamp shade");
+        mb.Material("linen#shade");
         mb.Lathe(At({-7.58f, DeskTop + 0.34f, 3.0f}), {{0.13f, 0}, {0.08f, 0.16f}}, 28);
-        b.Renderer("Reading lamp", r.study, mb.Build());
+        b.Renderer("LibraryLamp", r.study, mb.Build());
     }
     Clock(b, r.study, "Study", {-7.75f, 1.9f, 3.40f}, true);
 
@@ -662,7 +664,7 @@ void BuildBathSuite(SceneBuilder& b, const ApartmentRoots& r) {
         mb.BoxBetween(I, {x0, 0.2f, z0}, {x1, top - 0.04f, z1}, 0.008f);
         mb.Material("milk#stone");
         mb.BoxBetween(I, {x0, top - 0.04f, z0 - 0.01f}, {x1 + 0.015f, top, z1 + 0.01f}, 0.004f);
-        mb.Material("porcelain");
+        mb.Material("milk#china");
         mb.Lathe(At({-5.56f, top - 0.075f, -1.58f}, Quaternion::Identity(), {1, 1, 1.3f}),
                  {{0, 0}, {0.1f, 0.006f}, {0.15f, 0.035f}, {0.17f, 0.075f}, {0.16f, 0.076f}, {0.15f, 0.04f}, {0.1f, 0.012f}, {0, 0.008f}}, 40);
         // The tap from the mirror wall; its spout ends over the basin where the water falls.
@@ -680,7 +682,7 @@ void BuildBathSuite(SceneBuilder& b, const ApartmentRoots& r) {
         // Globe lamps over the mirror.
         mb.Material("brass");
         mb.BoxBetween(I, {-5.76f, 2.1f, -1.80f}, {-5.70f, 2.14f, -1.36f}, 0.006f);
-        mb.Material("lamp shade");
+        mb.Material("Alabaster");
         for (float z : {-1.75f, -1.58f, -1.41f}) mb.Ellipsoid(At({-5.66f, 2.1f, z}), {0.05f, 0.05f, 0.05f}, 16, 10);
         b.Renderer("BathVanity", bath, mb.Build());
     }
@@ -703,7 +705,7 @@ void BuildBathSuite(SceneBuilder& b, const ApartmentRoots& r) {
     }
     {
         MeshBuilder mb("Lavatory");
-        mb.Material("porcelain");
+        mb.Material("milk#china");
         // Cistern against the east wall, the pan reaching toward the room.
         mb.BoxBetween(I, {-2.78f, 0.42f, -2.90f}, {-2.58f, 0.88f, -2.52f}, 0.03f);
         mb.Lathe(At({-2.98f, 0, -2.71f}, Quaternion::Identity(), {1.25f, 1, 1}),

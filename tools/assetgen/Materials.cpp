@@ -41,6 +41,7 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(M("oak trim", Rgb(184, 134, 88), 0.4f, 0, "Interiors/OakColor"));
         add(M("paint", Rgb(240, 238, 232), 0.35f));
         add(M("teal", Rgb(51, 79, 80), 0.38f));
+        add(M("teal#frame", Rgb(51, 79, 80), 0.42f));
         add(M("pine", Rgb(35, 59, 64), 0.4f));
         add(M("glass", Rgb(200, 225, 235, 0.18f), 0.95f));
         t["glass"].transparent = true;
@@ -75,18 +76,24 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(Cloth("curtain", Rgb(226, 214, 190)));
         add(Cloth("voile", Rgb(246, 242, 232, 0.55f)));
         t["voile"].transparent = true;
-        add(Cloth("upholstery", Rgb(150, 98, 70), "Interiors/VelvetColor", 0.25f));
+        add(Cloth("teal#velvet", Rgb(38, 78, 80), "Interiors/VelvetColor", 0.25f));
+        add(Cloth("linen#shade", Rgb(238, 226, 200)));
+        add(M("Alabaster", Rgb(240, 232, 214), 0.3f));
+        t["Alabaster"].doubleSided = true;
         add(Cloth("ink", Rgb(32, 39, 56)));
         add(Cloth("denim", Rgb(69, 72, 88)));
         add(Cloth("paper#shirt", Rgb(212, 210, 207), "CottonFiber"));
         add(Cloth("linen#shirt", Rgb(165, 166, 167), "CottonFiber"));
         add(Cloth("milk#shirt", Rgb(236, 232, 226), "CottonFiber"));
-        // Rugs: the pattern is in the texture.
-        add(M("rug soumak", Rgb(255, 255, 255), 0.05f, 0, "Interiors/RugSoumak"));
-        add(M("rug kilim", Rgb(255, 255, 255), 0.05f, 0, "Interiors/RugKilim"));
-        add(M("rug coir", Rgb(255, 255, 255), 0.05f, 0, "Interiors/RugCoir"));
-        add(M("rug runner", Rgb(255, 255, 255), 0.05f, 0, "Interiors/RugRunner"));
+        // Rugs: the woven field's picture is in its texture (and laid in by the finishes); the
+        // names are those of the finishes' yarns.
+        add(M("brick#soumak", Rgb(255, 255, 255), 0.05f, 0, "Interiors/Soumak"));
+        add(M("brick#kilim", Rgb(255, 255, 255), 0.05f, 0, "Interiors/Kilim"));
+        add(M("honeyx#coir", Rgb(255, 255, 255), 0.05f, 0, "Interiors/Coir"));
+        add(M("mint#runner", Rgb(255, 255, 255), 0.05f, 0, "Interiors/Runner"));
         add(M("wool border", Rgb(92, 52, 40), 0.05f));
+        add(Cloth("linen#rug", Rgb(222, 206, 176)));
+        add(Cloth("saffron#rug", Rgb(196, 150, 84)));
         // Bathroom and washstand.
         add(M("porcelain", Rgb(244, 243, 238), 0.86f));
         add(M("milk#china", Rgb(241, 239, 232), 0.84f));
@@ -98,10 +105,11 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(M("page#printed", Rgb(255, 255, 255), 0.1f, 0, "Interiors/PrintedPages"));
         add(M("print#sunrise", Rgb(255, 255, 255), 0.2f, 0, "Sunrise"));
         add(M("leather", Rgb(92, 46, 32), 0.42f, 0, "Interiors/LeatherColor"));
-        add(M("book red", Rgb(132, 44, 38), 0.3f));
-        add(M("book blue", Rgb(44, 62, 104), 0.3f));
-        add(M("book green", Rgb(52, 88, 62), 0.3f));
-        add(M("book ochre", Rgb(176, 130, 60), 0.3f));
+        add(M("red#book", Rgb(132, 44, 38), 0.3f, 0, "Interiors/LeatherColor"));
+        add(M("navy#book", Rgb(44, 62, 104), 0.3f, 0, "Interiors/LeatherColor"));
+        add(M("pine#book", Rgb(52, 88, 62), 0.3f, 0, "Interiors/LeatherColor"));
+        add(M("coffee#book", Rgb(120, 82, 52), 0.3f, 0, "Interiors/LeatherColor"));
+        add(M("brick#book", Rgb(150, 60, 40), 0.3f, 0, "Interiors/LeatherColor"));
         add(M("clock face", Rgb(240, 236, 226), 0.4f));
         add(M("clock hand", Rgb(30, 30, 32), 0.4f, 0.3f));
         add(M("plant", Rgb(70, 104, 52), 0.25f));

@@ -83,13 +83,26 @@ std::vector<Box> ShellBoxes() {
     // Entry and study: the outer west wall with the front door, the study's north wall.
     WallAlongZ(b, "EntryWall", SuiteSouth, 3.40f + t, EntryWestFace - t, EntryWestFace,
                {{-FrontDoorHalfWidth, FrontDoorHalfWidth, 0, FrontDoorHeight}});
-    WallAlongX(b, "StudyNorthWall", EntryWestFace - t, -6.43f, 3.40f, 3.40f + t, {});
+    WallAlongX(b, "StudyNorthWall", EntryWestFace - t, -6.43f, 3.40f, 3.40f + t, {{StudyWindowWest, StudyWindowEast, StudyWindowSill, StudyWindowHead}});
     // Between the entry and the kitchen, with the kitchen doorway.
     WallAlongX(b, "KitchenWall", EntryWestFace, -6.55f, -1.02f, -0.90f, {{-7.85f, -6.95f, 0, 2.1f}});
     // The south wall along the kitchen and the suite, with the kitchen window.
     WallAlongX(b, "OuterSouthWall", EntryWestFace - t, Wall1East, SuiteSouth - t, SuiteSouth,
                {{-8.11f, -7.11f, 1.1f, 2.45f}});
     return b;
+}
+
+std::vector<FloorRect> FloorRects() {
+    return {
+        {Wall1East, -1.85f, 2.38f, 1.95f},                              // bedroom
+        {-6.43f, HallSouthFace, Wall1West, 3.20f},                      // hall
+        {-5.50f, 3.20f, -3.90f, 3.70f},                                 // bay
+        {EntryWestFace, -0.90f, -6.55f, 3.40f},                         // entry and study
+        {Wall1West, BedroomDoorSouth, Wall1East, BedroomDoorNorth},     // the bedroom doorway
+        {-6.55f, 0.0f, -6.43f, 1.2f},                                   // the hall's opening to the entry
+        {-7.85f, -1.02f, -6.95f, -0.90f},                               // the kitchen doorway
+        {EntryWestFace - OuterWall, -FrontDoorHalfWidth, EntryWestFace, FrontDoorHalfWidth},  // the front door
+    };
 }
 
 std::vector<Box> CodeBoxes() {

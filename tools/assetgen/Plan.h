@@ -79,11 +79,19 @@ constexpr float SeatGrainYaw = 173;
 constexpr Vector3 WardrobeBar{-1.635f, 1.303f, -1.038f};
 constexpr float WardrobeWest = -2.40f, WardrobeEast = -1.15f, WardrobeFront = -1.05f;
 
-// The study.
+// The study, with its window in the north wall over the desk.
 constexpr float DeskFront = 2.52f, DeskBack = 3.10f, DeskTop = 0.85f;
+constexpr float StudyWindowWest = -7.65f, StudyWindowEast = -6.85f, StudyWindowSill = 1.05f, StudyWindowHead = 2.3f;
 
 // The entry.
 constexpr Vector3 BagPlace{-8.47f, 0.47f, 1.52f};
+
+// The oak floor: the rooms' floor rectangles (x0, z0, x1, z1) at height 0, the doorways' and
+// the front door's sill included. The kitchen has tiles of its own.
+struct FloorRect {
+    float x0, z0, x1, z1;
+};
+std::vector<FloorRect> FloorRects();
 
 // A solid box in world space, between two corners.
 struct Box {

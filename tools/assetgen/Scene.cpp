@@ -32,6 +32,10 @@ std::vector<std::uint8_t> BuildApartmentScene() {
                                     {"equator", Vec({0.418f, 0.44f, 0.491f})},
                                     {"ground", Vec({0.37f, 0.307f, 0.274f})}};
     b.Component(camera, "AudioListener", Json::object());
+    // The picture's colour: a global volume with colour adjustments and a vignette, which the
+    // daylight sets for the morning.
+    const int colour = b.Group("Devezer colour");
+    b.Component(colour, "PostProcessVolume", {{"colorAdjustments", true}, {"vignette", true}});
 
     // The player: where he will stand once out of bed, on the layer rays ignore.
     const int player = b.Group("Player", -1, {-0.866f, 0, -0.542f});

@@ -8,39 +8,16 @@
 
 #include "platform/io/Png.h"
 #include "tools/assetgen/Content.h"
+#include "tools/assetgen/Noise.h"
 
 namespace assetgen {
 
 namespace {
 
-std::uint32_t Hash(int x, int y, int seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      static_cast<std::uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return h ^ (h >> 16);
-}
-float Rand(int x, int y, int seed) { return (Hash(x, y, seed) & 0xffffff) / float(0xffffff); }
-
-// Value noise that repeats every `period` cells, so textures tile.
-float Noise(float x, float y, int period, int seed) {
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - x0, fy = y - y0;
-    auto at = [&](int i, int j) { return Rand(((i % period) + period) % period, ((j % period) + period) % period, seed); };
-    auto s = [](float t) { return t * t * (3 - 2 * t); };
-    const float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-    return (a + (b - a) * s(fx)) + ((c + (d - c) * s(fx)) - (a + (b - a) * s(fx))) * s(fy);
-}
-float Fbm(float u, float v, int base, int octaves, int seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    int period = base;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * Noise(u * period, v * period, period, seed + o * 17);
-        norm += amp;
-        amp *= 0.5f;
-        period *= 2;
-    }
-    return sum / norm;
-}
+using noise::Fbm;
+using noise::Hash;
+using noise::Noise;
+using noise::Rand;
 
 struct Rgb {
     float r, g, b;
@@ -112,10 +89,10 @@ Rgb RugField(float u, float v, Rgb field, Rgb border, Rgb motif, Rgb accent, int
 }  // namespace
 
 void AddTextures(Outputs& out) {
+    AddFinishTextures(out);
+    AddHills(out);
+    AddOiledOak(out);
     auto add = [&](const std::string& path, std::vector<std::uint8_t> png) { out[path + ".png"] = std::move(png); };
-    add("Interiors/PlasterColor", Draw(256, 256, [](float u, float v, int, int) {
-        return Grey(0.9f + 0.08f * Fbm(u, v, 4, 5, 11));
-    }));
     add("Interiors/TileColor", Draw(256, 256, [](float u, float v, int, int) {
         const float fu = u * 2 - std::floor(u * 2), fv = v * 2 - std::floor(v * 2);
         const bool grout = fu < 0.025f || fu > 0.975f || fv < 0.025f || fv > 0.975f;
@@ -136,42 +113,26 @@ void AddTextures(Outputs& out) {
         c = Scale(c, 0.92f + 0.12f * Rand(board, piece, 24));
         return seam ? Scale(c, 0.55f) : c;
     }));
-    add("Interiors/OakColor", Draw(256, 256, [](float u, float v, int, int) { return Wood(u, v, 41, 0.8f); }));
     add("RevuWalnut", Draw(256, 512, [](float u, float v, int, int) {
         Rgb c = Wood(v, u, 51, 1.0f);
         return Scale(c, 0.95f + 0.05f * std::sin(v * 40 + Fbm(u, v, 3, 3, 52) * 8));
     }));
-    add("Interiors/LinenColor", Draw(256, 256, [](float u, float v, int, int) { return Weave(u, v, 64, 61, false); }));
     add("RevuTwill", Draw(256, 256, [](float u, float v, int, int) { return Weave(u, v, 64, 62, true); }));
     add("CottonFiber", Draw(256, 256, [](float u, float v, int, int) { return Weave(u, v, 128, 63, false); }));
-    add("Interiors/VelvetColor", Draw(256, 256, [](float u, float v, int, int) {
-        return Grey(0.86f + 0.12f * Fbm(u, v, 8, 4, 71));
-    }));
-    add("Interiors/TerryColor", Draw(256, 256, [](float u, float v, int x, int y) {
-        const float loops = Rand(x / 2, y / 2, 81);
-        return Grey(0.82f + 0.14f * loops + 0.04f * Fbm(u, v, 8, 2, 82));
-    }));
-    add("Interiors/MarbleColor", Draw(256, 256, [](float u, float v, int, int) {
-        const float vein = std::fabs(std::sin((u * 3 + v * 2 + Fbm(u, v, 4, 5, 91) * 3) * 3.14159f));
-        return Mix({0.98f, 0.97f, 0.95f}, {0.78f, 0.78f, 0.8f}, std::pow(1 - vein, 10.0f) * 0.8f);
-    }));
-    add("Interiors/LeatherColor", Draw(256, 256, [](float u, float v, int, int) {
-        return Grey(0.85f + 0.12f * Fbm(u, v, 32, 2, 101));
-    }));
-    add("Interiors/RugSoumak", Draw(512, 288, [](float u, float v, int, int) {
+    add("Interiors/Soumak", Draw(512, 288, [](float u, float v, int, int) {
         return RugField(u, v, {0.55f, 0.14f, 0.12f}, {0.12f, 0.16f, 0.32f}, {0.86f, 0.74f, 0.52f}, {0.2f, 0.42f, 0.46f}, 111, true);
     }));
-    add("Interiors/RugKilim", Draw(512, 288, [](float u, float v, int, int) {
+    add("Interiors/Kilim", Draw(512, 288, [](float u, float v, int, int) {
         return RugField(u, v, {0.84f, 0.72f, 0.54f}, {0.48f, 0.2f, 0.14f}, {0.2f, 0.26f, 0.4f}, {0.62f, 0.36f, 0.18f}, 121, false);
     }));
-    add("Interiors/RugCoir", Draw(256, 384, [](float u, float v, int x, int y) {
+    add("Interiors/Coir", Draw(256, 384, [](float u, float v, int x, int y) {
         const float fibre = Rand(x, y / 3, 131);
         const float du = std::min(u, 1 - u), dv = std::min(v, 1 - v);
         const bool border = std::min(du, dv * 1.5f) < 0.06f;
         const Rgb base = border ? Rgb{0.3f, 0.22f, 0.16f} : Rgb{0.62f, 0.47f, 0.3f};
         return Scale(base, 0.82f + 0.3f * fibre);
     }));
-    add("Interiors/RugRunner", Draw(512, 256, [](float u, float v, int, int) {
+    add("Interiors/Runner", Draw(512, 256, [](float u, float v, int, int) {
         return RugField(u, v, {0.2f, 0.3f, 0.46f}, {0.86f, 0.8f, 0.68f}, {0.7f, 0.52f, 0.3f}, {0.86f, 0.8f, 0.68f}, 141, false);
     }));
     auto pages = [](float u, float v, int, int) {

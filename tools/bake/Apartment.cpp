@@ -88,6 +88,7 @@ BakeInputs ApartmentInputs() {
                                       {x0 + 0.05f, plan::FrontDoorHeight, plan::FrontDoorHalfWidth}});
     }
     in.solids.ceiling = plan::Ceiling;
+    in.floors = plan::FloorRects();
     in.solids.inside = RiseStand;
 
     // Where the carried basin and bag must have room.

@@ -14,6 +14,7 @@
 #include "character/CarryRoom.h"
 #include "character/WalkingAvatar.h"
 #include "platform/core/Errors.h"
+#include "rendering/RoomData.h"
 
 namespace bake {
 
@@ -32,10 +33,20 @@ Baked BakeAll(const BakeInputs& in) {
     b.lens = BakeCameraField(in.solids, rooms, CameraFieldGrid());
     b.files["Interiors/Lens"] = WriteCameraField(b.lens);
 
-    for (const char* name : LightVolumeNames) {
-        b.light.push_back(FlatLightVolume(LightGrid{}, FlatLightTexel(name)));
-        b.files[std::string("Interiors/") + name] = WriteLightVolume(b.light.back());
+    {
+        const LitScene lit = LightSolids(in.solids, rooms);
+        RoomLightBake light = BakeRoomLight(lit, LightGrid{});
+        for (std::size_t i = 0; i < LightVolumeNames.size(); ++i) {
+            b.light.push_back(std::move(light.volumes[i]));
+            b.files[std::string("Interiors/") + LightVolumeNames[i]] = WriteLightVolume(b.light.back());
+        }
+        b.lightCells = std::move(light.cells);
+        for (auto& [id, png] : light.reflections) b.files["Interiors/Reflections/" + id + ".png"] = std::move(png);
     }
+
+    // Optional: shipped because the floor reads it back and fits it.
+    b.boards = LayBoards(in.floors);
+    b.files["Interiors/OakFloor"] = WriteBoardMesh(b.boards);
 
     b.armholes = {ArmholeRing(+1), ArmholeRing(-1)};
     b.files["Armholes"] = WriteArmholes(b.armholes.right, b.armholes.left);
@@ -117,7 +128,7 @@ std::vector<Deflated> DeflatedFiles() {
                  [](ByteSpan s) { return devezer::CameraRoom(s).Samples(); }});
     for (const char* name : LightVolumeNames)
         d.push_back({std::string("Interiors/") + name, 28, std::string("Incomplete room bake ") + name,
-                     [n = std::string(name)](ByteSpan s) { return ReadLightVolume(s, n).rgba; }});
+                     [n = std::string(name)](ByteSpan s) { return devezer::ReadRoomVolume(s, n).rgba; }});
     return d;
 }
 
@@ -197,7 +208,7 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
         const std::string name = LightVolumeNames[i], path = "Interiors/" + name;
         if (const Bytes* f = File(b, path))
             r.Try(path, [&] {
-                const LightVolume v = ReadLightVolume(*f, name);
+                const devezer::RoomVolume v = devezer::ReadRoomVolume(*f, name);
                 if (v.rgba != b.light[i].rgba) r.Fail("%s: reads back different texels", path.c_str());
                 // One grid for all five: the shaders get the corner and size of the last one read.
                 const LightVolume& first = b.light[0];
@@ -206,6 +217,12 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
                     r.Fail("%s: its grid differs from Visibility's", path.c_str());
             });
     }
+    if (const Bytes* f = File(b, "Interiors/OakFloor"))
+        r.Try("Interiors/OakFloor", [&] {
+            const devezer::BoardMesh m = devezer::ReadBoardMesh(*f, "OakFloor");
+            if (std::size_t(m.vertexCount) != b.boards.vertices.size() || m.indices != b.boards.indices)
+                r.Fail("Interiors/OakFloor: reads back different counts");
+        });
     if (const Bytes* f = File(b, "Armholes"))
         r.Try("Armholes", [&] {
             const ArmholeRings rings = ReadArmholes(*f);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/bake/Boards.h"
 #include "tools/bake/Fields.h"
+#include "tools/bake/Light.h"
 #include "tools/bake/Readback.h"
 #include "tools/bake/Recipes.h"
 
@@ -30,6 +32,7 @@ struct BakeInputs {
     std::vector<Vector3> wallPoints;   // inside walls: the camera field must read 0 there
     std::optional<HandSource> rightHand, leftHand;
     std::optional<std::vector<Vector3>> duvet;  // the fitted duvet's vertices as written to the scene
+    std::vector<assetgen::plan::FloorRect> floors;  // where the oak floor's boards are laid
     float palmBase = 2;  // height (mm) of the hand model's palm at the bottom of the hollow
 };
 
@@ -43,6 +46,8 @@ struct Baked {
     CarryField basin, bag;
     CameraField lens;
     std::vector<LightVolume> light;  // in reading order
+    std::vector<CellLight> lightCells;  // the gathered light behind them
+    BoardMeshData boards;  // the fitted oak floor
     ArmholeRings armholes;
     std::optional<QuiltMap> quilt;
     std::vector<float> faceCloth;

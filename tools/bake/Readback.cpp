@@ -67,18 +67,6 @@ std::size_t Product(std::int64_t a, std::int64_t b, std::int64_t c = 1, std::int
 
 }  // namespace
 
-LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name) {
-    BinaryReader r(bytes);
-    LightVolume v;
-    v.width = r.ReadI32();
-    v.height = r.ReadI32();
-    v.depth = r.ReadI32();
-    v.corner = ReadVector3(r);
-    v.cell = r.ReadF32();
-    v.rgba = InflateFull(Rest(bytes, r), Product(v.width, v.height, v.depth, 4), "Incomplete room bake " + name);
-    return v;
-}
-
 ArmholeRings ReadArmholes(ByteSpan bytes) {
     BinaryReader r(bytes);
     const std::int32_t n = r.ReadI32();

@@ -24,10 +24,6 @@ Bytes InflateFull(ByteSpan compressed, std::size_t need, const std::string& shor
 
 // The apartment camera field is read with the follow camera's own reader (character/CameraRoom.h).
 
-// Room light volume of the given name ("Visibility"…). "Incomplete room bake " + name for a
-// short stream.
-LightVolume ReadLightVolume(ByteSpan bytes, const std::string& name);
-
 struct ArmholeRings {
     std::vector<Vector3> right, left;  // the rings for sign +1 and sign -1
 };

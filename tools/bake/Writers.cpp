@@ -76,6 +76,42 @@ Bytes WriteLightVolume(const LightVolume& volume) {
     return w.Take();
 }
 
+Bytes WriteBoardMesh(const BoardMeshData& mesh, std::optional<std::int32_t> vertexCount,
+                     std::optional<std::int32_t> indexCount) {
+    BinaryWriter w;
+    w.WriteI32(vertexCount.value_or(static_cast<std::int32_t>(mesh.vertices.size())));
+    w.WriteI32(indexCount.value_or(static_cast<std::int32_t>(mesh.indices.size())));
+    for (const BoardVertex& v : mesh.vertices) {
+        WriteVector(w, v.position);
+        WriteVector(w, v.normal);
+        for (std::uint8_t c : {v.colour.r, v.colour.g, v.colour.b, v.colour.a}) w.WriteU8(c);
+        for (float f : {v.uv0.x, v.uv0.y, v.uv1.x, v.uv1.y, v.uv2.x, v.uv2.y, v.uv2.z, v.uv2.w}) w.WriteF32(f);
+    }
+    for (std::uint16_t i : mesh.indices) w.WriteU16(i);
+    return w.Take();
+}
+
+Bytes WriteHillside(const std::vector<HillsideSection>& sections, std::int32_t version, std::int32_t sectionCount) {
+    BinaryWriter w;
+    w.WriteI32(version);
+    w.WriteI32(sectionCount >= 0 ? sectionCount : static_cast<std::int32_t>(sections.size()));
+    for (const HillsideSection& s : sections) {
+        w.WriteString(s.name);
+        w.WriteI32(s.vertexCount >= 0 ? s.vertexCount : static_cast<std::int32_t>(s.vertices.size()));
+        w.WriteI32(s.indexCount >= 0 ? s.indexCount : static_cast<std::int32_t>(s.indices.size()));
+        for (const HillsideVertex& v : s.vertices) {
+            WriteVector(w, v.point);
+            for (std::int8_t n : v.normal) w.WriteI8(n);
+            for (std::uint8_t c : {v.tint.r, v.tint.g, v.tint.b, v.tint.a}) w.WriteU8(c);
+            w.WriteF32(v.uv.x);
+            w.WriteF32(v.uv.y);
+            for (std::uint8_t c : {v.light.r, v.light.g, v.light.b, v.light.a}) w.WriteU8(c);
+        }
+        for (std::int32_t i : s.indices) w.WriteI32(i);
+    }
+    return platform::DeflateRaw(w.Bytes());
+}
+
 Bytes WriteArmholes(const std::vector<Vector3>& right, const std::vector<Vector3>& left) {
     BinaryWriter w;
     w.WriteI32(Count(right.size()));

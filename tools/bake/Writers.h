@@ -6,6 +6,7 @@
 // compressed payloads are raw deflate streams with no zlib or gzip wrapper.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,43 @@ struct LightVolume {
     std::vector<std::uint8_t> rgba;
 };
 Bytes WriteLightVolume(const LightVolume& volume);
+
+// Fitted board mesh ("Interiors/OakFloor", "Interiors/OakBoards"): not compressed, no magic.
+//   int32 V, int32 I; V x 60-byte vertices (position 3 f32, normal 3 f32, colour 4 unorm8,
+//   uv0 2 f32, uv1 2 f32, uv2 4 f32); I x uint16 triangle-list indices.
+struct BoardVertex {
+    Vector3 position, normal;
+    Color32 colour;
+    Vector2 uv0, uv1;
+    Vector4 uv2;
+};
+struct BoardMeshData {
+    std::vector<BoardVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+// Writes V = vertices.size() and I = indices.size() unless the counts are given.
+Bytes WriteBoardMesh(const BoardMeshData& mesh, std::optional<std::int32_t> vertexCount = std::nullopt,
+                     std::optional<std::int32_t> indexCount = std::nullopt);
+
+// Hillside mesh pack ("Interiors/Hillside"): one raw deflate stream of int32 version, int32
+// section count, then per section a 7-bit-length name, int32 vertex count, int32 index count,
+// 32-byte vertices (position 3 f32, normal 4 snorm8, tint 4 unorm8, uv 2 f32, light 4 unorm8)
+// and int32 indices.
+struct HillsideVertex {
+    Vector3 point;
+    std::int8_t normal[4] = {0, 127, 0, 0};
+    Color32 tint{255, 255, 255, 255};
+    Vector2 uv;
+    Color32 light{255, 255, 255, 255};
+};
+struct HillsideSection {
+    std::string name;
+    std::vector<HillsideVertex> vertices;
+    std::vector<std::int32_t> indices;
+    std::int32_t vertexCount = -1, indexCount = -1;  // written in place of the sizes when not -1
+};
+Bytes WriteHillside(const std::vector<HillsideSection>& sections, std::int32_t version = 1,
+                    std::int32_t sectionCount = -1);
 
 // Armhole rings ("Armholes"): int32 N, then the N points of the ring for the sleeve on the
 // positive-x arm, then the N points for the negative-x arm, each x, y, z float32, in the torso

@@ -65,11 +65,12 @@ SurfaceData DefaultSurface() {
 float FilterShadow(highp sampler2DShadow map, vec3 coord, float soft, float texel) {
     if (coord.z >= 1.0) return 1.0;
     if (soft < 0.5) return texture(map, coord);
-    // 3 x 3 bilinear comparisons: a 4 x 4 texel footprint with smooth weights.
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) sum += texture(map, coord + vec3(float(x), float(y), 0.0) * texel);
-    return sum / 9.0;
+    // Four bilinear comparisons on a rotated square: a 3 x 3 texel footprint at a third of the
+    // cost of a full 3 x 3 grid of them.
+    return 0.25 * (texture(map, coord + vec3(-0.75 * texel, -0.25 * texel, 0.0)) +
+                   texture(map, coord + vec3(0.25 * texel, -0.75 * texel, 0.0)) +
+                   texture(map, coord + vec3(0.75 * texel, 0.25 * texel, 0.0)) +
+                   texture(map, coord + vec3(-0.25 * texel, 0.75 * texel, 0.0)));
 }
 
 float MainLightShadow(vec3 positionWS, vec3 normalWS) {
@@ -154,7 +155,8 @@ vec3 BoxProject(vec3 dir, vec3 positionWS) {
 
 // Reflected light from the probe (or the ambient sky when there is none).
 vec3 SampleReflection(vec3 reflected, vec3 positionWS, float perceptualRoughness) {
-    if (_ObjectFlags.z < 0.5) return SampleAmbient(reflected);
+    // Rough surfaces reflect a blur the ambient light stands for well enough.
+    if (_ObjectFlags.z < 0.5 || perceptualRoughness > 0.6) return SampleAmbient(reflected);
     vec3 dir = BoxProject(reflected, positionWS);
     float mip = perceptualRoughness * (1.7 - 0.7 * perceptualRoughness) * _ProbeBoxMax.w;
     vec3 probe = textureLod(_ReflectionCube, dir, mip).rgb * _ProbeBoxMin.w;

@@ -32,7 +32,7 @@ uniform highp vec4 _EmissionColor;
 uniform highp float _Cutoff;
 
 @pass Forward
-@tags LightMode=Forward
+@tags LightMode=Forward Prepass=Depth
 @cull [_Cull]
 @zwrite [_ZWrite]
 @blend [_SrcBlend] [_DstBlend]

@@ -1,0 +1,171 @@
+// The light of the apartment's own shaders, at a fixed and small cost per pixel:
+//   - the low sun (the main light) with its cascaded shadow;
+//   - up to four of the scene's other lights, each spot shadow read by one bilinear comparison;
+//   - the baked room light: five volumes over the whole flat ("_ApartmentVisibility" and the
+//     others), holding the sky through the windows and the sun and sky bounced off the rooms,
+//     as a mean and a first-order directional term per colour. Every texel is premultiplied by
+//     the share of its cell that lies in the rooms (Visibility's alpha), so dividing by the
+//     filtered share never draws light from inside a wall. Without the volumes
+//     ("_ApartmentLight" 0) the scene's three-colour ambient light stands in.
+// Include after Engine/Lighting:
+//   RoomSurface s = ...;  vec3 c = RoomShade(s, positionWS, normalize(_CameraPosition.xyz - positionWS));
+uniform highp float _ApartmentLight;
+uniform highp sampler3D _ApartmentVisibility;
+uniform highp sampler3D _ApartmentIrradiance;
+uniform highp sampler3D _ApartmentIncident;
+uniform highp sampler3D _ApartmentSpectrum;
+uniform highp sampler3D _ApartmentSpread;
+uniform highp vec4 _ApartmentMin;
+uniform highp vec4 _ApartmentInvSize;
+
+// The encoding of the volumes (the bake writes them so).
+const float RoomIrradianceScale = 2.0;  // a texel value of 1 in Irradiance, squared
+const float RoomDirectionRange = 2.0;   // the directional ratio of a texel value of 0 or 1
+// Samples are taken this far off the surface, into the room it faces.
+const float RoomSampleLift = 0.12;
+// The scene lights a room surface takes beside the sun.
+const int RoomLightLimit = 4;
+
+struct RoomSurface {
+    vec3 albedo;
+    vec3 normal;        // world, unit
+    float metallic;
+    float smoothness;
+    float occlusion;    // of the surface's own relief (cavities), 1 open
+    float pile;         // 0 .. 1: a woven or piled cloth's sheen at grazing angles
+    float translucency; // 0 .. 1: light passing through thin cloth or leaves from behind
+};
+
+RoomSurface DefaultRoomSurface() {
+    RoomSurface s;
+    s.albedo = vec3(0.8);
+    s.normal = vec3(0.0, 1.0, 0.0);
+    s.metallic = 0.0;
+    s.smoothness = 0.3;
+    s.occlusion = 1.0;
+    s.pile = 0.0;
+    s.translucency = 0.0;
+    return s;
+}
+
+// The light the rooms give a white matte surface facing n (linear), and how much sky it sees.
+struct RoomAmbient {
+    vec3 diffuse;
+    float sky;
+    float sun;  // how much the sun reaches the cell (0 deep in the flat, 1 in the sun)
+};
+
+RoomAmbient SampleRoom(vec3 positionWS, vec3 n) {
+    RoomAmbient a;
+    if (_ApartmentLight < 0.5) {
+        a.diffuse = SampleAmbient(n);
+        a.sky = 1.0;
+        a.sun = 1.0;
+        return a;
+    }
+    vec3 uvw = (positionWS + n * RoomSampleLift - _ApartmentMin.xyz) * _ApartmentInvSize.xyz;
+    vec4 visibility = texture(_ApartmentVisibility, uvw);
+    float share = 1.0 / max(visibility.a, 0.02);
+    vec3 mean = texture(_ApartmentIrradiance, uvw).rgb * share;
+    mean = mean * mean * RoomIrradianceScale;
+    float range = 2.0 * RoomDirectionRange;
+    vec3 rx = (texture(_ApartmentIncident, uvw).rgb * share - 0.5) * range;
+    vec3 ry = (texture(_ApartmentSpectrum, uvw).rgb * share - 0.5) * range;
+    vec3 rz = (texture(_ApartmentSpread, uvw).rgb * share - 0.5) * range;
+    a.diffuse = mean * max(vec3(1.0) + rx * n.x + ry * n.y + rz * n.z, vec3(0.0));
+    a.sky = clamp(visibility.r * share, 0.0, 1.0);
+    a.sun = clamp(visibility.g * share, 0.0, 1.0);
+    return a;
+}
+
+// One bilinear comparison in a spot light's shadow.
+float RoomSpotShadow(int slot, vec3 positionWS, vec3 normalWS, vec3 toLight, float distance) {
+    if (slot < 0 || slot > 3 || _ObjectFlags.x < 0.5) return 1.0;
+    vec4 params = _AdditionalShadowParams[slot];
+    float facing = 1.0 - clamp(dot(normalWS, toLight), 0.0, 1.0);
+    vec3 p = positionWS + toLight * params.z * distance + normalWS * params.w * distance * facing;
+    vec4 coord = _AdditionalShadowMatrices[slot] * vec4(p, 1.0);
+    if (coord.w <= 0.0) return 1.0;
+    vec3 uvz = coord.xyz / coord.w;
+    if (uvz.z >= 1.0) return 1.0;
+    return mix(1.0, texture(_AdditionalLightsShadowmap, uvz), params.x);
+}
+
+// Diffuse and GGX specular for one light, with a cheap visibility term.
+vec3 RoomDirect(vec3 diffuse, vec3 f0, float a2, vec3 n, vec3 v, vec3 l, float wrap) {
+    float nlRaw = dot(n, l);
+    float nl = clamp(nlRaw, 0.0, 1.0);
+    // Cloth and leaves take light a little past the terminator.
+    float nlWrap = clamp((nlRaw + wrap) / (1.0 + wrap), 0.0, 1.0);
+    vec3 h = normalize(l + v);
+    float nh = clamp(dot(n, h), 0.0, 1.0);
+    float lh = clamp(dot(l, h), 0.0, 1.0);
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float glint = a2 / (PI * d * d) * 0.25 / max(lh * lh * (1.0 - a2) + a2, 0.01);
+    vec3 F = f0 + (1.0 - f0) * exp2(-9.28 * lh);
+    return diffuse * (nlWrap / PI) + glint * F * nl;
+}
+
+// The lit colour of a room surface (linear).
+vec3 RoomShade(RoomSurface s, vec3 positionWS, vec3 v) {
+    vec3 n = s.normal;
+    float perceptual = clamp(1.0 - s.smoothness, 0.045, 1.0);
+    float a = perceptual * perceptual;
+    float a2 = a * a;
+    vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
+    vec3 diffuse = s.albedo * (1.0 - s.metallic);
+    float wrap = 0.35 * max(s.pile, s.translucency);
+    RoomAmbient room = SampleRoom(positionWS, n);
+
+    // The sun, kept out of the cells it cannot reach (the walls' shadows there are the volume's).
+    float sunShade = MainLightShadow(positionWS, n) * clamp(room.sun * 4.0, 0.0, 1.0) * _ObjectFlags.y;
+    vec3 sunDir = normalize(_MainLightDirection.xyz);
+    vec3 color = RoomDirect(diffuse, f0, a2, n, v, sunDir, wrap) * _MainLightColor.rgb * (sunShade * PI);
+    // Light through thin cloth and leaves, from the side away from the viewer.
+    color += diffuse * s.translucency * clamp(-dot(n, sunDir), 0.0, 1.0) * _MainLightColor.rgb * sunShade * 0.5;
+
+    int count = min(_AdditionalLightCount, RoomLightLimit);
+    for (int i = 0; i < RoomLightLimit; ++i) {
+        if (i >= count) break;
+        vec4 pos = _AdditionalLightPosition[i];
+        vec4 att = _AdditionalLightAttenuation[i];
+        vec3 toLight = pos.xyz - positionWS * pos.w;
+        float d2 = max(dot(toLight, toLight), 0.0001);
+        vec3 l = toLight * inversesqrt(d2);
+        float range = d2 * att.x;
+        float window = clamp(1.0 - range * range, 0.0, 1.0);
+        float fall = pos.w > 0.5 ? window * window / d2 : 1.0;
+        if (att.y > 0.0) {
+            float cone = clamp(dot(_AdditionalLightSpotDirection[i].xyz, l) * att.y + att.z, 0.0, 1.0);
+            fall *= cone * cone;
+        }
+        if (fall <= 0.0) continue;
+        int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
+        fall *= RoomSpotShadow(slot, positionWS, n, l, sqrt(d2));
+        color += RoomDirect(diffuse, f0, a2, n, v, l, wrap) * _AdditionalLightColor[i].rgb * (fall * PI);
+    }
+
+    // The rooms' own light, darkened in the surface's cavities.
+    float nv = clamp(dot(n, v), 0.0, 1.0);
+    color += room.diffuse * diffuse * s.occlusion;
+    // Pile and weave catch the light along their silhouette.
+    float grazing = 1.0 - nv;
+    color += room.diffuse * s.albedo * (s.pile * 0.6 * grazing * grazing * grazing);
+    // Reflections: the room's probe for glossy surfaces, the room's light for the rest.
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = perceptual * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    vec3 environment;
+    if (s.smoothness > 0.45 && _ObjectFlags.z > 0.5) {
+        vec3 reflected = reflect(-v, n);
+        vec3 dir = BoxProject(reflected, positionWS);
+        float mip = perceptual * (1.7 - 0.7 * perceptual) * _ProbeBoxMax.w;
+        environment = textureLod(_ReflectionCube, dir, mip).rgb * _ProbeBoxMin.w;
+    } else {
+        environment = room.diffuse;
+    }
+    color += environment * (f0 * ab.x + ab.y) * s.occlusion * mix(0.4, 1.0, room.sky);
+    return color;
+}

@@ -1,0 +1,182 @@
+// The cost of the apartment's light: a lit frame (the room shaders, the scene's lights with
+// their shadows, the post effects, as the game draws it) beside a plain frame of the same view
+// (one unlit material on every renderer, no shadows, no post effects), drawn in alternating
+// pairs at 1280 x 720 at the morning light of each room. The reported time is the lit frame;
+// the counters give both and their ratio. Every frame is waited for (its pixels read back), so
+// the time is the device's as well as the driver's. The processor time of the whole process is
+// given beside the wall clock.
+//
+// One session plays the morning forward from room to room, so the moments must run in the
+// order they are registered.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "bench/GameSession.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+
+namespace devezer::bench {
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds of the whole process (the driver's rendering threads included): the work a
+// frame takes, less shaken than the wall clock when other programs share the machine.
+double Work() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Cost {
+    double wall = 0, work = 0;
+    Cost& operator+=(const Cost& o) {
+        wall += o.wall;
+        work += o.work;
+        return *this;
+    }
+};
+
+// Made by the first moment, stopped by main before the process ends.
+std::unique_ptr<GameSession> session;
+GameSession& Session() {
+    if (!session) session = std::make_unique<GameSession>();
+    return *session;
+}
+
+// Swaps the scene to the plain frame and back: every renderer's materials, every light's
+// shadows, the cameras' post effects and anti-aliasing.
+class PlainFrame {
+public:
+    explicit PlainFrame(platform::Scene& scene) {
+        flat = platform::Material::Create("Engine/Unlit", "Plain");
+        if (!flat) throw std::runtime_error("no unlit shader");
+        flat->SetColor("_BaseColor", {0.7f, 0.7f, 0.7f, 1});
+        for (platform::Renderer* r : scene.FindComponents<platform::Renderer>(true))
+            renderers.push_back({r, r->SharedMaterials()});
+        for (platform::Light* l : scene.FindComponents<platform::Light>(true)) lights.push_back({l, l->Shadows()});
+        for (platform::Camera* c : scene.FindComponents<platform::Camera>(true))
+            cameras.push_back({c, c->RenderPostProcessing(), c->Antialiasing()});
+    }
+    void Apply() {
+        for (auto& [r, list] : renderers) {
+            std::vector<platform::Material*> plain(list.size(), flat.get());
+            r->SetSharedMaterials(plain);
+        }
+        for (auto& [l, s] : lights) l->SetShadows(platform::LightShadows::None);
+        for (auto& [c, post, aa] : cameras) {
+            c->SetRenderPostProcessing(false);
+            c->SetAntialiasing(platform::AntialiasingMode::None);
+        }
+    }
+    void Restore() {
+        for (auto& [r, list] : renderers) r->SetSharedMaterials(list);
+        for (auto& [l, s] : lights) l->SetShadows(s);
+        for (auto& [c, post, aa] : cameras) {
+            c->SetRenderPostProcessing(post);
+            c->SetAntialiasing(aa);
+        }
+    }
+
+private:
+    struct Camera {
+        platform::Camera* camera;
+        bool post;
+        platform::AntialiasingMode aa;
+    };
+    std::unique_ptr<platform::Material> flat;
+    std::vector<std::pair<platform::Renderer*, std::vector<platform::Material*>>> renderers;
+    std::vector<std::pair<platform::Light*, platform::LightShadows>> lights;
+    std::vector<Camera> cameras;
+};
+
+// One drawn frame of the held moment, waited for.
+Cost DrawnFrame(GameSession& session) {
+    const double begin = Now(), work = Work();
+    session.Frame(true);
+    (void)platform::Graphics::ReadScreen();
+    return {Now() - begin, Work() - work};
+}
+
+void Pair(benchmark::State& state, Stage stage, int count) {
+    try {
+        GameSession& session = Session();
+        session.PlayTo(stage, count);
+        session.WaitForDoors();
+        session.WalkThere();
+        // Nothing is asked for: the moment holds still, so both frames of a pair show the same
+        // picture.
+        for (int i = 0; i < 3; ++i) DrawnFrame(session);  // shaders compiled, textures uploaded
+        PlainFrame plain(session.GetScene());
+        Cost lit, flat;
+        int pairs = 0;
+        for (auto _ : state) {
+            const Cost l = DrawnFrame(session);
+            plain.Apply();
+            const Cost f = DrawnFrame(session);
+            plain.Restore();
+            state.SetIterationTime(l.wall);
+            lit += l;
+            flat += f;
+            ++pairs;
+        }
+        if (session.Errors() > 0) state.SkipWithError("the game logged errors");
+        const double per = 1e3 / std::max(pairs, 1);
+        state.counters["lit_ms"] = lit.wall * per;
+        state.counters["plain_ms"] = flat.wall * per;
+        state.counters["ratio"] = flat.wall > 0 ? lit.wall / flat.wall : 0;
+        state.counters["lit_work_ms"] = lit.work * per;
+        state.counters["plain_work_ms"] = flat.work * per;
+        state.counters["work_ratio"] = flat.work > 0 ? lit.work / flat.work : 0;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void Register(const char* name, Stage stage, int count) {
+    benchmark::RegisterBenchmark(name, [stage, count](benchmark::State& s) { Pair(s, stage, count); })
+        ->Iterations(12)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+const int registered = [] {
+    // The bedroom at waking: the low sun through the east window across the bed.
+    Register("Light/Bedroom", Stage::Wake, 0);
+    // The hall with the washstand, at the first wash at the sink.
+    Register("Light/Washstand", Stage::Wash, 0);
+    // The study desk, at the prayer book.
+    Register("Light/StudyDesk", Stage::Devezer, 0);
+    // The entry, at the bench where the bag is packed.
+    Register("Light/Entry", Stage::Pack, 0);
+    return 0;
+}();
+
+}  // namespace
+
+void StopSession() { session.reset(); }
+
+}  // namespace devezer::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    devezer::bench::StopSession();
+    return 0;
+}
