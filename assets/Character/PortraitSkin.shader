@@ -95,5 +95,7 @@ void main() {
     LightSample m = GetMainLight(v_Position, n);
     float wrap = clamp((dot(n, m.direction) + 0.45) / 1.45, 0.0, 1.0) - clamp(dot(n, m.direction), 0.0, 1.0);
     color += tone * vec3(0.32, 0.08, 0.04) * wrap * m.color * m.attenuation;
+    // Daylight from the room scatters under the skin too: a warm share of the ambient.
+    color += tone * vec3(0.16, 0.05, 0.02) * SampleAmbient(n) * s.occlusion;
     o_Color = vec4(color, 1.0);
 }

@@ -640,7 +640,8 @@ TEST(PlayedMorning, ChangingInTheShowerRoom) {
     for (const char* name : {"follow-camera-to-the-wardrobe", "carry-shot-with-the-basin"}) {
         const Still* walking = Find(m, name);
         ASSERT_NE(walking, nullptr) << name;
-        CheckWalkingBody(*walking, false);
+        ASSERT_TRUE(walking->standing) << name;
+        ExpectLimbsClear(*walking);
         // His shirt in the middle third of the picture, across.
         const Vector2 shirt = walking->toPixel(walking->fromBody({0, 1.25f, 0}));
         EXPECT_GT(shirt.x, width / 4.0f) << name;
@@ -716,7 +717,10 @@ TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
     EXPECT_NEAR(p.thumb.y, 1, 1e-4f);
     const Still& held = m.Stills().back();
     EXPECT_TRUE(IsBrass(Mean(held.image, u(pad.x, pad.y - 42), 2))) << "the thumb, pushed forward";
-    EXPECT_TRUE(IsDark(Mean(held.image, u(pad.x, pad.y + 20), 2))) << "the pad's well below it";
+    // The pad's well below it: dark, or at least well darker than the room just beside the pad
+    // where the camera looks into the sunlit corner.
+    const Rgb well = Mean(held.image, u(pad.x, pad.y + 20), 2), beside = Mean(held.image, u(pad.x + 95, pad.y + 20), 2);
+    EXPECT_TRUE(IsDark(well) || well.Brightness() < beside.Brightness() - 0.3f) << "the pad's well below it";
     input.FeedTouch(finger, platform::TouchPhase::Ended, pixels(pad + Vector2{0, -60}));
     m.Frame();
     m.Frame();
