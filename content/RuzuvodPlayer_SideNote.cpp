@@ -127,7 +127,8 @@ void RuzuvodPlayer::SideNote() {
     } else {
         const Rect r{38, y, w - 28, 36};
         Fill(r, Hover(r) ? Color{0.79f, 0.87f, 0.812f, 1} : Color{0.892f, 0.91f, 0.843f, 1}, 7);
-        BookIcon(he ? w + 38 - 23 : 61, y + 18, Jade);
+        // 23 units inside the button's leading edge: its left, or its right with Hebrew notes.
+        BookIcon(he ? r.XMax() - 23 : r.x + 23, y + 18, Jade);
         if (closer)
             Caption({70, y, w - 92, 36}, "Open sources", "עיון במקורות", 17, Jade, true, true);
         else

@@ -3,11 +3,14 @@
 // painter one at a time, the draw calls of repaints are listed, and the overlay can be drawn
 // into an image on the CPU.
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
+#include <gtest/gtest.h>
+
 #include "tests/gui/SoftOverlay.h"
 
 namespace devezer::testing {
@@ -75,6 +78,52 @@ inline platform::Rect OnScreen(const platform::GuiRecord& r) {
         r.matrix.MultiplyPoint3x4({r.rect.x + r.rect.width, r.rect.y + r.rect.height, 0});
     return platform::Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                   std::max(a.y, b.y));
+}
+
+
+// A screen the interface is laid out on: pixels, and whether the phone layouts are on.
+struct Screen {
+    int w, h;
+    bool phone;
+};
+
+// Text that a Russian player may see without Cyrillic letters: key caps, numbers, the language
+// names (the Hebrew one in Hebrew letters), the edition's name and the speech credit's lines.
+inline bool KeyOrName(const std::string& text) {
+    static const std::regex allowed(
+        R"(F1|F2|F8|F9|Tab|N|H|I|J|M|P|L|E|Q|R|K|C|B|WASD|Q  /  E|Space|\.|\d+||English|EN|Choose a language|)"
+        R"(\d+ / \d+|\d+ – \d+   /   \d+|\d+\.\d+\.\d+|Quenlith|›|‹)");
+    std::string letters = text;  // the Hebrew name as drawn, in display order with zero-width spaces
+    for (std::size_t at; (at = letters.find("\u200B")) != std::string::npos;) letters.erase(at, 3);
+    return std::regex_match(text, allowed) || letters == "תירבע" || text.find("espeak-ng") != std::string::npos;
+}
+
+// Every text of the last repaint lies on the screen and inside a shape drawn for it (a card,
+// a key, a row), and with Russian notes reads in Russian but for key caps and language names.
+inline void ExpectTextsInPanels(const GuiRun& gui, Screen screen, float scale, bool russian,
+                                const std::string& where) {
+    using platform::GuiRecord;
+    const auto fills = gui.Of(GuiRecord::Kind::Fill);
+    const auto texts = gui.Of(GuiRecord::Kind::Text);
+    ASSERT_FALSE(texts.empty()) << where;
+    const float slack = 3 * scale;
+    for (const GuiRecord& t : texts) {
+        const platform::Rect r = OnScreen(t);
+        EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.XMax() <= screen.w + 1 && r.YMax() <= screen.h + 1)
+            << where << ": \"" << t.text << "\" leaves the screen";
+        bool inside = false;
+        for (const GuiRecord& f : fills) {
+            const platform::Rect c = OnScreen(f);
+            if (r.x >= c.x - slack && r.y >= c.y - slack && r.XMax() <= c.XMax() + slack &&
+                r.YMax() <= c.YMax() + slack)
+                inside = true;
+        }
+        EXPECT_TRUE(inside) << where << ": \"" << t.text << "\" lies outside every panel";
+        if (russian && !KeyOrName(t.text)) {
+            EXPECT_TRUE(std::regex_search(t.text, std::regex("[А-Яа-яЁё]")))
+                << where << ": \"" << t.text << "\" is not Russian";
+        }
+    }
 }
 
 }  // namespace devezer::testing

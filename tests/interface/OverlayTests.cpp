@@ -27,11 +27,6 @@ public:
     bool throwInSideNote = false;
 };
 
-struct Screen {
-    int w, h;
-    bool phone;
-};
-
 class Overlay : public ::testing::Test {
 protected:
     void TearDown() override { platform::Application::SetPhone(false); }
@@ -57,40 +52,6 @@ protected:
     ShownPick& pick = ShowPick(p);  // the picking pass shows object pick.id everywhere
     GuiRun gui;
 };
-
-// Text that a Russian player may see in Latin letters: key caps and the language names.
-bool KeyOrName(const std::string& text) {
-    static const std::regex allowed(
-        R"(F1|F2|Tab|N|H|I|P|L|E|Q|R|K|C|B|Space|\.|[1-6]|English|EN|\d+ / \d+|›|‹)");
-    return std::regex_match(text, allowed);
-}
-
-// Every text of the last repaint lies on the screen and inside a shape drawn for it (a card,
-// a key, a row), and with Russian notes reads in Russian but for key caps and language names.
-void ExpectTextsInPanels(const GuiRun& gui, Screen screen, float scale, bool russian,
-                         const std::string& where) {
-    const auto fills = gui.Of(GuiRecord::Kind::Fill);
-    const auto texts = gui.Of(GuiRecord::Kind::Text);
-    ASSERT_FALSE(texts.empty()) << where;
-    const float slack = 3 * scale;
-    for (const GuiRecord& t : texts) {
-        const Rect r = OnScreen(t);
-        EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.XMax() <= screen.w + 1 && r.YMax() <= screen.h + 1)
-            << where << ": \"" << t.text << "\" leaves the screen";
-        bool inside = false;
-        for (const GuiRecord& f : fills) {
-            const Rect c = OnScreen(f);
-            if (r.x >= c.x - slack && r.y >= c.y - slack && r.XMax() <= c.XMax() + slack &&
-                r.YMax() <= c.YMax() + slack)
-                inside = true;
-        }
-        EXPECT_TRUE(inside) << where << ": \"" << t.text << "\" lies outside every panel";
-        if (russian && !KeyOrName(t.text)) {
-            EXPECT_TRUE(std::regex_search(t.text, std::regex("[А-Яа-яЁё]")))
-                << where << ": \"" << t.text << "\" is not Russian";
-        }
-    }
-}
 
 const Screen screens[] = {{1280, 720, false}, {2400, 1080, true}, {1024, 768, true}};
 constexpr StudyLocale languages[] = {StudyLocale::English, StudyLocale::Hebrew, StudyLocale::Russian};
