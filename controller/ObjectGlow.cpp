@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/io/Device.h"
 #include "platform/math/Geometry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
@@ -243,12 +244,13 @@ int ActiveObjects::Read(Vector2 uv) {
         const int w = labels->Width(), h = labels->Height();
         const int x = static_cast<int>(uv.x * static_cast<float>(w)), y = static_cast<int>(uv.y * static_cast<float>(h));
         if (player.stage == Stage::Fringes) {
-            const float screen = static_cast<float>(std::max(1, platform::Graphics::ScreenHeight()));
+            // The screen as the interface scale reads it.
+            const float screen = static_cast<float>(std::max(1, platform::Device::ScreenHeight()));
             const float reach = (StudyKit::Phone() ? 15.0f : 6.0f) * StudyKit::LessonScale() * static_cast<float>(h) / screen;
             const int r = std::clamp(static_cast<int>(std::ceil(reach)), 1, (Span - 1) / 2);
             const int x0 = std::max(0, x - r), y0 = std::max(0, y - r);
             const int x1 = std::min(w - 1, x + r), y1 = std::min(h - 1, y + r);
-            pixel->ReadPixels({x0, y0, x1 - x0 + 1, y1 - y0 + 1}, 0, 0);
+            Fetch({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
             for (int py = y0; py <= y1; ++py)
                 for (int px = x0; px <= x1; ++px) {
                     const int dx = px - x, dy = py - y;
@@ -257,7 +259,7 @@ int ActiveObjects::Read(Vector2 uv) {
                 }
             return 0;
         }
-        pixel->ReadPixels({x, y, 1, 1}, 0, 0);
+        Fetch({x, y, 1, 1});
         return static_cast<int>(std::lround(FirstByte(*pixel, 0) / 255.0 * 5));
     } catch (const std::exception& e) {
         // A failed read is nothing picked: the press is simply not taken.
@@ -266,6 +268,8 @@ int ActiveObjects::Read(Vector2 uv) {
         return 0;
     }
 }
+
+void ActiveObjects::Fetch(platform::RectInt source) { pixel->ReadPixels(source, 0, 0); }
 
 // --- The bedside picker ---------------------------------------------------------------------------
 

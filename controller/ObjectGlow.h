@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/math/Geometry.h"
 #include "platform/math/Vector.h"
 #include "platform/render/Properties.h"
 #include "platform/render/RenderPass.h"
@@ -93,6 +94,9 @@ protected:
     // For test doubles that answer Ready and Read themselves: nothing is made or registered.
     struct Inert {};
     ActiveObjects(RuzuvodPlayer& owner, Inert);
+    // Copies a rectangle of the label buffer (the active render target) into the read-back
+    // texture's corner; throws when the device cannot read it.
+    virtual void Fetch(platform::RectInt source);
 
 private:
     RuzuvodPlayer& player;

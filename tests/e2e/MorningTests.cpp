@@ -21,6 +21,8 @@
 #include "interface/StudyKit.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "rendering/BathSuite.h"
 #include "rendering/Timepieces.h"
 #include "platform/core/SceneObject.h"
@@ -737,6 +739,140 @@ TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
     ASSERT_TRUE(m.RunWhile([&] { return p.stage == drain && (p.duration > 0 || p.approach); }, 60 * 60));
     EXPECT_EQ(p.stage, Stage::Freshen);
     m.Snap("03-washstand");
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+}
+
+// The still's pixels that the glow brightened: brass light added between a still without the
+// glow (plain) and the same moment with it.
+struct GlowSeen {
+    int inside = 0;   // changed pixels within the box
+    int outside = 0;  // changed pixels beyond it
+};
+GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box) {
+    GlowSeen seen;
+    const platform::Image& a = glow.image;
+    const platform::Image& b = plain.image;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            // Brass light adds much red, some green and little blue.
+            const int red = a.rgba[i] - b.rgba[i], green = a.rgba[i + 1] - b.rgba[i + 1];
+            const int blue = a.rgba[i + 2] - b.rgba[i + 2];
+            if (red < 12 || 10 * green < 3 * red || 10 * blue > 4 * red) continue;
+            const bool in = x >= box.x && x <= box.XMax() && y >= box.y && y <= box.YMax();
+            ++(in ? seen.inside : seen.outside);
+        }
+    return seen;
+}
+
+// Where a renderer's world bounds fall in a still, widened by margin pixels.
+platform::Rect OnStill(const Still& s, const platform::Bounds& b, float margin) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+        const Vector3 corner{k & 1 ? b.Max().x : b.Min().x, k & 2 ? b.Max().y : b.Min().y,
+                             k & 4 ? b.Max().z : b.Min().z};
+        const Vector2 px = s.toPixel(corner);
+        x0 = std::min(x0, px.x), y0 = std::min(y0, px.y), x1 = std::max(x1, px.x), y1 = std::max(y1, px.y);
+    }
+    return {x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+}
+
+platform::Bounds BoundsOf(const platform::SceneObject& root) {
+    std::vector<platform::Renderer*> parts = root.GetComponentsInChildren<platform::Renderer>();
+    platform::Bounds all = parts.at(0)->WorldBounds();
+    for (const platform::Renderer* r : parts) all.Encapsulate(r->WorldBounds());
+    return all;
+}
+
+// How sharp a region of a still is: the mean difference between neighbouring pixels.
+double Sharpness(const platform::Image& image, platform::Rect r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.YMax()); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.XMax()); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+            for (int c = 0; c < 3; ++c) sum += std::abs(image.rgba[i + c] - image.rgba[i + 4 + c]);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// The current step's object glows and no other does, a click on it acts as its key, and the
+// picture levels change the render scale.
+TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
+    PlayedMorning m(width, height, StillsFolder("picking"), {});
+    RuzuvodPlayer& p = m.Player();
+    const platform::Scene& apartment = m.GetEngine().Loop().GetScene();
+    auto still = [&](const std::string& name, Shot shot = nullptr) {  // a copy: later stills move the list
+        m.Snap(name, std::move(shot));
+        return m.Stills().back();
+    };
+
+    // In bed the chair, the basin, the cup and the bed glow faintly; the wall between them does not.
+    const Still bedside = still("bedside-chair-glow");
+    p.objectGlow = false;
+    const Still bedsidePlain = still("bedside-plain");
+    p.objectGlow = true;
+    const platform::SceneObject* chair = apartment.Find("Bedside chair");
+    ASSERT_NE(chair, nullptr);
+    const GlowSeen atChair = Brightened(bedside, bedsidePlain, OnStill(bedside, BoundsOf(*chair), 8));
+    EXPECT_GT(atChair.inside, 400) << "the chair and what stands on it glow";
+    const platform::Rect wall{0.43f * width, 0.08f * height, 0.14f * width, 0.25f * height};
+    EXPECT_EQ(Brightened(bedside, bedsidePlain, wall).inside, 0) << "the wall beside the bed does not";
+
+    // The picture levels: the smooth level draws fewer pixels than the high one, and it shows.
+    m.Send(Command::High);
+    const Still high = still("bedside-detail-high");
+    m.Send(Command::Smooth);
+    const Still smooth = still("bedside-detail-smooth");
+    EXPECT_NEAR(platform::RenderSettings::Pipeline().renderScale, 0.79f, 1e-5f);
+    const platform::Rect detail{0.08f * width, 0.2f * height, 0.3f * width, 0.4f * height};
+    EXPECT_LT(Sharpness(smooth.image, detail), 0.85 * Sharpness(high.image, detail)) << "softer at 0.79";
+    m.Send(Command::Cinema);
+
+    // Taking the cup: the cup glows, the chair it stands on does not.
+    while (p.stage < Stage::BedCup) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    m.Frame();
+    p.objectGlow = false;
+    const Still cupPlain = still("bedside-cup-plain");
+    p.objectGlow = true;
+    const Still cup = still("bedside-cup-glow");
+    const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10));
+    EXPECT_GT(atCup.inside, 150) << "the cup glows";
+    EXPECT_EQ(atCup.outside, 0) << "and nothing else";
+
+    // A click on the cup acts as E does: the cup is taken.
+    ASSERT_EQ(p.duration, 0);
+    const Vector2 onCup = cup.toPixel(BoundsOf(*p.bedCup).center);
+    platform::InputState& input = m.GetEngine().GetInput();
+    input.FeedMouseMove({onCup.x, height - onCup.y});
+    input.FeedMouseButton(0, true);
+    m.Frame();
+    EXPECT_NE(p.pressStop, 0) << "the press is on the cup";
+    input.FeedMouseButton(0, false);
+    m.Frame();
+    EXPECT_EQ(p.pending, Command::Use);
+    m.Frame();
+    EXPECT_GT(p.duration, 0) << "the click took the cup";
+    EXPECT_EQ(p.stage, Stage::BedCup);
+    input.FeedMouseMove({0, 0});
+
+    // At the washstand after the drain: the washstand glows and nothing else.
+    while (p.stage < Stage::Freshen) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    ASSERT_TRUE(m.RunWhile([&] { return p.ObjectStop() < 2; }, 600));
+    const Shot atWashstand = Vantage({-4.3f, 1.75f, 1.1f}, {-5.1f, 0.9f, -0.85f}, 55);
+    p.objectGlow = false;
+    const Still sinkPlain = still("washstand-plain", atWashstand);
+    p.objectGlow = true;
+    const Still sink = still("washstand-glow", atWashstand);
+    const platform::SceneObject* washstand = apartment.Find("Washstand");
+    ASSERT_NE(washstand, nullptr);
+    const platform::Rect sinkBox = OnStill(sink, BoundsOf(*washstand), 10);
+    const GlowSeen atSink = Brightened(sink, sinkPlain, sinkBox);
+    EXPECT_GT(atSink.inside, 2000) << "the washstand glows";
+    // The body beside it breathes between the two frames; a few of his edge pixels may pass
+    // for brass.
+    EXPECT_LT(atSink.outside, atSink.inside / 100) << "and nothing else";
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 

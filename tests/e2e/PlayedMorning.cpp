@@ -173,13 +173,16 @@ void PlayedMorning::Frame() {
     const platform::Handle<RuzuvodPlayer> before(player);
     const std::string snap = std::move(snapNext);
     snapNext.clear();
+    const Shot snapFrom = std::move(snapShot);
+    snapShot = nullptr;
     render->SetDrawing(due < moments.size() || !snap.empty());
-    const bool shoot = due < moments.size() && moments[due].shot && shooter;
+    const Shot& from = due < moments.size() && moments[due].shot ? moments[due].shot : snapFrom;
+    const bool shoot = from && shooter;
     platform::Transform* eye = shoot ? &shooter->camera->GetTransform() : nullptr;
     const platform::Vector3 wasAt = eye ? eye->Position() : Vector3{};
     const platform::Quaternion wasTurned = eye ? eye->Rotation() : platform::Quaternion::Identity();
     const float wasFov = shoot ? shooter->camera->FieldOfView() : 0;
-    if (shoot) shooter->shot = moments[due].shot;
+    if (shoot) shooter->shot = from;
     engine->RunFrame();
     if (!before) {
         if (!restarting) {
@@ -278,8 +281,9 @@ void PlayedMorning::Capture(const Moment& m) {
     stills.push_back(std::move(s));
 }
 
-void PlayedMorning::Snap(std::string name) {
+void PlayedMorning::Snap(std::string name, Shot shot) {
     snapNext = std::move(name);
+    snapShot = std::move(shot);
     Frame();
 }
 

@@ -148,8 +148,9 @@ public:
     void Frame();
     // Posts a command for the next frame, as a key or a button would, and runs that frame.
     void Send(Command command);
-    // Draws the next frame and keeps it as a still named name.
-    void Snap(std::string name);
+    // Draws the next frame and keeps it as a still named name, taken where the shot puts the
+    // camera when one is given.
+    void Snap(std::string name, Shot shot = nullptr);
     // Starts the morning over as a player does: the study book opened with Tab, then R. The
     // session follows the new morning.
     void Restart();
@@ -182,6 +183,7 @@ public:
 
 private:
     std::string snapNext;  // the name of a still asked for by Snap
+    Shot snapShot;         // and where it is taken from, when given
     bool restarting = false;  // a scene reload is what the player asked for
     // Finds the controller, the walk and the capsule of the scene and follows them.
     void Bind();
