@@ -744,6 +744,8 @@ TEST(PlayedMorning, APhoneMorningPlayedByFinger) {
 
 // The still's pixels that the glow brightened: brass light added between a still without the
 // glow (plain) and the same moment with it.
+// He breathes and looks about between the two frames, so a few pixels at his edges may pass
+// for brass; the glow's own are many times more.
 struct GlowSeen {
     int inside = 0;   // changed pixels within the box
     int outside = 0;  // changed pixels beyond it
@@ -808,6 +810,8 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
         return m.Stills().back();
     };
 
+    // The side note would cover the chair and the cup: N puts it away.
+    m.Send(Command::Notes);
     // In bed the chair, the basin, the cup and the bed glow faintly; the wall between them does not.
     const Still bedside = still("bedside-chair-glow");
     p.objectGlow = false;
@@ -839,7 +843,7 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const Still cup = still("bedside-cup-glow");
     const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10));
     EXPECT_GT(atCup.inside, 150) << "the cup glows";
-    EXPECT_EQ(atCup.outside, 0) << "and nothing else";
+    EXPECT_LT(atCup.outside, atCup.inside / 100) << "and nothing else";
 
     // A click on the cup acts as E does: the cup is taken.
     ASSERT_EQ(p.duration, 0);
@@ -870,8 +874,6 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const platform::Rect sinkBox = OnStill(sink, BoundsOf(*washstand), 10);
     const GlowSeen atSink = Brightened(sink, sinkPlain, sinkBox);
     EXPECT_GT(atSink.inside, 2000) << "the washstand glows";
-    // The body beside it breathes between the two frames; a few of his edge pixels may pass
-    // for brass.
     EXPECT_LT(atSink.outside, atSink.inside / 100) << "and nothing else";
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
