@@ -7,11 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "bench/GameSession.h"
 #include "character/BedroomWalk.h"
+#include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/render/Camera.h"
 
@@ -25,6 +28,7 @@ struct Moment {
     enum class Start { None, Act, Walk } start = Start::Act;
     bool render = false;  // also draw the frames (the render time is reported apart)
     bool mirror = false;  // the camera looks into the washstand mirror over his shoulder
+    bool glow = true;     // the usable objects glow (off: they are only labelled for picking)
 };
 
 // Over his shoulder at the washstand, the glass large on screen: the mirror renders every frame.
@@ -42,6 +46,7 @@ void Play(benchmark::State& state, const Moment& m) {
         RuzuvodPlayer& p = session.Player();
         session.WaitForDoors();
         if (m.start == Moment::Start::Act) session.WalkThere();
+        p.objectGlow = m.glow;
         const BedroomWalk* walk = p.walk.Get();
         auto busy = [&] {
             if (m.start == Moment::Start::None) return true;
@@ -83,6 +88,28 @@ void Play(benchmark::State& state, const Moment& m) {
     }
 }
 
+// A press on the washstand: one drawn frame, then the pixel under the pointer read back (the
+// read waits for that frame's drawing to finish, as a press does in the game). Only the read is
+// timed.
+void PickUnderPointer(benchmark::State& state) {
+    try {
+        GameSession session;
+        session.PlayTo(Stage::Freshen);
+        RuzuvodPlayer& p = session.Player();
+        if (!session.RunWhile([&] { return p.ObjectStop() < 2; }, 600)) throw std::runtime_error("nothing to press");
+        int found = 0;
+        for (auto _ : state) {
+            session.Frame(true);
+            const auto begin = std::chrono::steady_clock::now();
+            found += p.activeObjects && p.activeObjects->Ready(p.ObjectStop()) ? p.activeObjects->Read({0.45f, 0.4f}) : -1;
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        }
+        state.counters["found"] = found;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void Register(const char* name, Moment m, int frames) {
     benchmark::RegisterBenchmark(name, [m](benchmark::State& state) { Play(state, m); })
         ->Iterations(frames)
@@ -115,6 +142,14 @@ const int registered = [] {
     Register("Frame/WashstandMirrorRendered", {Stage::Wash, 0, false, S::Act, true, true}, 20);
     // The bedside pour again with the frames drawn, to set the game's share beside rendering.
     Register("Frame/BedsidePourRendered", {Stage::BedWash, 0, false, S::Act, true}, 20);
+    // Standing at the washstand before rinsing, the washstand bound for picking: drawn with its
+    // glow, and with the labels alone, so the glow's share of the render time shows.
+    Register("Frame/WashstandGlowRendered", {Stage::Freshen, 0, false, S::None, true}, 30);
+    Register("Frame/WashstandLabelsRendered", {Stage::Freshen, 0, false, S::None, true, false, false}, 30);
+    benchmark::RegisterBenchmark("Pick/UnderThePointer", PickUnderPointer)
+        ->Iterations(30)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 
