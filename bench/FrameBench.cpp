@@ -16,7 +16,9 @@
 #include "character/BedroomWalk.h"
 #include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
+#include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 
 namespace devezer::bench {
 namespace {
@@ -97,11 +99,16 @@ void PickUnderPointer(benchmark::State& state) {
         session.PlayTo(Stage::Freshen);
         RuzuvodPlayer& p = session.Player();
         if (!session.RunWhile([&] { return p.ObjectStop() < 2; }, 600)) throw std::runtime_error("nothing to press");
-        int found = 0;
+        const platform::SceneObject* washstand = session.GetScene().Find("Washstand");
+        const auto* r = washstand ? washstand->GetComponent<platform::Renderer>() : nullptr;
+        if (!r || !p.view) throw std::runtime_error("no washstand in view");
+        const platform::Vector3 v = p.view->WorldToViewportPoint(r->WorldBounds().center);
+        int found = 0;  // the reads that found the washstand
         for (auto _ : state) {
             session.Frame(true);
             const auto begin = std::chrono::steady_clock::now();
-            found += p.activeObjects && p.activeObjects->Ready(p.ObjectStop()) ? p.activeObjects->Read({0.45f, 0.4f}) : -1;
+            const bool ready = p.activeObjects && p.activeObjects->Ready(p.ObjectStop());
+            found += ready && p.activeObjects->Read({v.x, v.y}) == 1 ? 1 : 0;
             state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         }
         state.counters["found"] = found;
