@@ -53,9 +53,7 @@ public:
     float blockSeconds = 0;    // s, the audio output's block, 0.002..0.045
     bool clockMoving = false;  // the audio was seen moving since the last reset
 
-    // --- The commentary's hold on the reading, and its word pronunciation ---------------------
-    bool commentaryOpen = false;
-    bool commentaryHover = false;
+    // --- The commentary's word pronunciation --------------------------------------------------
     platform::Handle<platform::AudioSource> pronunciation;  // made on first use, or none
 
     // --- Face values that follow the voice (written by Speech and Phrasing only) --------------

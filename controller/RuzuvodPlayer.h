@@ -22,7 +22,9 @@
 //   RuzuvodPlayer_Bag.cpp        the towel bag and the bench cushion made deformable
 // in content/ the recitation (RuzuvodPlayer_Recitation.cpp: voices, playback clock, the
 // recitation's frame and the voice handler; RuzuvodPlayer_Speech.cpp: the face that follows
-// the voice); in choreography/ the posing steps the stage machine calls (changing, rising, the
+// the voice; RuzuvodPlayer_ReadingPanel.cpp: the reading text of the prayer card, the word
+// selection and the commentary book; RuzuvodPlayer_Commentary.cpp: the commentary's note and
+// buttons); in choreography/ the posing steps the stage machine calls (changing, rising, the
 // passage's start and the doors, the wash take's origin and resolution, the page turn);
 // and in interface/ the preferences with their learning commands, the pause applier and the
 // predicates of the study modes and the practice.
@@ -42,6 +44,7 @@
 
 #include "character/ArmPose.h"
 #include "content/BuiltInTables.h"
+#include "content/ReadingPanel.h"
 #include "content/Recitation.h"
 #include "content/StudyContent.h"
 #include "controller/CaptureSettings.h"
@@ -64,6 +67,7 @@ class BathSuite;
 class BedsidePointer;
 class BedroomWalk;
 class Linen;
+class OpenSiddur;
 class OutfitShelf;
 class Portrait;
 class RoomLight;
@@ -88,7 +92,11 @@ struct PipelineSettings;
 
 namespace devezer {
 
-class RuzuvodPlayer : public platform::Component, public BuiltInTables, public StudyKit, public Recitation {
+class RuzuvodPlayer : public platform::Component,
+                      public BuiltInTables,
+                      public StudyKit,
+                      public Recitation,
+                      public ReadingPanel {
 public:
     // Runs after the unranked components (the walking component, the doors) and before the
     // garments, fringes, curtains, cloth recorders, shadow proxies, lens and mirror, so that in
@@ -202,6 +210,7 @@ public:
     std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
     std::unique_ptr<Timepieces> clocks;
+    platform::Handle<OpenSiddur> printed;  // the prayer book on the desk, or none
     std::unique_ptr<Linen> towel;
     std::unique_ptr<Portrait> portrait;         // the head and face on the rig's neck
     std::unique_ptr<WashingPose> bedside;       // the seated rig
@@ -733,9 +742,29 @@ public:
     virtual void SideNote();
     // The walk pad at the lower left, while walking by touch is allowed (phones).
     virtual void DrawPad();
+    // The reading text of the prayer card (content/RuzuvodPlayer_ReadingPanel.cpp): the passage
+    // in the current script in area, composed again only when the text, the area's width or
+    // height, the direction or the vowels change; the spoken words lit, the selected words while
+    // the commentary is open, the word under the pointer.
     virtual void DrawReading(platform::Rect area);
-    virtual void CommentaryPanel(float x, float y, float w);
-    virtual void CommentaryActions(float x, float y, float w);
+    // Lays out value in area: the largest size from 32 (Hebrew) or 26 down to 14 at which the
+    // lines fit the height, balanced line breaks, each word's bounds; rtl sets Hebrew right to
+    // left in the Hebrew face and, with the vowels on, the passage's pointed words.
+    void ComposeReading(platform::Rect area, std::string_view value, bool rtl);
+    // The pointer over one line at (x, y) (its left edge and top): a press on a word opens its
+    // commentary or replays it (a pending command, the event used, −1); on a desktop's repaint
+    // the word under the pointer (its index in the line) with its commentary previewed; else −1.
+    int ReadingPointer(const ReadingLine& item, float x, float y);
+    // The Hebrew words (first, last) behind word `printed` of the shown script: its commentary
+    // range in English and Russian, the same word otherwise; always within the Hebrew words.
+    platform::Vector2Int HebrewSelection(int printed) const;
+    // Reads "Study/Commentary" (optional) into commentary, each reading checked against its
+    // passage; a reading that does not fit is left out with a warning. After LoadSiddur.
+    void LoadCommentary();
+    // The commentary's note above the prayer card (bottom: the card's top) and its buttons in
+    // the card while the reading is held (row: the top of the card's track).
+    virtual void CommentaryPanel(float x, float bottom, float w);
+    virtual void CommentaryActions(float x, float row, float w);
 
     // --- The reading dialogs (interface/RuzuvodPlayer_Dialogs.cpp) -------------------------------
     // The first-start language choice, the welcome panel after it and the Russian source

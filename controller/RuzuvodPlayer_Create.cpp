@@ -11,6 +11,7 @@
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
+#include "content/OpenSiddur.h"
 #include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
@@ -60,6 +61,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"prayers",
          [](P& p) {
              p.LoadSiddur();
+             p.LoadCommentary();
              p.CreateVoice();
          }},
         {"lessons",
@@ -89,6 +91,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"clocks, prayer book and towel",
          [](P& p) {
              p.clocks = std::make_unique<Timepieces>(p.GetScene());
+             p.printed = OpenSiddur::Fit(p.GetScene());
              p.towel = std::make_unique<Linen>();
          }},
         {"skullcap",
@@ -216,9 +219,13 @@ void RuzuvodPlayer::Destroy() {
     bedside.reset();
     clocks.reset();
     outfit.reset();
+    if (vowels) vowels->Dispose();
+    vowels.reset();
     platform::Scene& scene = GetScene();
     if (tap) scene.Destroy(&tap->Owner());
     if (suite) scene.Destroy(&suite->Owner());
+    if (printed) scene.Destroy(&printed->Owner());
+    printed.Reset();
     if (!Owner().PendingDestroy()) {
         if (sounds) scene.Destroy(sounds.Get());
         if (voice) scene.Destroy(voice.Get());

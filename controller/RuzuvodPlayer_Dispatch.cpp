@@ -81,9 +81,6 @@ bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
-// No passage has a commentary yet, so none is ever held.
-const ReadingStudy* RuzuvodPlayer::CurrentCommentary() const { return nullptr; }
-void RuzuvodPlayer::PronounceSelection() {}
 // Watch closely never opens, so the rest of it is never reached.
 void RuzuvodPlayer::Watch(bool open) {}
 float RuzuvodPlayer::SampleDuration() const { return 1; }

@@ -1,8 +1,10 @@
 // The panels of the study modes and the still picture that the overlay root calls in their
 // places. Each belongs to a feature with a panel of its own (watch closely, the garment card,
-// the still picture, the reading text and its commentary); until that feature exists its panel
-// draws nothing. The touch pad is drawn with the touches (controller/RuzuvodPlayer_Touch.cpp);
-// the settings, the study book, the reading dialogs and the side note have files of their own.
+// the still picture); until that feature exists its panel draws nothing. The touch pad is drawn
+// with the touches (controller/RuzuvodPlayer_Touch.cpp); the settings, the study book, the
+// reading dialogs and the side note have files of their own, and the reading text and its
+// commentary are with the content they show (content/RuzuvodPlayer_ReadingPanel.cpp and
+// content/RuzuvodPlayer_Commentary.cpp).
 #include "controller/RuzuvodPlayer.h"
 
 namespace devezer {
@@ -10,8 +12,5 @@ namespace devezer {
 void RuzuvodPlayer::MotionLesson() {}
 void RuzuvodPlayer::GarmentPanel() {}
 void RuzuvodPlayer::DrawStill() {}
-void RuzuvodPlayer::DrawReading(platform::Rect) {}
-void RuzuvodPlayer::CommentaryPanel(float, float, float) {}
-void RuzuvodPlayer::CommentaryActions(float, float, float) {}
 
 }  // namespace devezer

@@ -278,7 +278,13 @@ void RuzuvodPlayer::PrayerCard() {
         return;
     }
     const Rect hint{x + 22, b + 35, 172, 38};
-    if (timeline) {
+    if (CurrentCommentary()) {
+        std::string_view text =
+            hebrewNotes ? (Phone() ? "לחצו על מילה לעיון" : "רחפו או לחצו על מילה")
+            : russianNotes ? (Phone() ? "Коснитесь слова для разбора" : "Наведите или нажмите на слово")
+                           : (Phone() ? "Tap a word to study" : "Hover or click a word");
+        Write(hint, text, studyText.get(), 15, Brass, hebrewNotes, false);
+    } else if (timeline) {
         const bool words = timeline->FollowsWords(script);
         const bool desktopPause = paused && !Phone();
         std::string_view english = Phone() ? (words ? "Tap a word to replay" : "Tap a phrase to replay")

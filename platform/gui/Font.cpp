@@ -251,6 +251,39 @@ float Font::LineHeight(float size) const { return faces[0]->height / faces[0]->u
 
 // ------------------------------------------------------------------ shaping and measuring
 
+namespace {
+// Shapes one run of one face in a direction and appends its glyphs at the pen, which it moves.
+void ShapeRun(const Font::Face& face, const Run& run, std::string_view line, hb_direction_t direction,
+              unsigned flags, hb_buffer_t* buffer, float& pen, ShapedLine& out) {
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(run.begin),
+                       static_cast<int>(run.end - run.begin));
+    hb_buffer_set_direction(buffer, direction);
+    hb_buffer_guess_segment_properties(buffer);
+    flags |= HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES;
+    if (run.begin == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (run.end == line.size()) flags |= HB_BUFFER_FLAG_EOT;
+    hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(flags));
+    hb_shape(face.hbFont, buffer, nullptr, 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const float toEm = 1.0f / face.unitsPerEm;
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.face = run.face;
+        g.glyph = info[i].codepoint;
+        g.cluster = info[i].cluster;
+        g.x = pen + static_cast<float>(pos[i].x_offset) * toEm;
+        g.y = -static_cast<float>(pos[i].y_offset) * toEm;
+        g.advance = static_cast<float>(pos[i].x_advance) * toEm;
+        pen += g.advance;
+        out.glyphs.push_back(g);
+    }
+}
+}  // namespace
+
 const ShapedLine& Font::Shape(std::string_view line) const {
     if (auto it = shaped.find(line); it != shaped.end()) return it->second;
     if (shaped.size() >= kShapeCacheLimit) shaped.clear();
@@ -258,41 +291,28 @@ const ShapedLine& Font::Shape(std::string_view line) const {
     ShapedLine out;
     hb_buffer_t* buffer = hb_buffer_create();
     float pen = 0;
-    for (const Run& run : Itemise(faces, line)) {
-        const Face& face = *faces[static_cast<std::size_t>(run.face)];
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(run.begin),
-                           static_cast<int>(run.end - run.begin));
-        // Left to right whatever the script: right-to-left text arrives in display order.
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(buffer);
-        // Text in display order may begin with a combining mark; it is drawn as it stands,
-        // never on an inserted placeholder circle.
-        unsigned flags = HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES | HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE;
-        if (run.begin == 0) flags |= HB_BUFFER_FLAG_BOT;
-        if (run.end == line.size()) flags |= HB_BUFFER_FLAG_EOT;
-        hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(flags));
-        hb_shape(face.hbFont, buffer, nullptr, 0);
-
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-        const float toEm = 1.0f / face.unitsPerEm;
-        for (unsigned i = 0; i < count; ++i) {
-            ShapedGlyph g;
-            g.face = run.face;
-            g.glyph = info[i].codepoint;
-            g.cluster = info[i].cluster;
-            g.x = pen + static_cast<float>(pos[i].x_offset) * toEm;
-            g.y = -static_cast<float>(pos[i].y_offset) * toEm;
-            g.advance = static_cast<float>(pos[i].x_advance) * toEm;
-            pen += g.advance;
-            out.glyphs.push_back(g);
-        }
-    }
+    // Left to right whatever the script: right-to-left text arrives in display order. Text in
+    // display order may begin with a combining mark; it is drawn as it stands, never on an
+    // inserted placeholder circle.
+    for (const Run& run : Itemise(faces, line))
+        ShapeRun(*faces[static_cast<std::size_t>(run.face)], run, line, HB_DIRECTION_LTR,
+                 HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE, buffer, pen, out);
     hb_buffer_destroy(buffer);
     out.width = pen;
     return shaped.emplace(std::string(line), std::move(out)).first->second;
+}
+
+ShapedLine Font::ShapeRightToLeft(std::string_view logical) const {
+    ShapedLine out;
+    hb_buffer_t* buffer = hb_buffer_create();
+    // The runs of faces follow each other from right to left, so the last one is drawn first.
+    const std::vector<Run> runs = Itemise(faces, logical);
+    float pen = 0;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        ShapeRun(*faces[static_cast<std::size_t>(run->face)], *run, logical, HB_DIRECTION_RTL, 0, buffer, pen, out);
+    hb_buffer_destroy(buffer);
+    out.width = pen;
+    return out;
 }
 
 Vector2 Font::Measure(std::string_view text, float size) const {

@@ -83,6 +83,10 @@ public:
     // next call of Shape.
     const ShapedLine& Shape(std::string_view line) const;
     float Width(std::string_view line, float size) const { return Shape(line).width * size; }
+    // Shapes one line of right-to-left text given in logical (reading) order, with the marks
+    // placed on their letters: glyphs in display order, left to right, as Shape gives them. Not
+    // cached; for tools that set pre-rendered text.
+    ShapedLine ShapeRightToLeft(std::string_view logical) const;
     // Text split at line feeds: the widest line's width, and the line count x LineHeight.
     Vector2 Measure(std::string_view text, float size) const;
 

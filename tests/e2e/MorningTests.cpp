@@ -16,6 +16,7 @@
 #include "character/FollowBoom.h"
 #include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
+#include "content/OpenSiddur.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/ActionBarText.h"
 #include "interface/StudyKit.h"
@@ -370,6 +371,9 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                       Vantage({-7.75f, 1.9f, 2.95f}, {-7.75f, 1.9f, 3.4f}, 34)},
                      {"desk-reciting", Stage::Devezer, 0, false, 0.08f,
                       Vantage({-7.9f, 1.8f, 0.9f}, {-7.2f, 1.0f, 2.6f}, 55)},
+                     // The printed book open on the desk at the first spread of the morning blessings.
+                     {"desk-book", Stage::Devezer, 0, false, 0.1f,
+                      Vantage({-7.2f, 1.52f, 2.5f}, {-7.2f, 0.74f, 2.86f}, 44)},
                      // The rooms at their morning light.
                      {"bedroom-morning-light", Stage::Wake, 0, false, 0,
                       Vantage({-2.05f, 1.62f, 1.55f}, {0.9f, 0.75f, -0.75f}, 62)},
@@ -381,7 +385,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                       Vantage({-6.8f, 1.65f, -0.45f}, {-8.6f, 0.85f, 1.1f}, 62)}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 17u);
+    ASSERT_EQ(m.Stills().size(), 18u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -491,6 +495,29 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     };
     EXPECT_TRUE(IsBrass(Mean(desk.image, along(0.02f), 0))) << "begun";
     EXPECT_FALSE(IsBrass(Mean(desk.image, along(0.9f), 0))) << "still to come";
+
+    // The printed book lies open at its first spread: the running heads in red over each page, the
+    // first lines of print dark on the paper, the foot of the pages bare.
+    const Still& book = *Find(m, "desk-book");
+    const auto onPage = [&](float u, float v, int half) {
+        const Vector2 at = book.toPixel(OpenSiddur::OnPaper(u, v));
+        Rgb darkest{1, 1, 1}, reddest{};
+        for (int dy = -half; dy <= half; ++dy)
+            for (int dx = -half; dx <= half; ++dx) {
+                const Rgb c = Mean(book.image, {at.x + dx, at.y + dy}, 0);
+                if (c.Brightness() < darkest.Brightness()) darkest = c;
+                if (c.r - c.b > reddest.r - reddest.b) reddest = c;
+            }
+        return std::pair{darkest, reddest};
+    };
+    for (const float side : {-0.5f, 0.5f}) {
+        const auto [bare, paper] = onPage(side, 0.15f, 3);
+        const Rgb head = onPage(side, 0.925f, 4).second;
+        EXPECT_GT(bare.Brightness(), 0.5f) << side << ": the bare foot of the page";
+        EXPECT_GT(head.r - head.b, paper.r - paper.b + 0.06f) << side << ": the head";
+        EXPECT_LT(onPage(side * 1.35f, 0.845f, 3).first.Brightness(), bare.Brightness() - 0.15f)
+            << side << ": the first line's print";
+    }
     JudgeMorningLight(m);
 }
 
@@ -1121,6 +1148,88 @@ TEST(PlayedMorning, TheStudyPagesOpenFromTheMorning) {
         const Still& dialog = *Find(m, "06-language-dialog");
         EXPECT_TRUE(IsBrass(Mean(dialog.image, u(cx + 198 * 2 - 291 + 20, cy - 20), 1))) << "the focused Russian tile";
     }
+}
+
+// The reading panel of the thanks prayer in bed: the pointed Hebrew with the spoken word lit, and
+// the same passage in Russian.
+TEST(PlayedMorning, TheThanksPrayerReadInItsScripts) {
+    PlayedMorning m(width, height, StillsFolder("reading"), {});
+    RuzuvodPlayer& p = m.Player();
+    p.script = Script::Hebrew;
+    p.pointed = true;
+    while (p.stage != Stage::Thanks) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    m.Send(Command::Use);
+    ASSERT_TRUE(m.RunWhile([&] { return !p.Reciting(); }, 600)) << "the thanks prayer was not recited";
+    ASSERT_TRUE(p.timeline) << "the thanks prayer has no word clock";
+    const auto spoken = [&] {
+        int start = 0, end = 0;
+        CurrentWords(p.timeline, true, p.followWords, p.atEnd, p.elapsed, p.script, start, end);
+        return start;
+    };
+    // The third word, "before You", is being said.
+    ASSERT_TRUE(m.RunWhile([&] { return spoken() < 2; }, 60 * 20));
+    m.Snap("bed-thanks-reading");
+    const int word = spoken();
+    ASSERT_GE(word, 2);
+
+    const Units u(width, height, false);
+    const PrayerCardPlace card = PrayerCardOf(u);
+    const float cardHeight = u.height < 620 ? 236 : 259, top = u.height - cardHeight - 18;
+    const platform::Rect area{card.x + 29, top + 63, card.width - 58, cardHeight - 152};
+    ASSERT_NE(p.pointedWords, nullptr) << "the pointed words are drawn";
+    ASSERT_FALSE(p.captionLines.empty());
+    const Still& pointed = m.Stills().back();
+    const float rows = p.leading * static_cast<float>(p.captionLines.size());
+    const float firstTop = area.y + (area.height - rows) / 2;
+    // Every line within the area; the lit word is the one being said, and it is lit in Brass
+    // beneath while the words beside it are not.
+    for (const ReadingLine& line : p.captionLines) {
+        EXPECT_GE(area.x + line.x, area.x - 1);
+        for (const Vector2 b : line.bounds) EXPECT_LE(line.x + b.y, area.width + 1);
+    }
+    const ReadingLine* lineOf = nullptr;
+    float lineTop = firstTop;
+    for (const ReadingLine& line : p.captionLines) {
+        if (word >= line.from && word < line.from + static_cast<int>(line.bounds.size())) {
+            lineOf = &line;
+            break;
+        }
+        lineTop += p.leading;
+    }
+    ASSERT_TRUE(lineOf);
+    const Vector2 b = lineOf->bounds[static_cast<std::size_t>(word - lineOf->from)];
+    const float lx = area.x + lineOf->x;
+    // The underline is thin: it is looked for in the few pixels about its row.
+    const auto underlined = [&](float x) {
+        for (float dy = -2.5f; dy <= 0.5f; dy += 0.5f) {
+            const Rgb c = Mean(pointed.image, u(x, lineTop + p.leading - 1.2f + dy), 0);
+            if (c.r > 0.55f && c.r > c.b + 0.2f) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(underlined(lx + (b.x + b.y) / 2)) << "the spoken word's underline";
+    const std::size_t next = static_cast<std::size_t>(word - lineOf->from + 1);
+    if (next < lineOf->bounds.size()) {
+        const Vector2 n = lineOf->bounds[next];
+        EXPECT_FALSE(underlined(lx + (n.x + n.y) / 2)) << "the next word is not lit";
+    }
+    // The words are drawn in the reading area and nothing of them leaks above it.
+    EXPECT_GT(Lit(pointed.image, u, {area.x, firstTop, area.width, rows}), 0.025f) << "the pointed words";
+    EXPECT_LT(Lit(pointed.image, u, {area.x, top + 56, area.width, firstTop - top - 58}), 0.01f)
+        << "above the words";
+
+    // The same passage in Russian: one centred block of Cyrillic lines.
+    m.Send(Command::Russian);
+    m.Snap("bed-thanks-reading-russian");
+    EXPECT_EQ(p.script, Script::Russian);
+    EXPECT_EQ(p.pointedWords, nullptr);
+    const Still& russian = m.Stills().back();
+    const float ruRows = p.leading * static_cast<float>(p.captionLines.size());
+    const float ruTop = area.y + (area.height - ruRows) / 2;
+    EXPECT_GT(Lit(russian.image, u, {area.x, ruTop, area.width, ruRows}), 0.025f) << "the Russian words";
+    EXPECT_LT(Lit(russian.image, u, {area.x, ruTop, 40, ruRows}), 0.01f) << "centred, clear of the left edge";
+
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 
 }  // namespace

@@ -314,4 +314,44 @@ Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments) 
     return w.Take();
 }
 
+Bytes WriteVowelAtlas(const VowelAtlasFile& atlas, std::optional<std::size_t> streamBytes) {
+    BinaryWriter w;
+    for (std::size_t i = 0; i < 4; ++i)
+        w.WriteU8(i < atlas.magic.size() ? static_cast<std::uint8_t>(atlas.magic[i]) : 0);
+    for (std::uint16_t v : {atlas.width, atlas.height, atlas.em, atlas.ascent, atlas.descent}) w.WriteU16(v);
+    w.WriteU16(static_cast<std::uint16_t>(atlas.pictures.size()));
+    for (const WordPicture& p : atlas.pictures) {
+        for (std::uint16_t v : {p.x, p.y, p.w, p.h}) w.WriteU16(v);
+        w.WriteI16(p.inkX);
+        w.WriteI16(p.inkY);
+        w.WriteU16(p.advance);
+    }
+    w.WriteU8(static_cast<std::uint8_t>(atlas.passages.size()));
+    for (const auto& [key, words] : atlas.passages) {
+        w.WriteString(key);
+        w.WriteU8(static_cast<std::uint8_t>(words.size()));
+        for (std::uint16_t i : words) w.WriteU16(i);
+    }
+    Bytes stream = platform::DeflateRaw(atlas.alpha);
+    if (streamBytes && *streamBytes < stream.size()) stream.resize(*streamBytes);
+    w.WriteBytes(stream);
+    return w.Take();
+}
+
+Bytes WritePrintedLines(const std::vector<PrintedLineRecord>& lines) {
+    BinaryWriter w;
+    w.WriteI32(Count(lines.size()));
+    for (const PrintedLineRecord& line : lines) {
+        w.WriteString(line.key);
+        w.WriteI32(line.spread);
+        for (float v : {line.mark.x, line.mark.y, line.mark.z, line.mark.w}) w.WriteF32(v);
+        w.WriteI32(Count(line.words.size()));
+        for (const Vector2& word : line.words) {
+            w.WriteF32(word.x);
+            w.WriteF32(word.y);
+        }
+    }
+    return w.Take();
+}
+
 }  // namespace bake

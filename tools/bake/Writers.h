@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clothing/GarmentMeshes.h"
@@ -240,5 +241,35 @@ using devezer::GarmentMesh;
 using devezer::GarmentVertex;
 using devezer::GarmentVertexBytes;
 Bytes WriteGarmentMeshes(const std::array<GarmentMesh, GarmentCount>& garments);
+
+// Pointed-word atlas ("Study/Vowels"): uint32 "OVM1" (the magic as given), uint16 W, H, em,
+// ascent, descent, N = pictures.size(); N records of 14 bytes (uint16 x, y, w, h; int16 inkX,
+// inkY; uint16 advance in 1/64 pixel); uint8 P = passages.size(); per passage a length-prefixed
+// key, uint8 n and n uint16 picture indices; then the pixels (W x H alpha bytes, the bottom row
+// first) as a raw deflate stream, cut to `streamBytes` when that is given.
+struct WordPicture {
+    std::uint16_t x = 0, y = 0, w = 0, h = 0;
+    std::int16_t inkX = 0, inkY = 0;
+    std::uint16_t advance = 0;
+};
+struct VowelAtlasFile {
+    std::string magic = "OVM1";
+    std::uint16_t width = 0, height = 0, em = 0, ascent = 0, descent = 0;
+    std::vector<WordPicture> pictures;
+    std::vector<std::pair<std::string, std::vector<std::uint16_t>>> passages;
+    std::vector<std::uint8_t> alpha;  // width x height, the bottom row first
+};
+Bytes WriteVowelAtlas(const VowelAtlasFile& atlas, std::optional<std::size_t> streamBytes = std::nullopt);
+
+// Printed line table ("Study/PrintedLines"): int32 count = lines.size(); per line a
+// length-prefixed passage key, int32 spread, float32 mark x, y, z, w, int32 n = words.size() and
+// n pairs of float32 (from, to).
+struct PrintedLineRecord {
+    std::string key;
+    std::int32_t spread = 0;
+    Vector4 mark{};
+    std::vector<Vector2> words;
+};
+Bytes WritePrintedLines(const std::vector<PrintedLineRecord>& lines);
 
 }  // namespace bake
