@@ -29,6 +29,7 @@ constexpr Vector3 up{0, 1, 0};
 constexpr Vector3 carrying{0, 0.222f, 0.379f};
 constexpr float basinHolds = 0.00054f;  // the water collected at the bedside, cubic metres
 constexpr float drainSeconds = 3.89f;
+constexpr float overBowlLean = 10;  // degrees the spine bends further while the basin pours low
 
 Vector3 ClampLength(Vector3 v, float most) {
     const float m = v.Magnitude();
@@ -126,11 +127,18 @@ Vector3 WashingPose::BowlArc(float t, float angle, float& lift) {
                 0.023f * Bump(t, 0.159f, 0.156f, 0.524f, 0.09f)};
 }
 
+Vector3 WashingPose::OverBowl(float t) {
+    // The arc alone pours from the tap's height, 20 cm above the bowl's rim: the basin comes down
+    // by the tipping's own ramp, its lip ending 2 to 5 cm above the rim and over the drain.
+    const float w = Rise(t, 0.15f, 0.156f);
+    return Vector3{0, -0.09f, 0.05f} * w;
+}
+
 WashingPose::Pose WashingPose::EmptyPose(float time) {
     const float t = time / drainSeconds + EmptyStart;
     const float pitch = PourBasin(t);
     float lift;
-    return {BowlArc(t, pitch, lift), Quaternion::Euler(pitch, 0, 0)};
+    return {BowlArc(t, pitch, lift) + OverBowl(t), Quaternion::Euler(pitch, 0, 0)};
 }
 
 void WashingPose::LeaveBed(float s, float dt) {
@@ -171,11 +179,14 @@ void WashingPose::Carry(float tip) {
     const float hold = 1 - Smooth01(R);
     const float c = Rise(tip, 0.602f, 0.26f);
 
-    spine->SetRotation(Quaternion::Slerp(
-        spine->Rotation(), frame->Rotation() * Quaternion::Euler(0, 25 * c, 0) * Quaternion::Euler(15 * c + 6 - 90, 0, 0),
-        Rise(tip, 0, 0.186f) * hold));
+    // Bent over the sink to pour low, and further down to the rack.
+    const float over = Rise(tip, 0.15f, 0.156f) * (1 - c);
+    spine->SetRotation(Quaternion::Slerp(spine->Rotation(),
+                                         frame->Rotation() * Quaternion::Euler(0, 25 * c, 0) *
+                                             Quaternion::Euler(15 * c + 6 + overBowlLean * over - 90, 0, 0),
+                                         Rise(tip, 0, 0.186f) * hold));
 
-    basin->SetLocalPositionAndRotation(arc + st + g * (0.002f * G),
+    basin->SetLocalPositionAndRotation(arc + OverBowl(tip) + st + g * (0.002f * G),
                                        Quaternion::Euler(pitch + 0.23f * G * g.z, 0, -0.23f * G * g.x));
     // Up and back on its way to the rack.
     const Vector3 P = basin->Position();

@@ -983,23 +983,51 @@ Shot RoomCamera() {
 platform::Bounds BoundsOf(const platform::SceneObject& root);
 
 void WashstandStills(bool bathroomRoute) {
-    // Where the standing rig's cup and basin were when each still was drawn.
+    // Where the standing rig's cup, basin and hands and the basin's water were when each still
+    // was drawn.
     struct Vessels {
-        Vector3 cup, basin;
+        Vector3 cup, basin, spout, wrists[2];
+        float tilt = 0;  // degrees, the basin from level in the rig frame
+        std::vector<Vector3> stream;
     };
     std::map<std::string, Vessels> vessels;
-    auto shot = [&vessels](std::string name, Vector3 eye, Vector3 aim) -> Shot {
+    // The emptying water hidden for one still is shown again at the next.
+    std::function<void()> showWater;
+    auto shot = [&vessels, &showWater](std::string name, Vector3 eye, Vector3 aim, bool dry = false) -> Shot {
         const Shot view = BodyView(eye, aim);
-        return [&vessels, name, view](RuzuvodPlayer& p, platform::Camera& camera) {
+        return [&vessels, &showWater, name, view, dry](RuzuvodPlayer& p, platform::Camera& camera) {
+            if (showWater) showWater();
+            showWater = nullptr;
             view(p, camera);
-            if (p.washstand && p.washstand->Cup()) vessels[name].cup = p.washstand->Cup()->Position();
-            if (p.washstand && p.washstand->Basin()) vessels[name].basin = p.washstand->Basin()->Position();
+            if (!p.washstand) return;
+            const WashingPose& rig = *p.washstand;
+            Vessels& v = vessels[name];
+            if (rig.Cup()) v.cup = rig.Cup()->Position();
+            if (const platform::Transform* basin = rig.Basin()) {
+                v.basin = basin->Position();
+                v.spout = rig.Spout();
+                v.tilt = platform::Quaternion::Angle(basin->LocalRotation(), platform::Quaternion::Identity());
+            }
+            for (int i = 0; i < 2; ++i) v.wrists[i] = rig.Arm(i).fore->TransformPoint({0, 0, -0.245f});
+            WashingWater* water = rig.Water();
+            if (!water || !water->Flowing()) return;
+            for (const Vector3& a : water->Arcs()) v.stream.push_back(rig.Frame()->TransformPoint(a));
+            if (platform::MeshRenderer* drawn = dry ? water->Surface() : nullptr) {
+                drawn->SetEnabled(false);
+                showWater = [drawn] { drawn->SetEnabled(true); };
+            }
         };
     };
     auto sink = [&shot](std::string name) { return shot(name, {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}); };
+    // From his right at the height of his hands, onto the basin tipped over the bowl.
+    const Vector3 besideEye{1.1f, 1.25f, 0.45f}, besideAim{0, 1.15f, 0.45f};
     const char* route = bathroomRoute ? "washstand-shower-room" : "washstand-bedside";
     PlayedMorning m(width, height, StillsFolder(route),
-                    {{"washstand-basin-tipped", Stage::Drain, 0, false, 0.6f, sink("washstand-basin-tipped")},
+                    {{"washstand-carry", Stage::Drain, 0, false, 0, shot("washstand-carry", {0.55f, 1.5f, 1.25f}, {0, 1.05f, 0.3f}),
+                      true, {-3.93f, 0, 0.97f}},
+                     {"washstand-basin-tipped", Stage::Drain, 0, false, 0.42f, shot("washstand-basin-tipped", besideEye, besideAim)},
+                     {"washstand-basin-tipped-dry", Stage::Drain, 0, false, 0.421f,
+                      shot("washstand-basin-tipped-dry", besideEye, besideAim, true)},
                      {"washstand-sink-cup-at-tap", Stage::Refill, 0, false, 0.5f, sink("washstand-sink-cup-at-tap")},
                      {"washstand-cup-back", Stage::Wash, 5, false, 0.95f, sink("washstand-cup-back")},
                      {"washstand-tap-on-hands", Stage::Freshen, 0, false, 0.22f, sink("washstand-tap-on-hands")},
@@ -1013,7 +1041,7 @@ void WashstandStills(bool bathroomRoute) {
         ASSERT_LE(m.Frames(), frameBudget);
     }
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
-    ASSERT_EQ(m.Stills().size(), 6u);
+    ASSERT_EQ(m.Stills().size(), 8u);
     scene = &m.GetEngine().Loop().GetScene();
     for (const Still& s : m.Stills()) {
         SCOPED_TRACE(s.name);
@@ -1026,10 +1054,56 @@ void WashstandStills(bool bathroomRoute) {
     const Vector3 low = bounds.Min(), high = bounds.Max();
     auto overCounter = [low, high](Vector3 at) { return at.x > low.x && at.x < high.x && at.z > low.z && at.z < high.z; };
     const float top = 0.842f;  // the marble counter's top
-    // The basin tipped over the counter, above its top.
-    const Vessels& tipped = vessels.at("washstand-basin-tipped");
-    EXPECT_TRUE(overCounter(tipped.basin)) << "the basin over the washstand";
-    EXPECT_GT(tipped.basin.y, top) << "the basin in the counter";
+    // Both hands on the basin's rim, outside it: neither at its middle nor away from it.
+    auto held = [](const Vessels& v) {
+        for (const Vector3& w : v.wrists) {
+            const float d = Vector3::Distance(w, v.basin);
+            EXPECT_GT(d, 0.15f) << "a hand in the basin";
+            EXPECT_LT(d, 0.34f) << "a hand off the basin";
+        }
+    };
+
+    // Carried level from the bed in both hands, before his waist, on the picture.
+    {
+        SCOPED_TRACE("washstand-carry");
+        const Vessels& carry = vessels.at("washstand-carry");
+        const Still& s = *Find(m, "washstand-carry");
+        EXPECT_LT(carry.tilt, 8.0f) << "carried level";
+        EXPECT_GT(carry.basin.y, 1.0f);
+        EXPECT_LT(carry.basin.y, 1.3f);
+        held(carry);
+        const Vector2 px = s.toPixel(carry.basin);
+        EXPECT_GT(px.x, 0);
+        EXPECT_LT(px.x, width);
+        EXPECT_GT(px.y, 0);
+        EXPECT_LT(px.y, height);
+    }
+
+    // Tipped over the bowl in his hands with its lip a little above the bowl's rim, and the water
+    // leaving the lip: along the stream the still with the water differs from the one without.
+    {
+        SCOPED_TRACE("washstand-basin-tipped");
+        const Vessels& tipped = vessels.at("washstand-basin-tipped");
+        EXPECT_TRUE(overCounter(tipped.basin)) << "the basin over the washstand";
+        EXPECT_GT(tipped.tilt, 45.0f) << "tipped";
+        held(tipped);
+        constexpr float bowlRim = 0.964f;
+        const Vector3 drain = WashingWater::Outlet + Vector3{0, -0.33f, 0};
+        const float across = (tipped.spout.x - drain.x) / 0.242f, along = (tipped.spout.z - drain.z) / 0.17f;
+        EXPECT_LT(across * across + along * along, 1.0f) << "the lip not over the bowl";
+        EXPECT_GT(tipped.spout.y, bowlRim) << "the lip in the bowl";
+        EXPECT_LT(tipped.spout.y, bowlRim + 0.13f) << "poured from high above the bowl";
+        ASSERT_EQ(tipped.stream.size(), static_cast<std::size_t>(WashingWater::SamplesInStream + 1)) << "no water runs";
+        const Still& wet = *Find(m, "washstand-basin-tipped");
+        const Still& dry = *Find(m, "washstand-basin-tipped-dry");
+        int seen = 0;
+        for (int k = 1; k < 8; ++k) {
+            const Vector2 at = wet.toPixel(tipped.stream[static_cast<std::size_t>(k * 38 / 8)]);
+            const Rgb a = Mean(wet.image, at, 1), b = Mean(dry.image, at, 1);
+            seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
+        }
+        EXPECT_GE(seen, 3) << "the water from the lip to the drain";
+    }
     // The sink cup in his hands at the tap, then stood back on the counter: its teal glaze where
     // it is, not the marble.
     for (const char* name : {"washstand-sink-cup-at-tap", "washstand-cup-back"}) {

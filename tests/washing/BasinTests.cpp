@@ -215,6 +215,10 @@ TEST_F(Carrying, TheEmptiedWaterFallsFromTheSpoutIntoTheSink) {
     ASSERT_TRUE(water.Flowing());
     EXPECT_GT(water.Arcs().back().y, landing.y + 0.02f);
     ExpectNear(water.LipPoint(), WashingWater::Spout(last), 1e-3f, "leaves at the spout");
+    // The water leaves where the basin in his hands has its lip (the spout is 9 mm below the lip
+    // and 33 mm beyond it).
+    ExpectNear(rig->Frame()->InverseTransformPoint(rig->Spout()) + Vector3{0, -0.009f, 0.033f}, WashingWater::Spout(last),
+               1e-4f, "the basin's own lip");
 
     // Landed while the basin still pours over its lip: the stream reaches the sink, joined to the
     // basin water by the sheet; the flow at the spout's youngest end is zero at the start.

@@ -155,10 +155,10 @@ TEST(BasinEmptyingGpu, TheBasinPoursItsWaterFromTheLipIntoTheSink) {
         wet += Change(shown, dry, At(*camera, along), 1) > 0.04f;
     }
     EXPECT_GE(wet, 3) << "the stream from the basin to the sink";
-    // The tipped basin is where its lip is.
+    // The tipped basin is there: its back rim, raised above the hands that hold it near the lip.
     rig.Basin()->Owner().SetActive(false);
     const platform::Image bare = Grab(*camera, rt);
-    EXPECT_GT(Change(dry, bare, At(*camera, Vector3::LerpUnclamped(rig.Spout(), rig.Basin()->Position(), 0.3f)), 2), 0.15f)
+    EXPECT_GT(Change(dry, bare, At(*camera, Vector3::LerpUnclamped(rig.Spout(), rig.Basin()->Position(), 1.5f)), 2), 0.15f)
         << "the basin";
     camera->SetTargetTexture(nullptr);
 }
