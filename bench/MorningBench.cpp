@@ -6,11 +6,14 @@
 //              drawn frame, its pixels read back;
 //   light      the game's frame and a plain frame of the same view (one unlit material, no
 //              shadows, no post effects) drawn in alternating pairs at 1280 x 720 in the bedroom;
-//   memory     the peak resident set size of a morning with frames drawn all through it.
+//   memory     the peak resident set size of a morning with frames drawn all through it;
+//   passes     (only when asked for) where the drawn frame's time goes in the bedroom at waking
+//              and at the washstand: every stage of the camera's rendering waited for and timed.
 // The timed parts run pinned to one processor (--core N, else the last one this process may
 // use); the drawn ones leave the graphics driver its threads. A short table ends the run.
 //
-//   morning_bench [--only route|start|light|memory] [--core N] [--draw-every N] [--starts N]
+//   morning_bench [--only route|start|light|memory|passes] [--core N] [--draw-every N] [--starts N]
+#include <epoxy/gl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +35,8 @@
 #include "bench/PlainFrame.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/RenderPass.h"
+#include "platform/render/RenderSettings.h"
 
 extern char** environ;
 
@@ -202,6 +207,108 @@ void Light() {
     Result("light.work-ratio", litWork / flatWork);
 }
 
+// The drawn frame taken apart: each stage the pipeline names, from its start to the next one's,
+// with the graphics work waited for at every boundary, so that the time of each lands on it.
+// Waiting serialises what the driver would overlap, so the stages sum to more than a frame
+// drawn freely; the shares are what count.
+class StageClock {
+public:
+    StageClock() = default;
+    StageClock(const StageClock&) = delete;
+    StageClock& operator=(const StageClock&) = delete;
+
+    // One frame drawn and read back; its stages' seconds.
+    void Frame(GameSession& session) {
+        platform::RenderPipeline::WatchStages([this](std::string_view next) { Close(next); });
+        glFinish();
+        current = "Before the shadows (game code, culling)";
+        wall = Clock(CLOCK_MONOTONIC);
+        work = Clock(CLOCK_PROCESS_CPUTIME_ID);
+        session.Frame(true);
+        Close("Interface, read-back");
+        (void)platform::Graphics::ReadScreen();
+        Close("");
+        platform::RenderPipeline::WatchStages({});
+        for (auto& [name, cost] : frame) {
+            stages[name].wall.push_back(cost.first);
+            stages[name].work.push_back(cost.second);
+        }
+        frame.clear();
+    }
+
+    // The table of the frames so far: the median of each stage, by the wall clock and in
+    // processor time, and each one's share of the sum of the medians.
+    void Print(const char* where) const {
+        double wallSum = 0, workSum = 0;
+        for (const std::string& name : order) {
+            wallSum += Median(stages.at(name).wall);
+            workSum += Median(stages.at(name).work);
+        }
+        std::printf("\n%s, %zu frames, every stage waited for (median ms)\n", where,
+                    stages.empty() ? std::size_t{0} : stages.begin()->second.wall.size());
+        std::printf("%-42s %8s %6s %8s %6s\n", "stage", "wall", "share", "process", "share");
+        for (const std::string& name : order) {
+            const double w = Median(stages.at(name).wall), p = Median(stages.at(name).work);
+            std::printf("%-42s %8.2f %5.1f%% %8.2f %5.1f%%\n", name.c_str(), w * 1e3, 100 * w / wallSum,
+                        p * 1e3, 100 * p / workSum);
+        }
+        std::printf("%-42s %8.2f %6s %8.2f\n", "sum", wallSum * 1e3, "", workSum * 1e3);
+    }
+
+private:
+    void Close(std::string_view next) {
+        glFinish();
+        const double w = Clock(CLOCK_MONOTONIC), p = Clock(CLOCK_PROCESS_CPUTIME_ID);
+        if (!current.empty()) {
+            auto [at, fresh] = frame.try_emplace(current, 0.0, 0.0);
+            at->second.first += w - wall;
+            at->second.second += p - work;
+            if (std::find(order.begin(), order.end(), current) == order.end()) order.push_back(current);
+        }
+        current = std::string(next);
+        wall = w;
+        work = p;
+    }
+
+    struct Cost {
+        std::vector<double> wall, work;
+    };
+    std::map<std::string, Cost> stages;
+    std::map<std::string, std::pair<double, double>> frame;  // this frame's (wall, processor) seconds
+    std::vector<std::string> order;
+    std::string current;
+    double wall = 0, work = 0;
+};
+
+void Passes() {
+    constexpr int Frames = 8;
+    GameSession session;
+    const platform::PipelineSettings& s = platform::RenderSettings::Pipeline();
+    std::printf(
+        "\nThe picture's settings: render scale %.2f, %d shadow cascade(s) over %.1f m at %d texels, "
+        "the spot atlas %d texels for %d light(s), %d lights per object\n",
+        s.renderScale, s.shadowCascadeCount, s.shadowDistance, s.mainLightShadowResolution,
+        s.additionalLightShadowResolution, s.shadowedSpotLightLimit, s.perObjectLightLimit);
+    auto measure = [&](const char* where) {
+        for (int i = 0; i < 3; ++i) session.Frame(true);
+        (void)platform::Graphics::ReadScreen();
+        PlainFrame plain(session.GetScene());
+        StageClock lit, flat;
+        for (int i = 0; i < Frames; ++i) {
+            lit.Frame(session);
+            plain.Apply();
+            flat.Frame(session);
+            plain.Restore();
+        }
+        lit.Print(where);
+        flat.Print((std::string(where) + ", the plain frame").c_str());
+    };
+    measure("The bedroom at waking");
+    session.PlayTo(Stage::Wash);
+    measure("At the washstand");
+    if (session.Errors() > 0) std::printf("warning: the game logged %d errors\n", session.Errors());
+}
+
 void Memory(int drawEvery) {
     const ResidentMemory before = ResidentMemory::Read();
     double heapPeak = 0, gameDrawn = 0;
@@ -306,7 +413,7 @@ int Run(int argc, char** argv) {
         else if (a == "--pin" && more) pin = std::atoi(argv[++i]);
         else if (a == "--bathroom") bathroom = true;
         else {
-            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory] [--core N] "
+            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes] [--core N] "
                                  "[--draw-every N] [--starts N]\n");
             return 2;
         }
@@ -318,6 +425,7 @@ int Run(int argc, char** argv) {
             else if (section == "start") FirstFrame();
             else if (section == "light") Light();
             else if (section == "memory") Memory(drawEvery);
+            else if (section == "passes") Passes();
             else return 2;
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", section.c_str(), e.what());
@@ -366,6 +474,7 @@ int Run(int argc, char** argv) {
     }
     if (wanted("light")) take(Child({"--section", "light"}));
     if (wanted("memory")) take(Child({"--section", "memory", "--draw-every", std::to_string(drawEvery)}));
+    if (only == "passes") take(Child({"--section", "passes"}));
 
     auto has = [&](const char* key) { return r.count(key) > 0; };
     std::printf("\n%-54s %s\n", "The morning", "figure");

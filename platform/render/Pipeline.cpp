@@ -134,6 +134,28 @@ void RenderPipeline::Remove(int id) {
 int RenderPipeline::CallbackCount() { return static_cast<int>(pipeline::Callbacks().size()); }
 
 namespace pipeline {
+namespace {
+RenderPipeline::StageWatch& Watch() {
+    static RenderPipeline::StageWatch watch;
+    return watch;
+}
+}  // namespace
+
+bool Watching() { return static_cast<bool>(Watch()); }
+
+void Mark(std::string_view stage) {
+    Graphics::Current().Marker(stage);
+    Note(stage);
+}
+
+void Note(std::string_view part) {
+    if (const auto& watch = Watch()) watch(part);
+}
+}  // namespace pipeline
+
+void RenderPipeline::WatchStages(StageWatch watch) { pipeline::Watch() = std::move(watch); }
+
+namespace pipeline {
 
 // ---- Draws
 
@@ -504,8 +526,8 @@ public:
     void AddRasterPass(std::string_view name, const std::function<void(RasterPassBuilder&)>& setup) override {
         RasterPassBuilder b;
         setup(b);
+        Mark(name);
         Backend& be = Graphics::Current();
-        be.Marker(name);
         TargetSet t;
         for (int i = 0; i < b.colorCount; ++i)
             if (b.colors[i].IsValid()) {
@@ -534,7 +556,7 @@ public:
                         const std::function<void(ComputePassBuilder&)>& setup) override {
         ComputePassBuilder b;
         setup(b);
-        Graphics::Current().Marker(name);
+        Mark(name);
         if (!b.func) return;
         CommandBuffer cmd;
         b.func(cmd);

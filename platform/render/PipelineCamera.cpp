@@ -5,6 +5,7 @@
 //   RenderCamera    - the stages in order, with the passes between them
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -201,8 +202,19 @@ void DrawQueue(CameraFrame& f, bool transparent) {
         if (a.shader != b.shader) return a.shader < b.shader;
         return a.v->distance < b.v->distance;
     });
-    if (!transparent) DrawDepthFirst(f, items);
-    for (const Item& it : items) SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, f);
+    if (!transparent) {
+        Note("Depth first");
+        DrawDepthFirst(f, items);
+        Note("Opaque colour");
+    }
+    const Shader* last = nullptr;
+    for (const Item& it : items) {
+        // Watched, each run of surfaces of one shader is timed under its name.
+        if (it.shader != last && Watching())
+            Note(std::string(transparent ? "Transparent " : "Opaque ") + it.shader->Name());
+        last = it.shader;
+        SubmitRenderer(*it.v, it.material, it.subMesh, it.slot, it.pass, f);
+    }
 }
 
 // Whether a visible transparent surface reads the image of the opaques behind it (its shader
@@ -290,19 +302,19 @@ void RenderCamera(Camera& camera) {
     auto graph = MakeGraph(f);
     std::size_t next = 0;
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingShadows, *graph);
-    be.Marker("Shadows");
+    Mark("Shadows");
     RenderShadows(f);
     SetViewGlobals(f.view, f.projection, f.position, f.width, f.height, camera.NearClipPlane(),
                    camera.FarClipPlane());
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingOpaques, *graph);
 
-    be.Marker("Opaques");
+    Mark("Opaques");
     SetTarget(data.color.texture, data.depth.texture);
     DrawQueue(f, false);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingSkybox, *graph);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingTransparents, *graph);
 
-    be.Marker("Transparents");
+    Mark("Transparents");
     // Transparent surfaces may read the opaque depth (soft edges of water) while the depth
     // buffer itself is bound for testing, so they read a copy.
     TextureDesc copyDesc = depthDesc;
@@ -322,12 +334,12 @@ void RenderCamera(Camera& camera) {
     DrawQueue(f, true);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingPostProcessing, *graph);
 
-    be.Marker("Post-processing");
+    Mark("Post-processing");
     Shader::SetGlobalTexture(Id().cameraColor, data.color.texture);
     RenderTexture* finished = PostProcess(f, data.color.texture, data.depth.texture);
     RunPasses(f, passes, next, RenderEvent::AfterRendering - 1, *graph);
 
-    be.Marker("Final");
+    Mark("Final");
     RenderTexture* target = camera.TargetTexture();
     if (target && !target->Create()) target = nullptr;
     if (target || !camera.TargetTexture()) {
@@ -350,6 +362,7 @@ void RenderCamera(Camera& camera) {
     }
 
     InvokeCallbacks(camera, false);
+    Note("Camera done");
     for (RenderTexture* t : f.transients) RenderTexture::ReleaseTemporary(t);
     camera.ClearQueuedPasses();
     --depth;

@@ -132,6 +132,13 @@ inline Frustum FrustumOf(const Matrix4x4& vp) {
     return {{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
 }
 
+// Names the stage that begins now to the backend and to the stage watch.
+void Mark(std::string_view stage);
+// Names a finer part of a stage that begins now to the stage watch alone.
+void Note(std::string_view part);
+// Whether a stage watch is set.
+bool Watching();
+
 // Stages of the camera, in their own files.
 void RenderShadows(CameraFrame& frame);
 // Runs the post effects on frame.data->color; returns the finished (display-ready) image.

@@ -24,6 +24,7 @@ RenderTexture* Target(CameraFrame& f, int w, int h, TextureFormat format, bool s
 
 void Pass(const Shader* post, const char* pass, const Texture* source, RenderTexture* destination,
           const PropertySheet& values) {
+    Note(pass);
     SetTarget(destination, nullptr);
     DrawFullscreen(source, nullptr, post, post->FindPass(pass), {1, 1, 0, 0}, &values);
 }
@@ -130,8 +131,8 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
     values.SetVector(id.postParams[2], vignette);
     values.SetVector(id.postParams[3], shape);
     values.SetVector(id.postParams[4], glow);
-    values.SetVector(id.postParams[5],
-                     {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height, 0, 0});
+    values.SetVector(id.postParams[5], {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height,
+                                        fxaa ? 1.0f : 0.0f, 0});
     RenderTexture* graded = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Graded image");
     Pass(post, "Uber", src, graded, values);
     if (!fxaa) return graded;

@@ -1,9 +1,14 @@
 // Shadow maps: the main light's cascades in one atlas, and up to four spot lights in another.
 // A shadow coordinate is the tile's scale and offset applied to the light's clip position, so a
-// shader compares (u, v, depth) in 0..1 directly.
+// shader compares (u, v, depth) in 0..1 directly. Each atlas is kept from frame to frame, and
+// only what moved is drawn again (see KeptAtlas).
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -18,9 +23,14 @@ namespace {
 // Casters behind the camera's view still throw shadows into it: the light's box reaches this
 // far back (metres) beyond the view's bounding sphere.
 constexpr float casterReachM = 40.0f;
+// A caster that changed within this many of an atlas's frames is drawn every frame over the
+// kept map of the others instead of into it.
+constexpr int settleFrames = 30;
 
-// A square depth atlas of this frame, made the target and cleared to the far plane.
-RenderTexture* ClearedShadowAtlas(CameraFrame& f, Backend& be, int resolution, const char* name) {
+// A square depth atlas of this frame, made the target; cleared to the far plane unless it is
+// about to be written whole.
+RenderTexture* ShadowAtlas(CameraFrame& f, Backend& be, int resolution, const char* name,
+                           bool clear = true) {
     TextureDesc d;
     d.width = d.height = resolution;
     d.format = TextureFormat::Depth;
@@ -28,7 +38,7 @@ RenderTexture* ClearedShadowAtlas(CameraFrame& f, Backend& be, int resolution, c
     d.name = name;
     RenderTexture* atlas = Transient(f, d);
     SetTarget(nullptr, atlas);
-    be.Clear(false, true, Color::Clear(), 1);
+    if (clear) be.Clear(false, true, Color::Clear(), 1);
     return atlas;
 }
 
@@ -64,32 +74,222 @@ RenderTexture* Empty() {
     return e.get();
 }
 
-void DrawCasters(const std::vector<Renderer*>& casters, const Light& light, const Matrix4x4& vp) {
+// One view of a light, drawn into a tile of its atlas.
+struct Tile {
+    Matrix4x4 view{}, projection{};
+    Vector3 eye{};
+    RectInt viewport{};
+    float nearPlane = 0, farPlane = 0;
+    bool operator==(const Tile& o) const {
+        return view == o.view && projection == o.projection && viewport == o.viewport;
+    }
+};
+
+// A caster as one tile draws it: the renderer, and a digest of everything its depth there
+// follows (mesh and its data, placement, materials and their values, the sheets, the mode).
+struct Caster {
+    Renderer* renderer = nullptr;
+    std::uint64_t digest = 0;
+    bool operator==(const Caster&) const = default;
+};
+
+class Digest {
+public:
+    template <class T>
+    void Add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    }
+    std::uint64_t Value() const { return hash; }
+
+private:
+    std::uint64_t hash = 1469598103934665603ull;
+};
+
+std::uint64_t CasterDigest(const Renderer& r, const Mesh& mesh) {
+    Digest d;
+    d.Add(&mesh);
+    d.Add(mesh.Version());
+    d.Add(r.DrawMatrix());
+    d.Add(r.ShadowCasting());
+    auto sheet = [&d](const PropertySheet* s) {
+        d.Add(s);
+        if (s) d.Add(s->Version());
+    };
+    sheet(r.RendererSheet());
+    for (int slot = 0; slot < r.MaterialCount(); ++slot) {
+        const Material* m = r.SharedMaterial(slot);
+        d.Add(m);
+        if (m) {
+            d.Add(m->GetShader());
+            d.Add(m->Values().Version());
+            d.Add(m->EnabledKeywords().size());
+        }
+        sheet(r.SlotSheet(slot));
+    }
+    return d.Value();
+}
+
+// The casters a light's view sees, in the order they are drawn.
+std::vector<Caster> Collect(const std::vector<Renderer*>& casters, const Light& light, const Matrix4x4& vp) {
     const Frustum frustum = FrustumOf(vp);
-    const Shader* fallback = BuiltinShader("Engine/ShadowCaster");
+    std::vector<Caster> seen;
     for (Renderer* r : casters) {
         if (!(light.CullingMask() & (1u << r->Owner().Layer()))) continue;
         if (!frustum.Intersects(r->WorldBounds())) continue;
         const Mesh* mesh = r->DrawnMesh();
         if (!mesh || mesh->SubMeshCount() == 0) continue;
-        for (int slot = 0; slot < r->MaterialCount(); ++slot) {
-            const Material* m = r->SharedMaterial(slot);
-            if (!m || !m->GetShader()) continue;
-            const int own = m->GetShader()->FindPassByLightMode("ShadowCaster");
-            DrawInput in;
-            in.mesh = mesh;
-            in.subMesh = std::min(slot, mesh->SubMeshCount() - 1);
-            in.material = own >= 0 ? m : nullptr;
-            in.shader = own >= 0 ? nullptr : fallback;
-            in.pass = own >= 0 ? own : 0;
-            in.matrix = r->DrawMatrix();
-            in.slot = r->SlotSheet(slot);
-            in.renderer = r->RendererSheet();
-            in.twoSided = r->ShadowCasting() == ShadowCastingMode::TwoSided;
-            in.shadowCaster = true;
-            Submit(in);
-        }
+        seen.push_back({r, CasterDigest(*r, *mesh)});
     }
+    return seen;
+}
+
+void DrawCaster(Renderer& r) {
+    const Shader* fallback = BuiltinShader("Engine/ShadowCaster");
+    const Mesh* mesh = r.DrawnMesh();
+    for (int slot = 0; slot < r.MaterialCount(); ++slot) {
+        const Material* m = r.SharedMaterial(slot);
+        if (!m || !m->GetShader()) continue;
+        const int own = m->GetShader()->FindPassByLightMode("ShadowCaster");
+        DrawInput in;
+        in.mesh = mesh;
+        in.subMesh = std::min(slot, mesh->SubMeshCount() - 1);
+        in.material = own >= 0 ? m : nullptr;
+        in.shader = own >= 0 ? nullptr : fallback;
+        in.pass = own >= 0 ? own : 0;
+        in.matrix = r.DrawMatrix();
+        in.slot = r.SlotSheet(slot);
+        in.renderer = r.RendererSheet();
+        in.twoSided = r.ShadowCasting() == ShadowCastingMode::TwoSided;
+        in.shadowCaster = true;
+        Submit(in);
+    }
+}
+
+// Draws into the bound atlas the casters of each tile that pass (all when no filter).
+template <class Filter>
+void DrawTiles(Backend& be, const std::vector<Tile>& tiles, const std::vector<std::vector<Caster>>& casters,
+               Filter take) {
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const Tile& tile = tiles[t];
+        be.SetViewport(tile.viewport);
+        SetViewGlobals(tile.view, tile.projection, tile.eye, tile.viewport.width, tile.viewport.height,
+                       tile.nearPlane, tile.farPlane);
+        for (const Caster& c : casters[t])
+            if (take(c)) DrawCaster(*c.renderer);
+    }
+}
+
+// A shadow atlas kept from frame to frame. While its views hold still, the casters that held
+// still (the rooms and their furniture) are drawn once into a map of their own; a frame uses
+// that map as it is when nothing else casts, or copies it and draws over the copy only the
+// casters that moved lately (the man, what he carries). A depth map keeps the nearest depth of
+// all its draws in whatever order they come, so the result is the map drawing every caster
+// gives. Views that move (a walking camera's cascades) are drawn whole, as each frame needs.
+class KeptAtlas {
+public:
+    RenderTexture* Draw(CameraFrame& f, Backend& be, int resolution, const char* name,
+                        const std::vector<Tile>& tiles, const std::vector<std::vector<Caster>>& casters) {
+        ++frame;
+        Track(casters);
+        const bool steady = tiles == lastTiles;
+        lastTiles = tiles;
+        if (!Holds(resolution, tiles, casters)) {
+            if (!steady) {
+                RenderTexture* atlas = ShadowAtlas(f, be, resolution, name);
+                DrawTiles(be, tiles, casters, [](const Caster&) { return true; });
+                return atlas;
+            }
+            Keep(be, resolution, name, tiles, casters);
+        }
+        bool moving = false;
+        for (const auto& list : casters)
+            for (const Caster& c : list) moving = moving || live.contains(c.renderer);
+        if (!moving) return kept.get();
+        RenderTexture* atlas = ShadowAtlas(f, be, resolution, name, false);
+        be.Copy(*kept, *atlas);
+        SetTarget(nullptr, atlas);
+        DrawTiles(be, tiles, casters, [this](const Caster& c) { return live.contains(c.renderer); });
+        return atlas;
+    }
+
+    void Release() { *this = KeptAtlas(); }
+
+private:
+    struct Seen {
+        std::uint64_t digest;
+        int changed, seen;  // the frames it last changed and was last seen
+    };
+
+    // Notes which casters changed since the frame before.
+    void Track(const std::vector<std::vector<Caster>>& casters) {
+        for (const auto& list : casters)
+            for (const Caster& c : list) {
+                auto [at, fresh] = seen.try_emplace(c.renderer, Seen{c.digest, INT_MIN / 2, frame});
+                if (!fresh && at->second.digest != c.digest)
+                    at->second.digest = c.digest, at->second.changed = frame;
+                at->second.seen = frame;
+            }
+        std::erase_if(seen, [this](const auto& e) { return e.second.seen < frame - settleFrames; });
+    }
+
+    // Whether the kept map holds this frame's still casters in these views.
+    bool Holds(int resolution, const std::vector<Tile>& tiles,
+               const std::vector<std::vector<Caster>>& casters) const {
+        if (!kept || kept->Width() != resolution || tiles != keptTiles) return false;
+        for (std::size_t t = 0; t < tiles.size(); ++t) {
+            std::size_t k = 0;
+            for (const Caster& c : casters[t]) {
+                if (live.contains(c.renderer)) continue;
+                if (k >= keptCasters[t].size() || !(keptCasters[t][k] == c)) return false;
+                ++k;
+            }
+            if (k != keptCasters[t].size()) return false;
+        }
+        return true;
+    }
+
+    // Draws the casters that held still of late into the kept map; the others are drawn live.
+    void Keep(Backend& be, int resolution, const char* name, const std::vector<Tile>& tiles,
+              const std::vector<std::vector<Caster>>& casters) {
+        if (!kept || kept->Width() != resolution) {
+            kept = std::make_unique<RenderTexture>(resolution, resolution, 24, TextureFormat::Depth);
+            kept->SetName(std::string(name) + " (kept)");
+            kept->SetFilterMode(FilterMode::Bilinear);
+            kept->SetWrapMode(WrapMode::Clamp);
+        }
+        live.clear();
+        keptTiles = tiles;
+        keptCasters.assign(tiles.size(), {});
+        for (std::size_t t = 0; t < tiles.size(); ++t)
+            for (const Caster& c : casters[t]) {
+                if (seen.at(c.renderer).changed > frame - settleFrames)
+                    live.insert(c.renderer);
+                else
+                    keptCasters[t].push_back(c);
+            }
+        SetTarget(nullptr, kept.get());
+        be.Clear(false, true, Color::Clear(), 1);
+        DrawTiles(be, tiles, casters, [this](const Caster& c) { return !live.contains(c.renderer); });
+    }
+
+    std::unique_ptr<RenderTexture> kept;
+    std::vector<Tile> keptTiles, lastTiles;
+    std::vector<std::vector<Caster>> keptCasters;  // per tile, what the kept map holds
+    std::unordered_set<const Renderer*> live;      // drawn over a copy of it every frame
+    std::unordered_map<const Renderer*, Seen> seen;
+    int frame = 0;
+};
+
+KeptAtlas& MainAtlas() {
+    static KeptAtlas atlas;
+    return atlas;
+}
+
+KeptAtlas& SpotAtlas() {
+    static KeptAtlas atlas;
+    return atlas;
 }
 
 // The corners of the camera's view between two distances, in world space.
@@ -112,7 +312,11 @@ void SliceCorners(const Camera& cam, float nearZ, float farZ, Vector3 out[8]) {
 
 }  // namespace
 
-void ReleaseShadowResources() { EmptyShadowMap().reset(); }
+void ReleaseShadowResources() {
+    EmptyShadowMap().reset();
+    MainAtlas().Release();
+    SpotAtlas().Release();
+}
 
 void RenderShadows(CameraFrame& f) {
     const Ids& id = Id();
@@ -151,7 +355,8 @@ void RenderShadows(CameraFrame& f) {
         const int resolution = std::clamp(settings.mainLightShadowResolution, 64, 8192);
         const int tiles = cascades > 1 ? 2 : 1;
         const int tile = resolution / tiles;
-        RenderTexture* atlas = ClearedShadowAtlas(f, be, resolution, "Main light shadows");
+        std::vector<Tile> views(cascades);
+        std::vector<std::vector<Caster>> seen(cascades);
         const Quaternion rot = light.GetTransform().Rotation();
         const Vector3 forward = f.main.forward;
         Matrix4x4 toShadow[4];
@@ -178,14 +383,14 @@ void RenderShadows(CameraFrame& f) {
             const Matrix4x4 proj =
                 Matrix4x4::Ortho(-radius, radius, -radius, radius, 0, 2 * radius + casterReachM);
             const int tx = c % tiles, ty = c / tiles;
-            be.SetViewport({tx * tile, ty * tile, tile, tile});
-            SetViewGlobals(view, proj, eye, tile, tile, 0, 2 * radius + casterReachM);
-            DrawCasters(casters, light, proj * view);
+            views[c] = {view, proj, eye, {tx * tile, ty * tile, tile, tile}, 0, 2 * radius + casterReachM};
+            seen[c] = Collect(casters, light, proj * view);
             toShadow[c] = TileMatrix(tx, ty, tiles) * proj * view;
             bias[c] = {light.ShadowBias() * texel, light.ShadowNormalBias() * texel, 0, 0};
             far[c] = farZ;
             nearZ = farZ;
         }
+        RenderTexture* atlas = MainAtlas().Draw(f, be, resolution, "Main light shadows", views, seen);
         for (int c = cascades; c < 4; ++c) toShadow[c] = toShadow[cascades - 1], bias[c] = bias[cascades - 1];
         g.SetMatrixArray(id.mainLightWorldToShadow, toShadow);
         g.SetVectorArray(id.mainLightShadowBias, bias);
@@ -200,6 +405,7 @@ void RenderShadows(CameraFrame& f) {
     }
 
     // ---- Spot lights
+    Note("Spot shadows");
     std::vector<int> spots;
     for (int i = 0; i < static_cast<int>(f.lights.size()); ++i) {
         const Light& l = *f.lights[i].light;
@@ -219,7 +425,8 @@ void RenderShadows(CameraFrame& f) {
     const int resolution = std::clamp(settings.additionalLightShadowResolution, 64, 8192);
     const int tiles = spots.size() > 1 ? 2 : 1;
     const int tile = resolution / tiles;
-    RenderTexture* atlas = ClearedShadowAtlas(f, be, resolution, "Spot light shadows");
+    std::vector<Tile> views(spots.size());
+    std::vector<std::vector<Caster>> seen(spots.size());
     for (int slot = 0; slot < static_cast<int>(spots.size()); ++slot) {
         LightInfo& info = f.lights[spots[slot]];
         const Light& light = *info.light;
@@ -230,9 +437,8 @@ void RenderShadows(CameraFrame& f) {
         const Matrix4x4 proj =
             Matrix4x4::Perspective(std::clamp(light.SpotAngle(), 1.0f, 179.0f), 1, nearPlane, range);
         const int tx = slot % tiles, ty = slot / tiles;
-        be.SetViewport({tx * tile, ty * tile, tile, tile});
-        SetViewGlobals(view, proj, info.position, tile, tile, nearPlane, range);
-        DrawCasters(casters, light, proj * view);
+        views[slot] = {view, proj, info.position, {tx * tile, ty * tile, tile, tile}, nearPlane, range};
+        seen[slot] = Collect(casters, light, proj * view);
         spotMatrices[slot] = TileMatrix(tx, ty, tiles) * proj * view;
         // World size of a texel one metre from the light; shaders scale it by the distance.
         const float texelPerMetre =
@@ -241,6 +447,7 @@ void RenderShadows(CameraFrame& f) {
                             light.ShadowBias() * texelPerMetre, light.ShadowNormalBias() * texelPerMetre};
         info.shadowSlot = slot;
     }
+    RenderTexture* atlas = SpotAtlas().Draw(f, be, resolution, "Spot light shadows", views, seen);
     g.SetVectorArray(id.extraShadowParams, spotParams);
     g.SetMatrixArray(id.extraShadowMatrices, spotMatrices);
     g.SetTexture(id.extraShadowmap, atlas);

@@ -191,6 +191,13 @@ public:
     static int AddEndCamera(CameraCallback callback);
     static void Remove(int id);
     static int CallbackCount();
+
+    // Told the name of each stage of a camera's rendering as it begins ("Shadows", "Opaques",
+    // "Depth first", "Transparents", "Post-processing" and each post effect's pass, "Final", the
+    // queued passes by their names) and "Camera done" at its end, for measuring where a frame's
+    // time goes. An empty function stops it (the default).
+    using StageWatch = std::function<void(std::string_view stage)>;
+    static void WatchStages(StageWatch watch);
 };
 
 }  // namespace platform

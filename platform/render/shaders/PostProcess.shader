@@ -11,7 +11,7 @@ uniform highp vec4 _PostParams1;  // colour filter rgb, tonemapping (0 none, 1 n
 uniform highp vec4 _PostParams2;  // vignette colour rgb, intensity
 uniform highp vec4 _PostParams3;  // vignette centre xy, smoothness, rounded
 uniform highp vec4 _PostParams4;  // bloom tint x intensity rgb, bloom on
-uniform highp vec4 _PostParams5;  // stop NaN, aspect
+uniform highp vec4 _PostParams5;  // stop NaN, aspect, luma in alpha for FXAA
 uniform highp vec4 _PostParams6;  // bloom threshold, knee, clamp, scatter
 uniform highp vec4 _PostParams7;  // focus start, end (metres), blur step (texels), high quality
 
@@ -162,29 +162,40 @@ void main() {
     }
     if (_PostParams1.w > 1.5) c = AcesFitted(c);
     else if (_PostParams1.w > 0.5) c = Neutral(c);
-    o_Color = vec4(clamp(c, 0.0, 1.0), 1.0);
+    c = clamp(c, 0.0, 1.0);
+    // FXAA reads the perceived brightness it works on from alpha (unfiltered by the sRGB
+    // decoding), once per texel instead of once per read.
+    o_Color = vec4(c, _PostParams5.z > 0.5 ? sqrt(Luminance(c)) : 1.0);
 }
 
 @pass Fxaa
 @fragment
 out vec4 o_Color;
-float Luma(vec3 c) { return sqrt(Luminance(c)); }
-vec3 At(vec2 uv) { return texture(_MainTex, uv).rgb; }
+// The brightness is the image's alpha (see Uber). Between texels the edge search needs the
+// filtered value; the level is given, as the image has no mips and the software rasteriser
+// then skips working one out.
+float Luma(vec2 uv) { return textureLod(_MainTex, uv, 0.0).a; }
+// The neighbourhood lies on texel centres, where the filtered value is the texel's own.
+float Luma(ivec2 p, ivec2 last) { return texelFetch(_MainTex, clamp(p, ivec2(0), last), 0).a; }
+vec3 At(vec2 uv) { return textureLod(_MainTex, uv, 0.0).rgb; }
 void main() {
-    vec2 t = 1.0 / vec2(textureSize(_MainTex, 0));
+    ivec2 size = textureSize(_MainTex, 0);
+    vec2 t = 1.0 / vec2(size);
     vec2 uv = v_Texcoord;
-    vec3 rgbM = At(uv);
-    float m = Luma(rgbM);
-    float n = Luma(At(uv + vec2(0.0, t.y))), s = Luma(At(uv - vec2(0.0, t.y)));
-    float e = Luma(At(uv + vec2(t.x, 0.0))), w = Luma(At(uv - vec2(t.x, 0.0)));
+    ivec2 p = ivec2(uv * vec2(size)), last = size - 1;
+    vec4 centre = texelFetch(_MainTex, p, 0);
+    vec3 rgbM = centre.rgb;
+    float m = centre.a;
+    float n = Luma(p + ivec2(0, 1), last), s = Luma(p - ivec2(0, 1), last);
+    float e = Luma(p + ivec2(1, 0), last), w = Luma(p - ivec2(1, 0), last);
     float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));
     float range = hi - lo;
     if (range < max(0.0312, hi * 0.125)) {
         o_Color = vec4(rgbM, 1.0);
         return;
     }
-    float nw = Luma(At(uv + vec2(-t.x, t.y))), ne = Luma(At(uv + t));
-    float sw = Luma(At(uv - t)), se = Luma(At(uv + vec2(t.x, -t.y)));
+    float nw = Luma(p + ivec2(-1, 1), last), ne = Luma(p + ivec2(1, 1), last);
+    float sw = Luma(p - ivec2(1, 1), last), se = Luma(p + ivec2(1, -1), last);
     float edgeH = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
     float edgeV = abs(nw + sw - 2.0 * w) + 2.0 * abs(n + s - 2.0 * m) + abs(ne + se - 2.0 * e);
     bool horizontal = edgeH >= edgeV;
@@ -205,18 +216,18 @@ void main() {
     if (horizontal) edge.y += stepLength * 0.5; else edge.x += stepLength * 0.5;
     vec2 along = horizontal ? vec2(t.x, 0.0) : vec2(0.0, t.y);
     vec2 p1 = edge - along, p2 = edge + along;
-    float d1 = Luma(At(p1)) - localLuma, d2 = Luma(At(p2)) - localLuma;
+    float d1 = Luma(p1) - localLuma, d2 = Luma(p2) - localLuma;
     bool done1 = abs(d1) >= gradient, done2 = abs(d2) >= gradient;
     const float steps[8] = float[8](1.0, 1.5, 2.0, 2.0, 2.0, 2.0, 4.0, 8.0);
     for (int i = 0; i < 8 && !(done1 && done2); ++i) {
         if (!done1) {
             p1 -= along * steps[i];
-            d1 = Luma(At(p1)) - localLuma;
+            d1 = Luma(p1) - localLuma;
             done1 = abs(d1) >= gradient;
         }
         if (!done2) {
             p2 += along * steps[i];
-            d2 = Luma(At(p2)) - localLuma;
+            d2 = Luma(p2) - localLuma;
             done2 = abs(d2) >= gradient;
         }
     }
