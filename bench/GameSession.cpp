@@ -189,6 +189,8 @@ void GameSession::Perform(int listen) {
     if (!same()) return;  // a step that moves on by itself
     Send(NextCommand());
     if (!RunWhile([&] { return p.approach; }, 6000)) Fail("the approach never ended");
+    // A new spread at the desk: the leaf is turned before the recitation begins.
+    if (!RunWhile([&] { return p.Turning(); }, 6000)) Fail("the page turn never ended");
     // A recited step moves on passage by passage; after the last one the step ends.
     for (int passages = 0; p.Reciting() && passages < 100; ++passages) {
         const int line = p.line;

@@ -112,8 +112,8 @@ void Route(bool bathroom) {
         return v;
     };
     std::printf("\nThe %s route, game code per frame in thread processor time (us)\n", route);
-    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s\n", "stage", "frames", "median", "p99", "max",
-                "update", "late", "gui", "gui max");
+    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s | %6s\n", "stage", "frames", "median", "p99", "max",
+                "update", "late", "gui", "gui max", "> 1 ms");
     double worst = 0;
     Stage worstStage = Stage::Wake;
     for (const auto& [stage, frames] : stages) {
@@ -121,11 +121,12 @@ void Route(bool bathroom) {
         const double most = *std::max_element(total.begin(), total.end());
         if (most > worst) worst = most, worstStage = stage;
         const std::vector<double> gui = column(frames, &GameFrame::gui);
-        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f\n",
+        const auto over = std::count_if(total.begin(), total.end(), [](double t) { return t > FrameBudget; });
+        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f | %6td\n",
                     std::string(StageName(stage)).c_str(), frames.size(), Median(total) * 1e6,
                     Quantile(total, 0.99) * 1e6, most * 1e6, Median(column(frames, &GameFrame::update)) * 1e6,
                     Median(column(frames, &GameFrame::late)) * 1e6, Median(gui) * 1e6,
-                    *std::max_element(gui.begin(), gui.end()) * 1e6);
+                    *std::max_element(gui.begin(), gui.end()) * 1e6, over);
     }
     const std::vector<double> total = column(all, nullptr);
     const std::string key = std::string("route.") + route;

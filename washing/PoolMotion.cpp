@@ -6,6 +6,7 @@
 
 #include "platform/io/Device.h"
 #include "platform/math/MathUtil.h"
+#include "platform/render/CommandBuffer.h"
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Properties.h"
@@ -109,13 +110,17 @@ void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, flo
     if (!wave) return;
     const Ids& id = Id();
     Prepare();
+    // The sub-steps are the device's work of this frame: recorded, and run before the frame
+    // is drawn (or read), not in the update that asks for them.
+    platform::CommandBuffer& device = platform::Graphics::Deferred();
+    platform::ComputeShader* shader = wave.get();
     float dt = clock - previous;
     if (!ready || dt > LongestGap || !(dt >= -1e-4f)) {
-        wave->SetFloat(Id().clear, 1);
-        wave->SetTexture(step, Id().prior, older.get());
-        wave->SetTexture(step, Id().next, newer.get());
-        wave->Dispatch(step, groups, groups, 1);
-        wave->SetFloat(Id().clear, 0);
+        device.SetComputeFloatParam(shader, id.clear, 1);
+        device.SetComputeTextureParam(shader, step, id.prior, older.get());
+        device.SetComputeTextureParam(shader, step, id.next, newer.get());
+        device.DispatchCompute(shader, step, groups, groups, 1);
+        device.SetComputeFloatParam(shader, id.clear, 0);
         oldA = oldB = Vector4{};
         stock = 0;
         ready = true;
@@ -134,12 +139,13 @@ void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, flo
     for (int i = 1; i <= count; ++i) {
         stock -= v.step;
         const float f = platform::Clamp01(static_cast<float>(i) / count);
-        wave->SetVector(id.first, oldA + (first - oldA) * f);
-        wave->SetVector(id.second, oldB + (second - oldB) * f);
-        wave->SetVector(id.advance, {v.size / Resolution, std::min(radius, 0.476f * v.size), v.coefficient, clock - stock});
-        wave->SetTexture(step, Id().prior, newer.get());
-        wave->SetTexture(step, Id().next, older.get());
-        wave->Dispatch(step, groups, groups, 1);
+        device.SetComputeVectorParam(shader, id.first, oldA + (first - oldA) * f);
+        device.SetComputeVectorParam(shader, id.second, oldB + (second - oldB) * f);
+        device.SetComputeVectorParam(shader, id.advance,
+                                     {v.size / Resolution, std::min(radius, 0.476f * v.size), v.coefficient, clock - stock});
+        device.SetComputeTextureParam(shader, step, id.prior, newer.get());
+        device.SetComputeTextureParam(shader, step, id.next, older.get());
+        device.DispatchCompute(shader, step, groups, groups, 1);
         std::swap(older, newer);
     }
     previous = clock;

@@ -7,7 +7,9 @@
 // The field is 96 x 96 cells in two render textures that the sub-steps write in turn, heights in
 // millimetres in the red channel and the previous step's in green. Without compute shaders or
 // random writes to the field's format, or without the shader or its kernel, the instance stays
-// inert. Main thread only; dispatches run in call order.
+// inert. Main thread only; dispatches run in call order. The sub-steps of Set are recorded into
+// the frame's deferred device work (Graphics::Deferred), which runs before anything is drawn
+// or read back.
 #include <memory>
 
 #include "platform/math/Vector.h"

@@ -151,10 +151,13 @@ platform::Material* WashingWater::VesselWater(const platform::SceneObject* vesse
     return r->SharedMaterial(0);
 }
 
-void WashingWater::Append(Vector3 point, Vector3 normal, Vector2 code) {
-    points.push_back(point);
-    normals.push_back(normal);
-    kind.push_back(code);
+int WashingWater::Grow(int n) {
+    const int start = Count();
+    const auto size = static_cast<std::size_t>(start + n);
+    points.resize(size);
+    normals.resize(size);
+    kind.resize(size);
+    return start;
 }
 
 // ---- Shape functions ---------------------------------------------------------------------------

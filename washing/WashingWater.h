@@ -392,7 +392,15 @@ private:
     float Flux(int side, float w, float running) const;
     FilmHistory& History(int side) { return side < 0 ? port : starboard; }
     int Count() const { return static_cast<int>(points.size()); }
-    void Append(platform::Vector3 point, platform::Vector3 normal, platform::Vector2 code);
+    // Inline: the primitives append thousands of vertices a frame.
+    void Append(platform::Vector3 point, platform::Vector3 normal, platform::Vector2 code) {
+        points.push_back(point);
+        normals.push_back(normal);
+        kind.push_back(code);
+    }
+    // Grows the vertex lists by n vertices and returns where the new ones start; the
+    // primitives then write them in place.
+    int Grow(int n);
 
     platform::Vector3 receiver{};
     FilmHistory port, starboard;

@@ -112,7 +112,10 @@ void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span
     const float c50 = std::cos(50 * elapsed), s50 = std::sin(50 * elapsed);
     const float c67 = std::cos(67 * elapsed), s67 = std::sin(67 * elapsed);
     const auto& section = CrossSection();
-    const int start = Count();
+    const int start = Grow(Wet);
+    Vector3* point = points.data() + start;
+    Vector3* normal = normals.data() + start;
+    Vector2* code = kind.data() + start;
     for (int i = 0; i < Wet; ++i) {
         const float c = section[i].x, s = section[i].y;
         const float cos2 = c * c - s * s, sin2 = 2 * s * c;
@@ -121,9 +124,19 @@ void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span
         const float b = sin3 * c67 - cos3 * s67;   // sin(3θ - 67e)
         const float d = cos3 * c67 + sin3 * s67;   // cos(3θ - 67e)
         const float k = 1 + wave * (0.133f * a + 0.071f * b);
-        const Vector3 n = ((g * (depth * c) + h * (span * s)).Normalized() + axis * (0.116f * wave * d)).Normalized();
-        Append(at + (g * (span * c) + h * (depth * s)) * k, n, {1, depth});
-        if (link) Connect(start, i);
+        normal[i] = ((g * (depth * c) + h * (span * s)).Normalized() + axis * (0.116f * wave * d)).Normalized();
+        point[i] = at + (g * (span * c) + h * (depth * s)) * k;
+        code[i] = {1, depth};
+    }
+    if (!link) return;
+    const std::size_t first = indices.size();
+    indices.resize(first + 6 * Wet);
+    int* index = indices.data() + first;
+    const int p = start - Wet;
+    for (int i = 0; i < Wet; ++i, index += 6) {
+        const int j = i + 1 < Wet ? i + 1 : 0;
+        index[0] = p + i, index[1] = p + j, index[2] = start + i;
+        index[3] = start + i, index[4] = p + j, index[5] = start + j;
     }
 }
 
@@ -157,14 +170,25 @@ void WashingWater::Bead(Vector3 at, Vector3 motion, float radius, float age) {
     const float tau = std::max(0.006f, 5 * std::sqrt(density * radius * radius * radius / tension));
     const float stretch = 1 + std::min(0.42f, 0.21f + 0.11f * speed) * std::exp(-age / tau);
     const float narrow = 1 / std::sqrt(stretch), flat = narrow / stretch;
-    const int start = Count();
-    for (const Vector3& q : FlyingDrop::Points()) {
+    const auto& sphere = FlyingDrop::Points();
+    const int start = Grow(FlyingDrop::Count);
+    Vector3* point = points.data() + start;
+    Vector3* normal = normals.data() + start;
+    Vector2* code = kind.data() + start;
+    for (int i = 0; i < FlyingDrop::Count; ++i) {
+        const Vector3 q = sphere[i];
         const Vector3 side = e1 * q.x + e2 * q.y;
         // e1, e2 and d are orthonormal and q a unit vector: the normal's length is known.
         const float length = std::sqrt(1 + (flat * flat - 1) * q.z * q.z);
-        Append(at + (side * narrow + d * (stretch * q.z)) * radius, (side + d * (flat * q.z)) / length, {2, radius});
+        point[i] = at + (side * narrow + d * (stretch * q.z)) * radius;
+        normal[i] = (side + d * (flat * q.z)) / length;
+        code[i] = {2, radius};
     }
-    for (const int f : FlyingDrop::Faces()) indices.push_back(start + f);
+    const auto& faces = FlyingDrop::Faces();
+    const std::size_t first = indices.size();
+    indices.resize(first + faces.size());
+    int* index = indices.data() + first;
+    for (std::size_t k = 0; k < faces.size(); ++k) index[k] = start + faces[k];
 }
 
 void WashingWater::Spray(float t, float running, Vector3 origin, bool large) {

@@ -128,10 +128,4 @@ Vector3 Quaternion::ToRotationVector() const {
     return angle == 0.0f ? Vector3{} : axis * angle;
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-    const Vector3 u{x, y, z};
-    const Vector3 t = Vector3::Cross(u, v) * 2.0f;
-    return v + t * w + Vector3::Cross(u, t);
-}
-
 }  // namespace platform

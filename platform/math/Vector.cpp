@@ -8,11 +8,6 @@ namespace {
 constexpr float kNormalizeFloor = 0.00001f;
 }
 
-Vector2 Vector2::Normalized() const {
-    const float m = Magnitude();
-    return m > kNormalizeFloor ? *this / m : Vector2{};
-}
-
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDelta) {
     const Vector2 d = target - current;
     const float m = d.Magnitude();

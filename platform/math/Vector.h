@@ -26,7 +26,12 @@ struct Vector2 {
 
     float Magnitude() const { return std::sqrt(x * x + y * y); }
     constexpr float SqrMagnitude() const { return x * x + y * y; }
-    Vector2 Normalized() const;
+    // The unit vector along this one; the zero vector when the length is at most 0.00001.
+    // Inline: the interface's shapes normalise every edge of every outline each frame.
+    Vector2 Normalized() const {
+        const float m = Magnitude();
+        return m > 0.00001f ? Vector2{x / m, y / m} : Vector2{};
+    }
 
     static constexpr Vector2 Zero() { return {0, 0}; }
     static constexpr Vector2 One() { return {1, 1}; }

@@ -143,14 +143,35 @@ void CommandBuffer::SetGlobalBuffer(std::string_view name, const ComputeBuffer* 
 }
 
 namespace {
-command::ComputeParam Param(ComputeShader* s, std::string_view name, PropertyValue v) {
+command::ComputeParam Param(ComputeShader* s, int id, PropertyValue v) {
     command::ComputeParam c;
     c.shader = s;
-    c.id = Shader::PropertyToID(name);
+    c.id = id;
     c.value = std::move(v);
     return c;
 }
+command::ComputeParam Param(ComputeShader* s, std::string_view name, PropertyValue v) {
+    return Param(s, Shader::PropertyToID(name), std::move(v));
+}
 }  // namespace
+
+void CommandBuffer::SetComputeFloatParam(ComputeShader* s, int id, float v) {
+    PropertyValue p = Value(PropertyKind::Float);
+    p.vector.x = v;
+    commands.emplace_back(Param(s, id, std::move(p)));
+}
+
+void CommandBuffer::SetComputeVectorParam(ComputeShader* s, int id, Vector4 v) {
+    PropertyValue p = Value(PropertyKind::Vector);
+    p.vector = v;
+    commands.emplace_back(Param(s, id, std::move(p)));
+}
+
+void CommandBuffer::SetComputeTextureParam(ComputeShader* s, int, int id, const Texture* t) {
+    PropertyValue p = Value(PropertyKind::Texture);
+    p.texture = T(t);
+    commands.emplace_back(Param(s, id, std::move(p)));
+}
 
 void CommandBuffer::SetComputeFloatParam(ComputeShader* s, std::string_view name, float v) {
     PropertyValue p = Value(PropertyKind::Float);

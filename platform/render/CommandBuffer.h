@@ -150,6 +150,10 @@ public:
     void SetComputeTextureParam(ComputeShader* shader, int kernel, std::string_view name, const Texture* t);
     void SetComputeBufferParam(ComputeShader* shader, int kernel, std::string_view name,
                                const ComputeBuffer* b);
+    // The same by property id (Shader::PropertyToID).
+    void SetComputeFloatParam(ComputeShader* shader, int id, float v);
+    void SetComputeVectorParam(ComputeShader* shader, int id, Vector4 v);
+    void SetComputeTextureParam(ComputeShader* shader, int kernel, int id, const Texture* t);
     void DispatchCompute(ComputeShader* shader, int kernel, int x, int y, int z);
 
 private:

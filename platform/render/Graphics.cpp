@@ -20,6 +20,8 @@ struct State {
     std::uint64_t generation = 0;
     std::vector<OverlayBatch> overlays;
     int frames = 0;
+    CommandBuffer deferred{"Deferred device work"};
+    bool running = false;  // the deferred commands are being run
 };
 State& S() {
     static State s;
@@ -43,6 +45,7 @@ void Graphics::Start(std::unique_ptr<Backend> backend) {
 void Graphics::Stop() {
     State& s = S();
     if (!s.backend) return;
+    s.deferred.Clear();  // what it refers to goes with the device
     pipeline::Shutdown();
     RenderTexture::CollectTemporaries(true);
     RenderTexture::SetActive(nullptr);
@@ -73,6 +76,7 @@ int Graphics::ScreenWidth() { return Current().ScreenWidth(); }
 int Graphics::ScreenHeight() { return Current().ScreenHeight(); }
 
 void Graphics::RenderCameras() {
+    RunDeferred();
     Backend& be = Current();
     be.BeginFrame();
     // The screen starts black, so a frame without a screen camera is still defined.
@@ -92,6 +96,7 @@ void Graphics::SubmitOverlay(const OverlayBatch& batch) {
 }
 
 void Graphics::EndFrame() {
+    RunDeferred();
     Backend& be = Current();
     for (const OverlayBatch& b : S().overlays) be.DrawOverlay(b);
     S().overlays.clear();
@@ -101,13 +106,31 @@ void Graphics::EndFrame() {
 }
 
 void Graphics::DiscardOverlays() {
+    RunDeferred();
     S().overlays.clear();
     RenderTexture::CollectTemporaries(false);
 }
 
-Image Graphics::ReadScreen() { return Current().ReadScreen(); }
+Image Graphics::ReadScreen() {
+    RunDeferred();
+    return Current().ReadScreen();
+}
 
-void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) { pipeline::Execute(commands, nullptr); }
+void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) {
+    RunDeferred();
+    pipeline::Execute(commands, nullptr);
+}
+
+CommandBuffer& Graphics::Deferred() { return S().deferred; }
+
+void Graphics::RunDeferred() {
+    State& s = S();
+    if (s.running || s.deferred.Count() == 0) return;
+    s.running = true;
+    pipeline::Execute(s.deferred, nullptr);
+    s.deferred.Clear();
+    s.running = false;
+}
 
 void Graphics::Blit(const Texture* source, RenderTexture* destination, const Material* material, int pass) {
     CommandBuffer cmd;
@@ -116,6 +139,7 @@ void Graphics::Blit(const Texture* source, RenderTexture* destination, const Mat
 }
 
 void Graphics::CopyTexture(const Texture* source, Texture* destination) {
+    RunDeferred();
     if (source && destination) Current().Copy(*source, *destination);
 }
 

@@ -57,7 +57,16 @@ public:
     // The last finished frame (after EndFrame) as RGBA, top row first.
     static Image ReadScreen();
 
+    // Runs commands now, after the deferred ones.
     static void ExecuteCommandBuffer(const CommandBuffer& commands);
+    // Device work recorded while the frame is updated (the simulation's compute steps, whose
+    // results only drawing reads): run in order before the next camera renders, before pixels
+    // are read back or copied, before commands executed now, and at the end of every frame,
+    // drawn or not. So the updates only record it, as they would submit it to a device that
+    // runs it on its own. The list keeps its room between frames. Main thread only.
+    static CommandBuffer& Deferred();
+    // Runs the deferred commands now and empties the list.
+    static void RunDeferred();
     // Copies source into destination (nullptr: the screen) through a material's pass.
     static void Blit(const Texture* source, RenderTexture* destination, const Material* material = nullptr,
                      int pass = 0);

@@ -683,23 +683,43 @@ void Mesh::UpdateSubMeshRange(SubMeshDescriptor& d, bool withBounds) const {
         if (withBounds) d.bounds = {};
         return;
     }
-    long long lo = std::numeric_limits<long long>::max(), hi = -1;
+    // The range first, in a pass without branches; the bounds gather the positions only where
+    // the range may leave them is each index checked.
+    const std::uint32_t* first = indices.data() + d.indexStart;
+    std::uint32_t low = first[0], high = first[0];
+    for (int i = 1; i < d.indexCount; ++i) {
+        low = std::min(low, first[i]);
+        high = std::max(high, first[i]);
+    }
+    const long long lo = static_cast<long long>(low) + d.baseVertex, hi = static_cast<long long>(high) + d.baseVertex;
+    d.firstVertex = static_cast<int>(lo);
+    d.vertexCount = static_cast<int>(hi - lo + 1);
+    if (!withBounds) return;
+    const auto size = static_cast<long long>(positions.size());
+    if (lo >= 0 && hi < size) {
+        const Vector3* at = positions.data();
+        const long long base = d.baseVertex;
+        Vector3 mn = at[first[0] + base], mx = mn;
+        for (int i = 1; i < d.indexCount; ++i) {
+            const Vector3 p = at[first[i] + base];
+            mn = Vector3::Min(mn, p);
+            mx = Vector3::Max(mx, p);
+        }
+        d.bounds = Bounds::MinMax(mn, mx);
+        return;
+    }
     Vector3 mn{}, mx{};
     bool any = false;
     for (int i = 0; i < d.indexCount; ++i) {
-        const long long v = static_cast<long long>(indices[d.indexStart + i]) + d.baseVertex;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (withBounds && v >= 0 && v < static_cast<long long>(positions.size())) {
+        const long long v = static_cast<long long>(first[i]) + d.baseVertex;
+        if (v >= 0 && v < size) {
             const Vector3 p = positions[static_cast<std::size_t>(v)];
             mn = any ? Vector3::Min(mn, p) : p;
             mx = any ? Vector3::Max(mx, p) : p;
             any = true;
         }
     }
-    d.firstVertex = static_cast<int>(lo);
-    d.vertexCount = static_cast<int>(hi - lo + 1);
-    if (withBounds) d.bounds = any ? Bounds::MinMax(mn, mx) : Bounds{};
+    d.bounds = any ? Bounds::MinMax(mn, mx) : Bounds{};
 }
 
 void Mesh::SetSubMesh(int index, const SubMeshDescriptor& desc, unsigned flags) {
@@ -824,7 +844,58 @@ int Mesh::MaxVertexOf(int subMesh) const {
 void Mesh::RecalculateBounds() {
     RequireReadable();
     bounds = Bounds::Of(positions);
-    for (auto& d : subMeshes) UpdateSubMeshRange(d, true);
+    // Cloth reshaped every frame keeps its indices: the vertices each sub-mesh uses are listed
+    // once per index change, and its bounds then read each of them once (or the range, or the
+    // whole mesh's bounds, when it uses every vertex there) instead of going through the indices.
+    if (usedVersion != indexVersion) {
+        subMeshUse.resize(subMeshes.size());
+        std::vector<std::uint8_t> used;
+        for (std::size_t s = 0; s < subMeshes.size(); ++s) {
+            SubMeshDescriptor& d = subMeshes[s];
+            UsedVertices& use = subMeshUse[s];
+            use.dense = false;
+            use.list.clear();
+            UpdateSubMeshRange(d, false);
+            if (d.indexCount <= 0 || d.firstVertex < 0 ||
+                static_cast<std::size_t>(d.firstVertex) + static_cast<std::size_t>(d.vertexCount) > positions.size())
+                continue;
+            used.assign(static_cast<std::size_t>(d.vertexCount), 0);
+            for (int i = 0; i < d.indexCount; ++i)
+                used[static_cast<std::size_t>(static_cast<long long>(indices[d.indexStart + i]) + d.baseVertex -
+                                              d.firstVertex)] = 1;
+            use.dense = std::find(used.begin(), used.end(), 0) == used.end();
+            if (use.dense) continue;
+            for (std::size_t v = 0; v < used.size(); ++v)
+                if (used[v]) use.list.push_back(static_cast<std::uint32_t>(d.firstVertex + static_cast<int>(v)));
+        }
+        usedVersion = indexVersion;
+    }
+    const auto size = static_cast<long long>(positions.size());
+    for (std::size_t s = 0; s < subMeshes.size(); ++s) {
+        SubMeshDescriptor& d = subMeshes[s];
+        const UsedVertices& use = subMeshUse[s];
+        const long long end = static_cast<long long>(d.firstVertex) + d.vertexCount;
+        if (d.indexCount <= 0 || d.firstVertex < 0 || end > size || (!use.dense && use.list.empty())) {
+            UpdateSubMeshRange(d, true);
+        } else if (use.dense && d.firstVertex == 0 && end == size) {
+            d.bounds = bounds;
+        } else if (use.dense) {
+            const Vector3* at = positions.data() + d.firstVertex;
+            Vector3 mn = at[0], mx = at[0];
+            for (int i = 1; i < d.vertexCount; ++i) {
+                mn = Vector3::Min(mn, at[i]);
+                mx = Vector3::Max(mx, at[i]);
+            }
+            d.bounds = Bounds::MinMax(mn, mx);
+        } else {
+            Vector3 mn = positions[use.list[0]], mx = mn;
+            for (const std::uint32_t v : use.list) {
+                mn = Vector3::Min(mn, positions[v]);
+                mx = Vector3::Max(mx, positions[v]);
+            }
+            d.bounds = Bounds::MinMax(mn, mx);
+        }
+    }
 }
 
 void Mesh::RecalculateNormals() {
@@ -833,20 +904,43 @@ void Mesh::RecalculateNormals() {
     // nothing here once it has been computed at its size.
     const std::size_t count = static_cast<std::size_t>(vertexCount);
     normalSum.assign(count, Vector3{});
-    normalTouched.assign(count, 0);
+    // Which vertices a triangle touches, and whether every index names a vertex, change only
+    // with the indices: worked out once for a mesh reshaped every frame.
+    if (touchedVersion != indexVersion || touchedCount != vertexCount) {
+        normalTouched.assign(count, 0);
+        touchedInRange = true;
+        for (const auto& d : subMeshes) {
+            if (d.topology != MeshTopology::Triangles) continue;
+            for (int t = 0; t + 2 < d.indexCount; t += 3) {
+                const int a = static_cast<int>(indices[d.indexStart + t]) + d.baseVertex;
+                const int b = static_cast<int>(indices[d.indexStart + t + 1]) + d.baseVertex;
+                const int c = static_cast<int>(indices[d.indexStart + t + 2]) + d.baseVertex;
+                if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) {
+                    touchedInRange = false;
+                    continue;
+                }
+                normalTouched[a] = normalTouched[b] = normalTouched[c] = 1;
+            }
+        }
+        touchedVersion = indexVersion;
+        touchedCount = vertexCount;
+    }
+    Vector3* sum = normalSum.data();
+    const Vector3* at = positions.data();
     for (const auto& d : subMeshes) {
         if (d.topology != MeshTopology::Triangles) continue;
+        const std::uint32_t* triangle = indices.data() + d.indexStart;
         for (int t = 0; t + 2 < d.indexCount; t += 3) {
-            const int a = static_cast<int>(indices[d.indexStart + t]) + d.baseVertex;
-            const int b = static_cast<int>(indices[d.indexStart + t + 1]) + d.baseVertex;
-            const int c = static_cast<int>(indices[d.indexStart + t + 2]) + d.baseVertex;
-            if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+            const int a = static_cast<int>(triangle[t]) + d.baseVertex;
+            const int b = static_cast<int>(triangle[t + 1]) + d.baseVertex;
+            const int c = static_cast<int>(triangle[t + 2]) + d.baseVertex;
+            if (!touchedInRange && (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount))
+                continue;
             // Clockwise front faces: (b - a) x (c - a) points out of the front side.
-            const Vector3 n = Vector3::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-            for (int v : {a, b, c}) {
-                normalSum[v] += n;
-                normalTouched[v] = 1;
-            }
+            const Vector3 n = Vector3::Cross(at[b] - at[a], at[c] - at[a]);
+            sum[a] += n;
+            sum[b] += n;
+            sum[c] += n;
         }
     }
     for (std::size_t v = 0; v < count; ++v)

@@ -271,7 +271,10 @@ private:
     int vertexCount = 0;
     std::vector<Vector3> positions, normals;
     std::vector<Vector3> normalSum;          // RecalculateNormals' working sums
-    std::vector<std::uint8_t> normalTouched;
+    std::vector<std::uint8_t> normalTouched;  // per vertex, as of touchedVersion and touchedCount
+    std::uint64_t touchedVersion = 0;
+    int touchedCount = -1;
+    bool touchedInRange = false;  // every triangle's indices name vertices of the mesh
     std::vector<Vector4> tangents;
     std::vector<Color> colors;
     bool colorsAre8Bit = false;
@@ -285,6 +288,14 @@ private:
     std::vector<std::uint32_t> indices;
     std::vector<SubMeshDescriptor> subMeshes;
     std::vector<int> subMeshMax;  // largest index + baseVertex per sub-mesh
+    // The vertices each sub-mesh uses, as of the index version usedVersion, for RecalculateBounds:
+    // every vertex of its range (dense), else the list of them, each once.
+    struct UsedVertices {
+        bool dense = false;
+        std::vector<std::uint32_t> list;
+    };
+    std::vector<UsedVertices> subMeshUse;
+    std::uint64_t usedVersion = 0;
     Bounds bounds{};
     std::vector<BlendShape> shapes;
 

@@ -245,6 +245,7 @@ int depth = 0;
 void RenderCamera(Camera& camera) {
     // A camera rendered from inside another's callbacks is rendered; deeper nesting is refused.
     if (depth > 2) return;
+    Graphics::RunDeferred();  // the frame's compute work, which what is drawn may read
     const RectInt pixels = camera.PixelRect();
     if (pixels.width <= 0 || pixels.height <= 0) return;
     ++depth;

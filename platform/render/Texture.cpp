@@ -461,6 +461,7 @@ void Texture2D::SetRegion(int x, int y, int w, int h, std::span<const std::uint8
 
 void Texture2D::ReadPixels(RectInt source, int destX, int destY) {
     RequireReadable("ReadPixels");
+    Graphics::RunDeferred();  // the deferred device work may write the texture read
     // Clip the copy to the destination; rows outside are left alone.
     if (destX < 0) {
         source.x -= destX;

@@ -157,6 +157,42 @@ TEST(Mesh, RecalculationsFollowTheWinding) {
     ExpectNear(box->GetBounds().Size(), {2, 1, 4});
 }
 
+// Sub-mesh bounds cover exactly the vertices each sub-mesh uses, through reshaping with the
+// same indices (the cloth's case) and after the indices change.
+TEST(Mesh, SubMeshBoundsFollowTheVerticesTheyUse) {
+    Mesh m("strips");
+    // Six vertices on a line; sub-mesh 0 uses 0..3 (all of its range), sub-mesh 1 uses 2 and 4
+    // and 5 but not 3, sub-mesh 2 the same with a base vertex.
+    std::vector<Vector3> p{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 9, 0}, {4, 0, 0}, {5, 0, 1}};
+    m.SetVertices(p);
+    m.SetSubMeshCount(3);
+    m.SetTriangles(std::vector<int>{0, 1, 2, 2, 1, 3}, 0);
+    m.SetTriangles(std::vector<int>{2, 4, 5}, 1);
+    m.SetTriangles(std::vector<int>{0, 2, 3}, 2, true, 2);
+    auto expect = [&](int s, Vector3 lo, Vector3 hi) {
+        SCOPED_TRACE(s);
+        ExpectNear(m.GetSubMesh(s).bounds.Min(), lo);
+        ExpectNear(m.GetSubMesh(s).bounds.Max(), hi);
+    };
+    for (int round = 0; round < 2; ++round) {
+        m.RecalculateBounds();
+        expect(0, {0, 0, 0}, {3, 9, 0});
+        expect(1, {2, 0, 0}, {5, 0, 1});  // vertex 3 (y 9) is not used
+        expect(2, {2, 0, 0}, {5, 0, 1});
+        ExpectNear(m.GetBounds().Max(), {5, 9, 1});
+    }
+    p[0] = {-1, 0, 0};
+    p[3] = {3, 20, 0};
+    p[5] = {5, -2, 3};
+    m.SetVertices(p);
+    m.RecalculateBounds();
+    expect(0, {-1, 0, 0}, {3, 20, 0});
+    expect(1, {2, -2, 0}, {5, 0, 3});
+    m.SetTriangles(std::vector<int>{3, 4, 5}, 1);
+    m.RecalculateBounds();
+    expect(1, {3, -2, 0}, {5, 20, 3});
+}
+
 TEST(Mesh, ReleasedCpuCopyCannotBeReadOrChanged) {
     auto m = Primitives::Quad();
     auto copy = m->Copy();

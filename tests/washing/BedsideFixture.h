@@ -75,6 +75,7 @@ public:
         pose->Delta = step;
         Sit();
         pose->Show(index, t);
+        platform::Graphics::RunDeferred();  // the device work the frame's end runs
     }
 
     platform::Clock clock;

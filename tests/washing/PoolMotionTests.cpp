@@ -30,8 +30,9 @@ protected:
         platform::ComputeShader::ClearCache();
         platform::Graphics::Stop();
     }
-    // Dispatches since the last call.
+    // Dispatches since the last call, the frame's deferred device work run first.
     static int Dispatches() {
+        platform::Graphics::RunDeferred();
         platform::NullBackend* null = platform::NullBackend::Running();
         int n = 0;
         for (const auto& e : null->Events())
@@ -86,6 +87,31 @@ TEST_F(PoolMotionTest, TheStepperClampsAndRestartsByTheClock) {
     EXPECT_TRUE(pool.Latest()->RandomWrite());
 }
 
+// The sub-steps are the frame's device work: Set records them, and they run in order when the
+// frame ends, drawn or not (only making the fields, on first use, dispatches at once).
+TEST_F(PoolMotionTest, TheStepsRunWithTheFramesDeviceWork) {
+    PoolMotion pool;
+    platform::MaterialPropertyBlock block;
+    auto events = [] {
+        int n = 0;
+        for (const auto& e : platform::NullBackend::Running()->Events()) n += e.kind == "dispatch";
+        platform::NullBackend::Running()->ClearEvents();
+        return n;
+    };
+    pool.Set(block, {}, 0.5f, 0.15f, {}, {}, true);
+    EXPECT_EQ(events(), 2);  // both fields zeroed
+    platform::Graphics::DiscardOverlays();  // a frame that is not drawn
+    EXPECT_EQ(events(), 1 + 12);
+    pool.Set(block, {}, 0.5f + 1.0f / 60, 0.15f, {}, {}, true);
+    EXPECT_EQ(events(), 0);
+    platform::Graphics::EndFrame();
+    EXPECT_EQ(events(), 3);
+    pool.Set(block, {}, 0.5f + 2.0f / 60, 0.15f, {}, {}, true);
+    pool.Dispose();  // what was recorded for a disposed field is skipped
+    platform::Graphics::EndFrame();
+    EXPECT_EQ(events(), 0);
+}
+
 // A landing is eased from where it last was over one call's sub-steps; a stream that stops
 // lands with strength 0 and forgets its place, so the next landing starts where it lands. The
 // disturbances reach the kernel relative to the field's centre, scaled by the vessel.
@@ -98,6 +124,7 @@ TEST_F(PoolMotionTest, ALandingTrailsFromItsLastPlaceUntilItStops) {
     auto steps = [&](float clock, Vector4 landing, bool basin) {
         platform::NullBackend::Running()->ClearEvents();
         pool.Set(block, centre, clock, 0.15f, landing, {0, 0, -1, 1}, basin);
+        platform::Graphics::RunDeferred();
         std::vector<Vector4> out;
         for (const auto& e : platform::NullBackend::Running()->Events())
             if (e.kind == "dispatch" && e.params.GetFloat(platform::Shader::PropertyToID("_Clear")) == 0)
