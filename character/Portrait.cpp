@@ -202,7 +202,7 @@ void Portrait::FitHands(platform::Transform& spine) { fingers.Fit(spine); }
 
 platform::Texture2D* Portrait::Texture(const std::string& path, bool linear) {
     auto at = textures.find(path);
-    if (at == textures.end()) at = textures.emplace(path, platform::Texture2D::Load(path, linear)).first;
+    if (at == textures.end()) at = textures.emplace(path, platform::Texture2D::Shared(path, linear)).first;
     return at->second.get();
 }
 

@@ -125,7 +125,7 @@ private:
 
     std::vector<std::unique_ptr<platform::Material>> paints;
     std::map<std::string, platform::Material*> palette;
-    std::map<std::string, std::unique_ptr<platform::Texture2D>> textures;
+    std::map<std::string, std::shared_ptr<platform::Texture2D>> textures;
     platform::Shader* shader = nullptr;     // "Character/Portrait"
     platform::Shader* epidermis = nullptr;  // "Character/PortraitSkin"
     platform::Shader* moving = nullptr;     // "Character/MovingHair"

@@ -122,7 +122,7 @@ BedroomFinish* BedroomFinish::Install(platform::Scene& scene) {
 void BedroomFinish::Dress() {
     platform::Scene& scene = GetScene();
     for (auto [path, into, linear] : {std::tuple{"RevuWalnut", &walnut, false}, std::tuple{"RevuTwill", &twill, false}})
-        if (auto texture = platform::Texture2D::Load(path, linear)) {
+        if (auto texture = platform::Texture2D::Shared(path, linear)) {
             *into = texture.get();
             textures.push_back(std::move(texture));
         }

@@ -49,7 +49,7 @@ private:
 
     // (source material, colour 0xRRGGBB) to its replacement.
     std::map<std::pair<const platform::Material*, std::uint32_t>, std::unique_ptr<platform::Material>> finishes;
-    std::vector<std::unique_ptr<platform::Texture>> textures;
+    std::vector<std::shared_ptr<platform::Texture>> textures;
     platform::Texture* walnut = nullptr;
     platform::Texture* twill = nullptr;
     std::unique_ptr<platform::Material> voile, pages;

@@ -70,7 +70,7 @@ void Hillside::Read(std::span<const std::uint8_t> packed, platform::Shader* shad
     for (const char* family : {"Stonework", "Terracotta"})
         for (const char* suffix : {"Color", "Slope", "Finish"}) {
             // The textures belong to the resource cache of the material's users: kept here.
-            auto texture = platform::Texture2D::Load(std::string(Folder) + family + suffix, std::string(suffix) != "Color");
+            auto texture = platform::Texture2D::Shared(std::string(Folder) + family + suffix, std::string(suffix) != "Color");
             if (!texture) continue;
             stone->SetTexture(std::string("_") + family + suffix, texture.get());
             textures.push_back(std::move(texture));

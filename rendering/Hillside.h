@@ -48,7 +48,7 @@ public:
 private:
     std::unique_ptr<platform::Material> stone;
     std::vector<std::unique_ptr<platform::Mesh>> sections;
-    std::vector<std::unique_ptr<platform::Texture2D>> textures;  // the stone's six maps
+    std::vector<std::shared_ptr<platform::Texture2D>> textures;  // the stone's six maps
 };
 
 }  // namespace devezer

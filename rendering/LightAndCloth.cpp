@@ -45,9 +45,9 @@ std::uint32_t Packed(int r, int g, int b) { return std::uint32_t(r) << 16 | std:
 // The textures of the woven cloth, loaded once for the process: the factory serves callers made
 // before and after the interiors.
 platform::Texture* ClothTexture(const std::string& path, bool linear) {
-    static std::map<std::string, std::unique_ptr<platform::Texture2D>> cache;
+    static std::map<std::string, std::shared_ptr<platform::Texture2D>> cache;
     auto it = cache.find(path);
-    if (it == cache.end()) it = cache.emplace(path, platform::Texture2D::Load(path, linear)).first;
+    if (it == cache.end()) it = cache.emplace(path, platform::Texture2D::Shared(path, linear)).first;
     return it->second.get();
 }
 
@@ -115,9 +115,10 @@ LightAndCloth* LightAndCloth::Install(platform::Scene& scene, platform::Transfor
 
 platform::Texture* LightAndCloth::Texture(const std::string& path, bool linear) {
     if (const auto it = textures.find(path); it != textures.end()) return it->second;
-    platform::Texture* t = Keep(platform::Texture2D::Load(path, linear));
-    textures[path] = t;
-    return t;
+    std::shared_ptr<platform::Texture2D> t = platform::Texture2D::Shared(path, linear);
+    if (t) loaded.push_back(t);
+    textures[path] = t.get();
+    return t.get();
 }
 
 // --- Re-dressing by name ---------------------------------------------------------------------------
@@ -374,6 +375,7 @@ void LightAndCloth::OnDestroy() {
     if (current == this) current = nullptr;
     finishes.clear();
     textures.clear();
+    loaded.clear();
     owned.clear();
 }
 

@@ -23,6 +23,7 @@ class Scene;
 class SceneObject;
 class Shader;
 class Texture;
+class Texture2D;
 class Transform;
 }  // namespace platform
 
@@ -82,6 +83,7 @@ private:
     std::vector<std::unique_ptr<platform::Object>> owned;
     std::map<const platform::Material*, platform::Material*> finishes;
     std::map<std::string, platform::Texture*> textures;
+    std::vector<std::shared_ptr<platform::Texture2D>> loaded;  // what textures points to, held
     platform::Texture* walnut = nullptr;
     platform::Texture* twill = nullptr;
 };

@@ -114,9 +114,10 @@ platform::Texture* RoomLight::LoadTexture(const std::string& path) {
     // Colour maps and pictures are sRGB; relief, finish, wear and data maps are linear.
     const bool linear = path.ends_with("Slope") || path.ends_with("Finish") || path.ends_with("Relief") ||
                         path.ends_with("LeafData") || path.ends_with("ShoeMarks");
-    platform::Texture* t = Keep(platform::Texture2D::Load(path, linear));
-    textures[path] = t;
-    return t;
+    std::shared_ptr<platform::Texture2D> t = platform::Texture2D::Shared(path, linear);
+    if (t) loaded.push_back(t);
+    textures[path] = t.get();
+    return t.get();
 }
 
 // --- The volumes -------------------------------------------------------------------------------
@@ -232,6 +233,7 @@ void RoomLight::OnDestroy() {
     coatings.clear();
     maps.clear();
     textures.clear();
+    loaded.clear();
     owned.clear();
 }
 

@@ -23,6 +23,7 @@ class Renderer;
 class Scene;
 class Shader;
 class Texture;
+class Texture2D;
 class Texture3D;
 }  // namespace platform
 
@@ -127,6 +128,7 @@ private:
     std::map<CoatingKey, platform::Material*> coatings;
     std::map<std::string, Family> maps;
     std::map<std::string, platform::Texture*> textures;  // by resource path, loaded once each
+    std::vector<std::shared_ptr<platform::Texture2D>> loaded;  // what textures points to, held
     platform::Shader* surface = nullptr;
     platform::Shader* foliage = nullptr;
     platform::Shader* celadon = nullptr;

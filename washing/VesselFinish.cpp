@@ -116,7 +116,7 @@ void VesselFinish::Install(platform::SceneObject* bedCup, platform::SceneObject*
 }
 
 platform::Texture* VesselFinish::Texture(const char* path) {
-    std::unique_ptr<platform::Texture2D> t = platform::Texture2D::Load(path);
+    std::shared_ptr<platform::Texture2D> t = platform::Texture2D::Shared(path);
     if (!t) return nullptr;
     maps.push_back(std::move(t));
     return maps.back().get();

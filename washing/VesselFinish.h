@@ -71,7 +71,7 @@ private:
     std::unique_ptr<platform::Material> water;                 // none without the clear water shader
     platform::Handle<platform::MeshRenderer> restingWater;
     std::unique_ptr<WaterSection> standing;
-    std::vector<std::unique_ptr<platform::Texture>> maps;      // the finishes' textures
+    std::vector<std::shared_ptr<platform::Texture>> maps;      // the finishes' textures
 };
 
 }  // namespace devezer

@@ -92,8 +92,8 @@ WashChair::WashChair(platform::Transform& spine, platform::Transform& cup, platf
         if (!pattern) pattern = r->SharedMaterial(0);
     }
     if (!pattern) platform::Log::Warning("The bed cup has no material to finish the bedside chair from");
-    walnut = platform::Texture2D::Load("RevuWalnut");
-    weave = platform::Texture2D::Load("RevuTwill");
+    walnut = platform::Texture2D::Shared("RevuWalnut");
+    weave = platform::Texture2D::Shared("RevuTwill");
 
     const std::shared_ptr<platform::Model> table = platform::Model::Load("BedTable");
     if (!table) platform::Log::Warning("The bedside table model \"BedTable\" is missing: the chair has no pieces");

@@ -75,7 +75,7 @@ private:
     platform::Quaternion placed = platform::Quaternion::Identity();
     std::vector<std::unique_ptr<platform::Material>> palette;
     platform::Handle<platform::Transform> station;
-    std::unique_ptr<platform::Texture2D> walnut, weave;
+    std::shared_ptr<platform::Texture2D> walnut, weave;
 };
 
 }  // namespace devezer

@@ -52,7 +52,7 @@ Vector3 Unit(Vector3 v) {
 
 // The glaze texture and the seat's reflections, loaded once for every water material.
 struct GlazeMaps {
-    std::unique_ptr<platform::Texture2D> glaze;
+    std::shared_ptr<platform::Texture2D> glaze;
     std::unique_ptr<platform::Cubemap> seat;
     bool loaded = false;
 };
@@ -371,7 +371,7 @@ void WaterSection::BindGlaze(platform::Material* water) {
         maps.loaded = true;
         // Both are optional: a missing or unreadable one leaves its slot empty.
         try {
-            maps.glaze = platform::Texture2D::Load("Interiors/GlazeColor");
+            maps.glaze = platform::Texture2D::Shared("Interiors/GlazeColor");
             maps.seat = platform::Cubemap::Load("Interiors/Reflections/Natlah");
         } catch (const std::exception& e) {
             platform::Log::Warning(std::string("The water's glaze maps: ") + e.what());

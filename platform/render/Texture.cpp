@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/io/Png.h"
 #include "platform/io/Resources.h"
 #include "platform/render/Backend.h"
@@ -179,6 +182,97 @@ void EncodePixel(std::uint8_t* p, TextureFormat f, Color c) {
 namespace {
 Color Decode(const std::uint8_t* p, TextureFormat f) { return DecodePixel(p, f); }
 void Encode(std::uint8_t* p, TextureFormat f, Color c) { EncodePixel(p, f, c); }
+
+// Levels 1 .. mips - 1 of one slice's chain, each after the one before it in memory, made from
+// level 0 (w x h x d pixels) by a box filter of 2 x 2 (x 2 in depth) taps.
+void FilterChain(std::uint8_t* chain, int width, int height, int depth, int mips, TextureFormat format) {
+    const int bpp = BytesPerPixel(format);
+    const bool bytes8 = !IsFloatFormat(format);
+    std::uint8_t* dst = chain;
+    for (int m = 1; m < mips; ++m) {
+        const int pw = std::max(1, width >> (m - 1)), ph = std::max(1, height >> (m - 1)),
+                  pd = std::max(1, depth >> (m - 1));
+        const int w = std::max(1, width >> m), h = std::max(1, height >> m), d = std::max(1, depth >> m);
+        const std::uint8_t* src = dst;
+        dst += static_cast<std::size_t>(pw) * ph * pd * bpp;
+        if (bytes8 && pd == 1 && pw > 1 && ph > 1) {
+            // The common level of a flat 8-bit image, four taps each, in integers: the same
+            // rounding as below at a fraction of the cost (textures made in code build their
+            // chains at start-up).
+            const std::size_t row = static_cast<std::size_t>(pw) * bpp;
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(ph - 1, y * 2)) * row;
+                const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(ph - 1, y * 2 + 1)) * row;
+                std::uint8_t* q = dst + static_cast<std::size_t>(y) * w * bpp;
+                for (int x = 0; x < w; ++x, q += bpp) {
+                    const std::size_t a = static_cast<std::size_t>(std::min(pw - 1, x * 2)) * bpp;
+                    const std::size_t b = static_cast<std::size_t>(std::min(pw - 1, x * 2 + 1)) * bpp;
+                    for (int c = 0; c < bpp; ++c)
+                        q[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+                }
+            }
+            continue;
+        }
+        for (int z = 0; z < d; ++z)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    float sum[4] = {0, 0, 0, 0};
+                    int taps = 0;
+                    for (int dz = 0; dz < (pd > 1 ? 2 : 1); ++dz)
+                        for (int dy = 0; dy < (ph > 1 ? 2 : 1); ++dy)
+                            for (int dx = 0; dx < (pw > 1 ? 2 : 1); ++dx) {
+                                const int sx = std::min(pw - 1, x * 2 + dx);
+                                const int sy = std::min(ph - 1, y * 2 + dy);
+                                const int sz = std::min(pd - 1, z * 2 + dz);
+                                const std::uint8_t* p = src + ((static_cast<std::size_t>(sz) * ph + sy) * pw + sx) * bpp;
+                                if (bytes8) {
+                                    for (int c = 0; c < bpp; ++c) sum[c] += p[c];
+                                } else {
+                                    const Color col = Decode(p, format);
+                                    for (int c = 0; c < 4; ++c) sum[c] += (&col.r)[c];
+                                }
+                                ++taps;
+                            }
+                    std::uint8_t* q = dst + ((static_cast<std::size_t>(z) * h + y) * w + x) * bpp;
+                    if (bytes8) {
+                        for (int c = 0; c < bpp; ++c) q[c] = static_cast<std::uint8_t>((sum[c] + taps / 2) / taps);
+                    } else {
+                        Encode(q, format, {sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps});
+                    }
+                }
+    }
+}
+
+// The storage of a texture read from a PNG file, with its chain of levels when mipChain: one
+// image, bottom row first, or a strip of six square cube faces side by side, each top row first.
+// Throws InvalidDataError like DecodePng, or "Invalid cubemap strip".
+struct Storage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+Storage StorageFromPng(std::span<const std::uint8_t> png, std::string_view name, bool cube, bool mipChain) {
+    const Image image = DecodePng(png, name);
+    const int w = cube ? image.height : image.width, h = image.height;
+    if (cube && image.width != h * 6) throw InvalidDataError("Invalid cubemap strip");
+    const int mips = mipChain ? FullMipCount(w, h) : 1;
+    std::size_t chain = 0;
+    for (int m = 0; m < mips; ++m) chain += static_cast<std::size_t>(std::max(1, w >> m)) * std::max(1, h >> m) * 4;
+    const int faces = cube ? 6 : 1;
+    Storage out{w, h, std::vector<std::uint8_t>(chain * faces)};
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int f = 0; f < faces; ++f) {
+        std::uint8_t* level0 = out.bytes.data() + chain * f;
+        for (int y = 0; y < h; ++y) {
+            // PNG rows run top first; a 2D texture stores the bottom row first, a cube face the top.
+            const int to = cube ? y : h - 1 - y;
+            std::memcpy(level0 + row * to, image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * w) * 4,
+                        row);
+        }
+        FilterChain(level0, w, h, 1, mips, TextureFormat::RGBA8);
+    }
+    return out;
+}
 }  // namespace
 
 // ---- Texture
@@ -260,6 +354,34 @@ void PixelTexture::MarkChanged(RectInt rect) {
 void PixelTexture::MarkUploaded() {
     dirtyRect = {};
     lastUploadedVersion = pixelVersion;
+    if (releaseAfterUpload) DropPixels();
+}
+
+void PixelTexture::SetSource(std::string file, Source kind) {
+    sourceFile = std::move(file);
+    source = kind;
+    releaseAfterUpload = kind != Source::None;
+}
+
+bool PixelTexture::RestorePixels() {
+    if (readable) return true;
+    if (source == Source::None) return false;
+    try {
+        const auto bytes = Resources::ReadFile(sourceFile);
+        if (!bytes) throw InvalidDataError(sourceFile + ": the file cannot be read");
+        Storage restored = StorageFromPng(*bytes, sourceFile, source == Source::CubeStrip, mipCount > 1);
+        if (restored.width != width || restored.height != height)
+            throw InvalidDataError(sourceFile + ": the file no longer has the texture's size");
+        pixels = std::move(restored.bytes);
+    } catch (const std::exception& e) {
+        // Logged once: the texture stays without pixels on this device.
+        source = Source::None;
+        Log::Error(std::string("The texture \"") + GetName() + "\" could not be read again: " + e.what());
+        return false;
+    }
+    readable = true;
+    MarkChanged({});
+    return true;
 }
 
 void PixelTexture::DropPixels() {
@@ -271,64 +393,9 @@ void PixelTexture::DropPixels() {
 void PixelTexture::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     RequireReadable("Apply");
     if (updateMipmaps && mipCount > 1) {
-        const int bpp = BytesPerPixel(format);
-        const bool bytes8 = !IsFloatFormat(format);
         const int slices = dimension == TextureDimension::Tex3D ? 1 : depth;
         for (int s = 0; s < slices; ++s)
-            for (int m = 1; m < mipCount; ++m) {
-                const int pw = LevelWidth(m - 1), ph = LevelHeight(m - 1), pd = LevelDepth(m - 1);
-                const int w = LevelWidth(m), h = LevelHeight(m), d = LevelDepth(m);
-                const std::uint8_t* src = pixels.data() + LevelOffset(m - 1, s);
-                std::uint8_t* dst = pixels.data() + LevelOffset(m, s);
-                if (bytes8 && pd == 1 && pw > 1 && ph > 1) {
-                    // The common level of a flat 8-bit image, four taps each, in integers: the
-                    // same rounding as below at a fraction of the cost (textures made in code
-                    // build their chains at start-up).
-                    const std::size_t row = static_cast<std::size_t>(pw) * bpp;
-                    for (int y = 0; y < h; ++y) {
-                        const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(ph - 1, y * 2)) * row;
-                        const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(ph - 1, y * 2 + 1)) * row;
-                        std::uint8_t* q = dst + static_cast<std::size_t>(y) * w * bpp;
-                        for (int x = 0; x < w; ++x, q += bpp) {
-                            const std::size_t a = static_cast<std::size_t>(std::min(pw - 1, x * 2)) * bpp;
-                            const std::size_t b = static_cast<std::size_t>(std::min(pw - 1, x * 2 + 1)) * bpp;
-                            for (int c = 0; c < bpp; ++c)
-                                q[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
-                        }
-                    }
-                    continue;
-                }
-                for (int z = 0; z < d; ++z)
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x) {
-                            float sum[4] = {0, 0, 0, 0};
-                            int taps = 0;
-                            for (int dz = 0; dz < (pd > 1 ? 2 : 1); ++dz)
-                                for (int dy = 0; dy < (ph > 1 ? 2 : 1); ++dy)
-                                    for (int dx = 0; dx < (pw > 1 ? 2 : 1); ++dx) {
-                                        const int sx = std::min(pw - 1, x * 2 + dx);
-                                        const int sy = std::min(ph - 1, y * 2 + dy);
-                                        const int sz = std::min(pd - 1, z * 2 + dz);
-                                        const std::uint8_t* p =
-                                            src + ((static_cast<std::size_t>(sz) * ph + sy) * pw + sx) * bpp;
-                                        if (bytes8) {
-                                            for (int c = 0; c < bpp; ++c) sum[c] += p[c];
-                                        } else {
-                                            const Color col = Decode(p, format);
-                                            for (int c = 0; c < 4; ++c) sum[c] += (&col.r)[c];
-                                        }
-                                        ++taps;
-                                    }
-                            std::uint8_t* q = dst + ((static_cast<std::size_t>(z) * h + y) * w + x) * bpp;
-                            if (bytes8) {
-                                for (int c = 0; c < bpp; ++c)
-                                    q[c] = static_cast<std::uint8_t>((sum[c] + taps / 2) / taps);
-                            } else {
-                                Encode(q, format,
-                                       {sum[0] / taps, sum[1] / taps, sum[2] / taps, sum[3] / taps});
-                            }
-                        }
-            }
+            FilterChain(pixels.data() + LevelOffset(0, s), width, height, LevelDepth(0), mipCount, format);
         MarkChanged({});
     }
     if (makeNoLongerReadable) {
@@ -344,15 +411,10 @@ Texture2D::Texture2D(int w, int h, TextureFormat f, bool mipChain, bool linear)
 
 std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png, bool linear, bool mipChain,
                                               std::string_view name) {
-    const Image image = DecodePng(png, name);
+    Storage image = StorageFromPng(png, name, false, mipChain);
     auto t = std::make_unique<Texture2D>(image.width, image.height, TextureFormat::RGBA8, mipChain, linear);
-    // PNG rows run top first; textures store the bottom row first.
-    std::vector<std::uint8_t> flipped(image.rgba.size());
-    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(flipped.data() + row * (image.height - 1 - y), image.rgba.data() + row * y, row);
-    t->SetPixelData(flipped, 0);
-    t->Apply(true, false);
+    t->pixels = std::move(image.bytes);
+    t->MarkChanged({});
     return t;
 }
 
@@ -363,6 +425,17 @@ std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, b
     if (!bytes) return nullptr;
     auto t = FromPng(*bytes, linear, mipChain, file->string());
     t->SetName(std::string(path));
+    t->SetSource(file->string(), Source::Image);
+    return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Shared(std::string_view path, bool linear, bool mipChain) {
+    // Held weakly: the texture goes when its last user lets it go, and is read again if asked for later.
+    static std::map<std::tuple<std::string, bool, bool>, std::weak_ptr<Texture2D>, std::less<>> alive;
+    std::weak_ptr<Texture2D>& slot = alive[{std::string(path), linear, mipChain}];
+    if (std::shared_ptr<Texture2D> t = slot.lock()) return t;
+    std::shared_ptr<Texture2D> t = Load(path, linear, mipChain);
+    slot = t;
     return t;
 }
 
@@ -531,20 +604,12 @@ std::unique_ptr<Cubemap> Cubemap::Load(std::string_view path, bool linear) {
     if (!file) return nullptr;
     const auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
-    const Image image = DecodePng(*bytes, file->string());
-    const int size = image.height;
-    if (size < 1 || image.width != size * 6) throw InvalidDataError("Invalid cubemap strip");
-    auto cube = std::make_unique<Cubemap>(size, TextureFormat::RGBA8, true, linear);
+    Storage image = StorageFromPng(*bytes, file->string(), true, true);
+    auto cube = std::make_unique<Cubemap>(image.height, TextureFormat::RGBA8, true, linear);
     cube->SetName(std::string(path));
-    std::vector<std::uint8_t> face(static_cast<std::size_t>(size) * size * 4);
-    for (int f = 0; f < 6; ++f) {
-        for (int y = 0; y < size; ++y)
-            std::memcpy(face.data() + static_cast<std::size_t>(y) * size * 4,
-                        image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * size) * 4,
-                        static_cast<std::size_t>(size) * 4);
-        cube->SetPixelData(face, 0, f);
-    }
-    cube->Apply(true, false);
+    cube->pixels = std::move(image.bytes);
+    cube->MarkChanged({});
+    cube->SetSource(file->string(), Source::CubeStrip);
     return cube;
 }
 

@@ -2,6 +2,8 @@
 // Textures: the common base (size, filtering, wrapping, LOD bias) and the CPU-filled kinds: 2D,
 // 3D, 2D arrays and cubemaps. Pixel data stays in system memory (readable) until Apply releases
 // it; rows are stored bottom row first, as the device samples them (v = 0 at the bottom).
+// Textures read from files (Load) are the exception: they free their copy once the device holds
+// the pixels, and read the file again should a new device need them.
 //
 // Raw pixel bytes are in the texture's format: R8 1 byte, RG8 2, RGBA8 4, R16F 2, RG16F 4,
 // RGBA16F 8 (IEEE half floats), R32F 4, RG32F 8, RGBA32F 16 bytes per pixel.
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -127,6 +130,14 @@ public:
     std::uint64_t UploadedVersion() const { return lastUploadedVersion; }
     // Frees the CPU copy (the backend has uploaded it).
     void DropPixels();
+    // Whether the CPU copy is freed as soon as the device holds the pixels (MarkUploaded). On by
+    // Load; a caller that reads a loaded texture's pixels back after it was drawn turns it off.
+    bool ReleasesAfterUpload() const { return releaseAfterUpload; }
+    void SetReleaseAfterUpload(bool release) { releaseAfterUpload = release; }
+    // For backends making a device copy of a texture that is not readable: reads the pixels
+    // again from the file the texture was loaded from. False (and nothing changed) when it was
+    // not loaded from a file or the file cannot be read now; the failure is logged once.
+    bool RestorePixels();
 
 protected:
     PixelTexture(TextureDimension dimension, int width, int height, int depth, TextureFormat format,
@@ -141,8 +152,15 @@ protected:
     void RequireReadable(const char* what) const;
     void MarkChanged(RectInt rect);
 
+    // The file behind a loaded texture (empty otherwise), and how it is laid out.
+    enum class Source { None, Image, CubeStrip };
+    void SetSource(std::string file, Source kind);
+
     std::vector<std::uint8_t> pixels;  // all slices, each with its full chain of levels
     bool readable = true;
+    bool releaseAfterUpload = false;
+    std::string sourceFile;
+    Source source = Source::None;
     std::uint64_t pixelVersion = 1;
     std::uint64_t lastUploadedVersion = 0;
     RectInt dirtyRect{};
@@ -161,6 +179,10 @@ public:
     // FromPng for a broken file.
     static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false,
                                            bool mipChain = true);
+    // The one texture of a resource path with these settings for everyone who asks for it while
+    // one of them holds it: a path asked for again is not read again. Like Load otherwise.
+    static std::shared_ptr<Texture2D> Shared(std::string_view resourcePath, bool linear = false,
+                                             bool mipChain = true);
 
     // Colours of one level, converted from and to the texture's format (bottom row first).
     std::vector<Color32> GetPixels32(int mip = 0) const;

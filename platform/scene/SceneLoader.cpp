@@ -89,7 +89,7 @@ std::optional<std::string> Text(const Json& object, const char* key, const char*
 std::shared_ptr<Texture2D> TextureFor(FileAssets& assets, const std::string& path) {
     if (auto it = assets.textures.find(path); it != assets.textures.end()) return it->second;
     // A missing texture leaves its slot empty.
-    std::shared_ptr<Texture2D> t = Texture2D::Load(path);
+    std::shared_ptr<Texture2D> t = Texture2D::Shared(path);
     assets.textures.emplace(path, t);
     return t;
 }

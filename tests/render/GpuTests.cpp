@@ -1,12 +1,16 @@
 // Frames drawn by the OpenGL ES backend (Mesa's software rasteriser on CI), judged by regions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Png.h"
+#include "platform/io/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ComputeBuffer.h"
 #include "platform/render/ComputeShader.h"
@@ -555,6 +559,80 @@ void main() {
     EXPECT_EQ(got[1], Color32(0, 255, 0, 255));
     EXPECT_EQ(got[2].g, 255);
     EXPECT_EQ(got[3], Color32(0, 0, 255, 255));
+}
+
+// A texture read from a file frees its CPU copy once the device holds it; a device started anew
+// reads the file again, and one whose file has gone draws without it and says so once.
+TEST_F(Gpu, ALoadedTextureLetsItsPixelsGoAndReadsItsFileAgainForANewDevice) {
+    auto shader = Shader::Parse(R"(@pass Probe
+@cull Off
+@zwrite Off
+@ztest Disabled
+@fragment
+uniform highp sampler2D _Flat;
+uniform highp samplerCube _Sky;
+out vec4 o_Color;
+void main() {
+    o_Color = int(gl_FragCoord.x) == 0 ? texture(_Flat, vec2(0.75, 0.25)) : texture(_Sky, vec3(0.0, 0.0, 1.0));
+}
+)",
+                                "Test/LoadedProbe");
+    ASSERT_TRUE(shader->IsSupported());
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("devezer-loaded-texture-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    struct Cleanup {
+        std::filesystem::path root;
+        std::vector<std::filesystem::path> before = Resources::Roots();
+        ~Cleanup() {
+            Resources::SetRoots(before);
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } cleanup{root};
+    Resources::SetRoots({root});
+    // 2 x 2, top row first: the bottom right pixel red. The strip's +Z face (the fifth) blue.
+    Image flat{2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255}};
+    ASSERT_TRUE(WritePng(root / "Flat.png", flat));
+    Image strip{6, 1, {}};
+    for (int f = 0; f < 6; ++f) strip.rgba.insert(strip.rgba.end(), {0, 0, std::uint8_t(f == 4 ? 255 : 9), 255});
+    ASSERT_TRUE(WritePng(root / "Sky.png", strip));
+
+    std::shared_ptr<Texture2D> picture = Texture2D::Load("Flat", true, false);
+    std::shared_ptr<Cubemap> sky = Cubemap::Load("Sky", true);
+    ASSERT_TRUE(picture && sky);
+    picture->SetFilterMode(FilterMode::Point);
+    EXPECT_TRUE(picture->IsReadable() && picture->ReleasesAfterUpload() && sky->IsReadable());
+    EXPECT_EQ(picture->GetPixel(1, 0), Color(1, 0, 0));  // readable until it is drawn
+    auto draw = [&] {
+        Material probe(shader.get());
+        probe.SetTexture("_Flat", picture.get());
+        probe.SetTexture("_Sky", sky.get());
+        RenderTexture out(2, 1, 0);
+        Graphics::Blit(nullptr, &out, &probe, 0);
+        Texture2D cpu(2, 1, TextureFormat::RGBA8, false, true);
+        RenderTexture::SetActive(&out);
+        cpu.ReadPixels({0, 0, 2, 1}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        return cpu.GetPixels32();
+    };
+    const std::vector<Color32> drawn{{255, 0, 0, 255}, {0, 0, 255, 255}};
+    EXPECT_EQ(draw(), drawn);
+    EXPECT_FALSE(picture->IsReadable());
+    EXPECT_FALSE(sky->IsReadable());
+
+    Graphics::Stop();
+    Graphics::Start(CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
+    EXPECT_EQ(draw(), drawn);
+    EXPECT_FALSE(picture->IsReadable());
+
+    Graphics::Stop();
+    Graphics::Start(CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
+    std::filesystem::remove(root / "Flat.png");
+    const int errors = Log::Count(LogLevel::Error);
+    EXPECT_EQ(draw()[1], drawn[1]);
+    EXPECT_EQ(draw()[1], drawn[1]);
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
+    EXPECT_FALSE(picture->IsReadable());
 }
 
 // A mirror-smooth metal face reflects the probe's cubemap while inside its box; outside it the

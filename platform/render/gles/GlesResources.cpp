@@ -240,7 +240,8 @@ GLenum Wrap(WrapMode m) {
 GlTexture* UploadPixels(const PixelTexture& tex) {
     auto* n = dynamic_cast<GlTexture*>(tex.Native());
     if (!n) {
-        if (!tex.IsReadable()) return nullptr;
+        // A loaded texture that let its pixels go after an earlier device took them reads its file again.
+        if (!tex.IsReadable() && !const_cast<PixelTexture&>(tex).RestorePixels()) return nullptr;
         auto made = std::make_unique<GlTexture>();
         made->target = TargetOfDimension(tex.Dimension());
         glGenTextures(1, &made->id);
