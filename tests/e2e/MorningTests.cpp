@@ -983,19 +983,22 @@ Shot RoomCamera() {
 platform::Bounds BoundsOf(const platform::SceneObject& root);
 
 void WashstandStills(bool bathroomRoute) {
-    // Where the standing rig's cup, basin and hands and the basin's water were when each still
-    // was drawn.
+    // Where the standing rig's cup, basin and hands and the water were when each still was drawn.
     struct Vessels {
         Vector3 cup, basin, spout, wrists[2];
         float tilt = 0;  // degrees, the basin from level in the rig frame
-        std::vector<Vector3> stream;
+        float landing = 0;  // the height at which the tap's stream lands
+        std::vector<Vector3> water;  // points of the water shown: the basin's stream, the tap's, the face's
     };
     std::map<std::string, Vessels> vessels;
-    // The emptying water hidden for one still is shown again at the next.
+    // Whose water a still keeps the points of, and hides when it is the twin drawn without it; the
+    // water hidden for one still is shown again at the next.
+    enum class Water { None, Basin, Tap, Face };
     std::function<void()> showWater;
-    auto shot = [&vessels, &showWater](std::string name, Vector3 eye, Vector3 aim, bool dry = false) -> Shot {
+    auto shot = [&vessels, &showWater](std::string name, Vector3 eye, Vector3 aim, Water kept = Water::None,
+                                       bool dry = false) -> Shot {
         const Shot view = BodyView(eye, aim);
-        return [&vessels, &showWater, name, view, dry](RuzuvodPlayer& p, platform::Camera& camera) {
+        return [&vessels, &showWater, name, view, kept, dry](RuzuvodPlayer& p, platform::Camera& camera) {
             if (showWater) showWater();
             showWater = nullptr;
             view(p, camera);
@@ -1009,30 +1012,55 @@ void WashstandStills(bool bathroomRoute) {
                 v.tilt = platform::Quaternion::Angle(basin->LocalRotation(), platform::Quaternion::Identity());
             }
             for (int i = 0; i < 2; ++i) v.wrists[i] = rig.Arm(i).fore->TransformPoint({0, 0, -0.245f});
-            WashingWater* water = rig.Water();
+            WashingWater* water = kept == Water::Basin ? rig.Water() : kept == Water::None ? nullptr : p.tap.Get();
             if (!water || !water->Flowing()) return;
-            for (const Vector3& a : water->Arcs()) v.stream.push_back(rig.Frame()->TransformPoint(a));
+            v.landing = water->LastLevel();
+            if (kept == Water::Basin) {
+                for (const Vector3& a : water->Arcs()) v.water.push_back(rig.Frame()->TransformPoint(a));
+            } else if (kept == Water::Tap) {
+                const Vector3 onHand{WashingWater::Outlet.x, v.landing, WashingWater::Outlet.z};
+                for (int k = 0; k <= 8; ++k) v.water.push_back(Vector3::LerpUnclamped(WashingWater::Outlet, onHand, k / 8.0f));
+            } else if (const platform::Transform* neck = p.standingSpine ? p.standingSpine->Find("Neck") : nullptr) {
+                const Vector3 lips = neck->TransformPoint({0, -0.1189f, 0.0514f});
+                for (const Vector3& w : water->Points())
+                    if (Vector3::Distance(w, lips) < 0.12f && v.water.size() < 400) v.water.push_back(w);
+            }
             if (platform::MeshRenderer* drawn = dry ? water->Surface() : nullptr) {
                 drawn->SetEnabled(false);
                 showWater = [drawn] { drawn->SetEnabled(true); };
             }
         };
     };
+    // How many of a still's water points show it: there the still with the water and its twin
+    // without differ.
+    auto wetPoints = [&vessels](const Still& wet, const Still& dry) {
+        int seen = 0;
+        for (const Vector3& w : vessels.at(wet.name).water) {
+            const Vector2 at = wet.toPixel(w);
+            const Rgb a = Mean(wet.image, at, 1), b = Mean(dry.image, at, 1);
+            seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
+        }
+        return seen;
+    };
     auto sink = [&shot](std::string name) { return shot(name, {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}); };
     // From his right at the height of his hands, onto the basin tipped over the bowl.
     const Vector3 besideEye{1.1f, 1.25f, 0.45f}, besideAim{0, 1.15f, 0.45f};
     const char* route = bathroomRoute ? "washstand-shower-room" : "washstand-bedside";
+    const Vector3 faceEye{0.55f, 1.45f, 0.7f}, faceAim{0, 1.35f, 0.25f};
     PlayedMorning m(width, height, StillsFolder(route),
                     {{"washstand-carry", Stage::Drain, 0, false, 0, shot("washstand-carry", {0.55f, 1.5f, 1.25f}, {0, 1.05f, 0.3f}),
                       true, {-3.93f, 0, 0.97f}},
-                     {"washstand-basin-tipped", Stage::Drain, 0, false, 0.42f, shot("washstand-basin-tipped", besideEye, besideAim)},
+                     {"washstand-basin-tipped", Stage::Drain, 0, false, 0.42f,
+                      shot("washstand-basin-tipped", besideEye, besideAim, Water::Basin)},
                      {"washstand-basin-tipped-dry", Stage::Drain, 0, false, 0.421f,
-                      shot("washstand-basin-tipped-dry", besideEye, besideAim, true)},
+                      shot("washstand-basin-tipped-dry", besideEye, besideAim, Water::Basin, true)},
                      {"washstand-sink-cup-at-tap", Stage::Refill, 0, false, 0.5f, sink("washstand-sink-cup-at-tap")},
                      {"washstand-cup-back", Stage::Wash, 5, false, 0.95f, sink("washstand-cup-back")},
-                     {"washstand-tap-on-hands", Stage::Freshen, 0, false, 0.22f, sink("washstand-tap-on-hands")},
-                     {"washstand-face-rinse", Stage::Freshen, 1, false, 0.2f,
-                      shot("washstand-face-rinse", {0.75f, 1.6f, 0.45f}, {0, 1.4f, 0.15f})},
+                     {"washstand-tap-on-hands", Stage::Freshen, 0, false, 0.22f,
+                      shot("washstand-tap-on-hands", {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}, Water::Tap)},
+                     {"washstand-tap-on-hands-dry", Stage::Freshen, 0, false, 0.221f,
+                      shot("washstand-tap-on-hands-dry", {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}, Water::Tap, true)},
+                     {"washstand-face-rinse", Stage::Freshen, 1, false, 0.235f, shot("washstand-face-rinse", faceEye, faceAim, Water::Face)},
                      {"washstand-rub", Stage::Dry, 0, false, 0.5f,
                       shot("washstand-rub", {0.9f, 1.75f, 0.2f}, {0, 1.35f, 0.35f})}});
     RuzuvodPlayer& p = m.Player();
@@ -1041,7 +1069,7 @@ void WashstandStills(bool bathroomRoute) {
         ASSERT_LE(m.Frames(), frameBudget);
     }
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
-    ASSERT_EQ(m.Stills().size(), 8u);
+    ASSERT_EQ(m.Stills().size(), 9u);
     scene = &m.GetEngine().Loop().GetScene();
     for (const Still& s : m.Stills()) {
         SCOPED_TRACE(s.name);
@@ -1093,16 +1121,9 @@ void WashstandStills(bool bathroomRoute) {
         EXPECT_LT(across * across + along * along, 1.0f) << "the lip not over the bowl";
         EXPECT_GT(tipped.spout.y, bowlRim) << "the lip in the bowl";
         EXPECT_LT(tipped.spout.y, bowlRim + 0.13f) << "poured from high above the bowl";
-        ASSERT_EQ(tipped.stream.size(), static_cast<std::size_t>(WashingWater::SamplesInStream + 1)) << "no water runs";
-        const Still& wet = *Find(m, "washstand-basin-tipped");
-        const Still& dry = *Find(m, "washstand-basin-tipped-dry");
-        int seen = 0;
-        for (int k = 1; k < 8; ++k) {
-            const Vector2 at = wet.toPixel(tipped.stream[static_cast<std::size_t>(k * 38 / 8)]);
-            const Rgb a = Mean(wet.image, at, 1), b = Mean(dry.image, at, 1);
-            seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
-        }
-        EXPECT_GE(seen, 3) << "the water from the lip to the drain";
+        ASSERT_EQ(tipped.water.size(), static_cast<std::size_t>(WashingWater::SamplesInStream + 1)) << "no water runs";
+        EXPECT_GE(wetPoints(*Find(m, "washstand-basin-tipped"), *Find(m, "washstand-basin-tipped-dry")), 12)
+            << "the water from the lip to the drain";
     }
     // The sink cup in his hands at the tap, then stood back on the counter: its teal glaze where
     // it is, not the marble.
@@ -1127,9 +1148,16 @@ void WashstandStills(bool bathroomRoute) {
     EXPECT_LT(hand.x, width);
     EXPECT_GT(hand.y, 0);
     EXPECT_LT(hand.y, height);
-    // The face washed from the cupped hands; the rub with the hands raised before him.
+    // The stream lands on the hand, above the sink's water, and is seen from the outlet down.
+    const Vessels& onHand = vessels.at("washstand-tap-on-hands");
+    EXPECT_GT(onHand.landing, 0.95f) << "the stream misses the hand";
+    EXPECT_GE(wetPoints(tap, *Find(m, "washstand-tap-on-hands-dry")), 3) << "the stream onto the hand";
+    // The face washed from the cupped hands, its water on the face (within the hands, not to be
+    // made out in the picture); the rub with the hands raised before him.
     const Still& face = *Find(m, "washstand-face-rinse");
     EXPECT_LT(Vector3::Distance(face.index, face.face), 0.15f) << "the hands at the face";
+    const std::size_t onFace = vessels.at("washstand-face-rinse").water.size();
+    EXPECT_GE(onFace, 20u) << "no water at the face";
     const Still& rub = *Find(m, "washstand-rub");
     EXPECT_GT(rub.index.y, top + 0.3f) << "the hands raised to rub";
     const Vector2 px = rub.toPixel(rub.index);
