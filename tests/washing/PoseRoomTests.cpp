@@ -1,11 +1,12 @@
-// Posing the six pours at the bedside allocates nothing once each pour has been posed: every
-// allocation of this test program is counted. On the OpenGL ES device, whose ripple dispatches
-// are the game's.
+// Posing the six pours at the bedside, and the basin's carry and emptying and the washes under
+// the tap at the washstand, allocates nothing once each has been posed: every allocation of this
+// test program is counted. On the OpenGL ES device, whose ripple dispatches are the game's.
 #include <gtest/gtest.h>
 
 #include "platform/render/gles/GlesBackend.h"
 #include "tests/washing/BedsideFixture.h"
 #include "tests/washing/CountAllocations.h"
+#include "washing/WashingWater.h"
 
 namespace devezer {
 namespace {
@@ -21,6 +22,35 @@ TEST(PoseRoom, PosingTheSixPoursAllocatesNothing) {
             EXPECT_EQ(counting::allocations.load() - before, 0);
         }
     }
+}
+
+// The palm relief is read, and the lists of the basin's and the tap's water take their room, the
+// first time round.
+TEST(PoseRoom, TheBasinEmptiedAndTheWashesUnderTheTapAllocateNothing) {
+    fixture::Standing standing(platform::CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
+    WashingPose& rig = *standing.rig;
+    WashingWater* tap = standing.bedside.scene.CreateObject("Faucet stream")->AddComponent<WashingWater>();
+    tap->Initialize(nullptr);
+    constexpr float frame = 1.0f / 60;
+    for (int round = 0; round < 2; ++round) {
+        const long before = counting::allocations.load();
+        for (int f = 0; f <= 233; ++f) {
+            standing.Step(frame);
+            rig.Carry(static_cast<float>(f) / 233);
+        }
+        for (int step : {0, 1}) {
+            const float length = WashingWater::LengthOfWash(step == 0);
+            for (float s = 0; s < length; s += frame) {
+                standing.Step(frame);
+                rig.Rinse(s / length, true, step);
+                rig.TapWater(tap, s, step == 0);
+            }
+        }
+        if (round == 1) {
+            EXPECT_EQ(counting::allocations.load() - before, 0);
+        }
+    }
+    EXPECT_GT(tap->Kept(), 0) << "the washes ran under the tap";
 }
 
 }  // namespace
