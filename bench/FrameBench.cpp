@@ -186,8 +186,19 @@ const int registered = [] {
     Register("Frame/WalkToStation", {Stage::Drain, 0, false, S::Walk}, 200);
     // Through the bathroom doors to the WC and back (13.742 s): the passage and the doors.
     Register("Frame/BathroomPassage", {Stage::Bathroom, 0}, 810);
+    // At the drain (3.89 s): the basin tipped low over the bowl, its water emptied from the lip
+    // into the sink, the basin set on the rack.
+    Register("Frame/EmptyBasin", {Stage::Drain, 0}, 230);
+    // The sink cup filled at the tap (10.31 s).
+    Register("Frame/Refill", {Stage::Refill, 0}, 615);
     // The first pour at the sink (1.47 s): the standing rig and the tap.
     Register("Frame/SinkPour", {Stage::Wash, 0}, 86);
+    // The mouth rinse from the right hand (5.56 s), and the face wash's water part (3.96 s):
+    // the tap's stream onto the palms, the palm water and the rinse water, the hand history.
+    Register("Frame/MouthRinse", {Stage::Freshen, 0}, 330);
+    Register("Frame/FaceWash", {Stage::Freshen, 1}, 235);
+    // The hands rubbed together (1.95 s).
+    Register("Frame/Rub", {Stage::Dry, 0}, 115);
     // The first garment behind the changing screen.
     Register("Frame/Dressing", {Stage::Dress, 0, true}, 88);
     // The first page of the morning blessings recited at the desk: the voice, its playback clock
