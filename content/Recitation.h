@@ -6,9 +6,12 @@
 // The controller derives from this class, so these fields are its own. Its operations are the
 // controller's (content/RuzuvodPlayer_Recitation.cpp drives the voice, content/
 // RuzuvodPlayer_Speech.cpp turns the curves into face values); the pure helpers are here.
+#include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "content/BuiltInTables.h"
 #include "content/VoicePack.h"
@@ -18,6 +21,7 @@
 #include "platform/math/Vector.h"
 
 namespace platform {
+class AudioClip;
 class AudioSource;
 }  // namespace platform
 
@@ -47,6 +51,17 @@ public:
     float voiceElapsed = 0;    // s, the voice clock
     int chosenWord = 0;        // the spoken word the player picked in the reading panel
     std::set<std::string, std::less<>> brokenRecordings;  // read once and found broken
+    std::string boundRecording;  // the recording the voice holds ("" none)
+
+    // --- The recording heard next, read ahead ---------------------------------------------------
+    // The next passage's recording (or, between recitations, the next recitation's first) is
+    // read and decoded on a thread of its own while the morning goes on, so that the frame a
+    // passage starts in does not read its file; BindVoice takes it when it names that recording.
+    // One read at a time; aheadFor is what it was last chosen for (stage, step, reading, line,
+    // voice), so that the choice is made again only when one of them changes.
+    std::string aheadRecording;
+    std::future<std::shared_ptr<platform::AudioClip>> aheadClip;
+    std::tuple<int, int, const void*, int, int> aheadFor{-1, -1, nullptr, -1, -1};
 
     // --- The playback clock -------------------------------------------------------------------
     float lastSampleTime = 0;  // s, the voice's position as last read

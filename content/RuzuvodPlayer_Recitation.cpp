@@ -5,6 +5,7 @@
 // Sections: creation; passages, binding and seeking; the playback clock; the frame; the voice
 // handler.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -113,23 +114,60 @@ void RuzuvodPlayer::PlayPassage(int index) {
 
 // A pack chosen for a passage it has no take of leaves that passage to the built-in voice, so
 // every passage is heard and timed.
+std::string RuzuvodPlayer::RecordingOf(const Passage& passage, const VoiceTake** take) const {
+    const VoiceTake* found = nullptr;
+    if (const auto pack = voicePacks.find(voiceLanguage); pack != voicePacks.end())
+        if (const auto it = pack->second.find(passage.key); it != pack->second.end()) found = &it->second;
+    if (take) *take = found;
+    return found ? std::string(VoiceFolder(voiceLanguage)) + passage.key : "Siddur/" + passage.key;
+}
+
+std::shared_ptr<platform::AudioClip> RuzuvodPlayer::Recording(const std::string& path) {
+    if (aheadClip.valid() && aheadRecording == path) {
+        aheadRecording.clear();
+        return aheadClip.get();  // waits for the read when it is still going on
+    }
+    if (voice && voice->Clip() && boundRecording == path) return voice->Clip();
+    return platform::LoadClip(path);
+}
+
+void RuzuvodPlayer::ReadAhead() {
+    const bool reciting = Reciting();
+    const std::tuple<int, int, const void*, int, int> now{static_cast<int>(stage), count, reciting ? reading : nullptr,
+                                                          reciting ? line : -1, static_cast<int>(voiceLanguage)};
+    if (now == aheadFor) return;
+    // One read at a time: a choice made while one is going on waits for it to end.
+    if (aheadClip.valid() && aheadClip.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    aheadFor = now;
+    // The next passage of this reading, else the first of the next reading.
+    const Passage* next = nullptr;
+    if (reciting && line + 1 < static_cast<int>(reading->size())) {
+        next = &(*reading)[static_cast<std::size_t>(line + 1)];
+    } else {
+        const auto key = std::make_pair(stage, count);
+        const auto section = reciting ? sections.upper_bound(key) : sections.lower_bound(key);
+        if (section != sections.end() && !section->second.empty()) next = &section->second.front();
+    }
+    if (!next) return;
+    std::string path = RecordingOf(*next);
+    if (path == boundRecording || brokenRecordings.count(path) || (aheadClip.valid() && path == aheadRecording))
+        return;
+    aheadRecording = path;
+    aheadClip = std::async(std::launch::async, [path = std::move(path)] { return platform::LoadClip(path); });
+}
+
 void RuzuvodPlayer::BindVoice() {
     if (voice) voice->Stop();
     const Passage& passage = Spoken();
     const VoiceTake* take = nullptr;
-    if (const auto pack = voicePacks.find(voiceLanguage); pack != voicePacks.end())
-        if (const auto found = pack->second.find(passage.key); found != pack->second.end())
-            take = &found->second;
+    const std::string recording = RecordingOf(passage, &take);
     builtInBound = take == nullptr;
 
-    std::string recording;
     if (take) {
-        recording = std::string(VoiceFolder(voiceLanguage)) + passage.key;
         timeline = &take->clock;
         currentMouth = &take->mouth;
         currentBreathing = &take->breathing;
     } else {
-        recording = "Siddur/" + passage.key;
         const auto clock = wordTimes.find(passage.key);
         timeline = clock != wordTimes.end() ? &clock->second : nullptr;
         const auto mouth = performance.find(passage.key);
@@ -141,7 +179,7 @@ void RuzuvodPlayer::BindVoice() {
     std::shared_ptr<platform::AudioClip> clip;
     if (!brokenRecordings.count(recording)) {
         try {
-            clip = platform::LoadClip(recording);
+            clip = Recording(recording);
         } catch (const std::exception& e) {
             // A broken recording is said once and then read out on the frame clock, like a
             // missing one.
@@ -150,6 +188,7 @@ void RuzuvodPlayer::BindVoice() {
         }
     }
     if (voice) voice->SetClip(clip);
+    boundRecording = clip ? recording : std::string();
     const float estimate = static_cast<float>(Characters(passage.words[static_cast<int>(Script::English)])) /
                            charactersPerSecond;
     duration = clip ? clip->Length() : std::max(shortestPassage, estimate);

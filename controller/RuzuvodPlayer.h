@@ -655,6 +655,14 @@ public:
     // Binds the chosen voice's recording, word clock and curves to the passage being recited and
     // sets duration to the recording's length (without one, max(3 s, characters / 15)).
     void BindVoice();
+    // The recording a passage is heard from in the chosen voice: the pack's take (returned in
+    // take) or the built-in voice's.
+    std::string RecordingOf(const Passage& passage, const VoiceTake** take = nullptr) const;
+    // The recording read ahead when it is path, else the one the voice holds when it is path,
+    // else path read now. Throws as platform::LoadClip does.
+    std::shared_ptr<platform::AudioClip> Recording(const std::string& path);
+    // Starts reading the recording heard next ahead, when what it is has changed; every frame.
+    void ReadAhead();
     // Seeks to spoken word `index` of the bound clock (nothing without one); paused = hold.
     void ResumeWord(int index, bool hold);
     // Seeks to `at` seconds of the passage, at most its duration; paused = hold.

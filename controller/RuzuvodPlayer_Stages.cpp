@@ -62,6 +62,7 @@ void RuzuvodPlayer::StageFrame(Command cmd) {
     }
     if (journey && !(walk && walk->Guiding())) journey = false;
 
+    ReadAhead();
     // Stage input.
     if (Reciting()) {
         UpdateRecitation(cmd);

@@ -104,6 +104,35 @@ TEST(Recitation, PassagesOfAPageFollowOneAnother) {
     EXPECT_LT(p.voiceElapsed, 0.05f);
 }
 
+// The recording heard next is read ahead while a passage plays and taken when it begins; on
+// the last passage of a page it is the next page's first.
+TEST(Recitation, TheRecordingHeardNextIsReadAhead) {
+    Fresh m;
+    RuzuvodPlayer& p = *m.player;
+    p.stage = Stage::Asher;
+    m.Place(p.Target().stand);
+    m.Send(Command::Use);
+    ASSERT_TRUE(p.Reciting());
+    ASSERT_EQ(p.reading->size(), 3u);
+    m.Frame();
+    const std::string second = p.RecordingOf((*p.reading)[1]);
+    EXPECT_EQ(p.aheadRecording, second);
+    ASSERT_TRUE(p.aheadClip.valid());
+    m.Send(Command::Use);
+    EXPECT_EQ(p.line, 1);
+    EXPECT_EQ(p.boundRecording, second);
+    EXPECT_TRUE(p.aheadRecording.empty()) << "the clip read ahead was taken";
+    ASSERT_NE(p.voice->Clip(), nullptr);
+    EXPECT_EQ(p.voice->Clip()->Samples(), platform::LoadClip(second)->Samples());
+    EXPECT_FLOAT_EQ(p.duration, p.voice->Clip()->Length());
+
+    m.Send(Command::Use);
+    m.Frame();
+    const auto after = p.sections.upper_bound({Stage::Asher, 0});
+    ASSERT_NE(after, p.sections.end());
+    EXPECT_EQ(p.aheadRecording, p.RecordingOf(after->second.front()));
+}
+
 TEST(Recitation, WordStepsFollowTheScriptsDirection) {
     Fresh m;
     RuzuvodPlayer& p = *m.player;
