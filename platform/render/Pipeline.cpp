@@ -74,6 +74,7 @@ const Ids& Id() {
         for (int k = 0; k < 8; ++k) i.postParams[k] = P(("_PostParams" + std::to_string(k)).c_str());
         i.bloomTexture = P("_BloomTexture");
         i.dofTexture = P("_DofTexture");
+        i.fxaaLuma = P("_FxaaLuma");
         return i;
     }();
     return ids;

@@ -26,7 +26,7 @@ struct Ids {
     int reflectionCube, probePosition, probeBoxMin, probeBoxMax, probeParams;
     int cameraDepth, cameraColor, cameraOpaque;
     int postParams[8];
-    int bloomTexture, dofTexture;
+    int bloomTexture, dofTexture, fxaaLuma;
 };
 const Ids& Id();
 

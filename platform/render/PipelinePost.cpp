@@ -22,10 +22,24 @@ RenderTexture* Target(CameraFrame& f, int w, int h, TextureFormat format, bool s
     return Transient(f, d);
 }
 
+// One post pass into destination (and a second target its shader writes at location 1).
 void Pass(const Shader* post, const char* pass, const Texture* source, RenderTexture* destination,
-          const PropertySheet& values) {
+          const PropertySheet& values, RenderTexture* second = nullptr) {
     Note(pass);
-    SetTarget(destination, nullptr);
+    if (second) {
+        TargetSet both;
+        both.colors[0] = destination;
+        both.colors[1] = second;
+        both.colorCount = 2;
+        both.screen = false;
+        destination->Create();
+        second->Create();
+        Backend& be = Graphics::Current();
+        be.SetTarget(both);
+        be.SetViewport({0, 0, destination->Width(), destination->Height()});
+    } else {
+        SetTarget(destination, nullptr);
+    }
     DrawFullscreen(source, nullptr, post, post->FindPass(pass), {1, 1, 0, 0}, &values);
 }
 
@@ -86,6 +100,9 @@ RenderTexture* Bloom(CameraFrame& f, RenderTexture* color, const BloomSettings& 
 
 }  // namespace
 
+// The steps of FXAA's search along an edge.
+constexpr float fxaaSteps = 8;
+
 RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* depth) {
     const Camera& cam = *f.camera;
     const PostProcessVolume* volume = cam.RenderPostProcessing() ? PostProcessVolume::Active() : nullptr;
@@ -131,11 +148,19 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
     values.SetVector(id.postParams[2], vignette);
     values.SetVector(id.postParams[3], shape);
     values.SetVector(id.postParams[4], glow);
-    values.SetVector(id.postParams[5], {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height,
-                                        fxaa ? 1.0f : 0.0f, 0});
+    values.SetVector(id.postParams[5],
+                     {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height, 0, fxaaSteps});
     RenderTexture* graded = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Graded image");
-    Pass(post, "Uber", src, graded, values);
-    if (!fxaa) return graded;
+    if (!fxaa) {
+        Pass(post, "Uber", src, graded, values);
+        return graded;
+    }
+    // The graded image and its brightness for FXAA, written together.
+    const TextureFormat lumaFormat =
+        Graphics::SupportsRenderTextureFormat(TextureFormat::R8) ? TextureFormat::R8 : TextureFormat::RGBA8;
+    RenderTexture* luma = Target(f, f.width, f.height, lumaFormat, false, "Graded brightness");
+    Pass(post, "Uber", src, graded, values, luma);
+    values.SetTexture(id.fxaaLuma, luma);
     RenderTexture* smooth = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Anti-aliased image");
     Pass(post, "Fxaa", graded, smooth, values);
     return smooth;

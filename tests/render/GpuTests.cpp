@@ -72,6 +72,21 @@ protected:
         meshes.push_back(std::move(mesh));
         return r;
     }
+    // A white floor of size metres facing up at the origin under a dim flat sky, and a sun
+    // shining toward +x and down; its light.
+    Light* FloorInTheSun(float size, LightShadows shadows) {
+        SceneObject* floor = &Place(Primitives::Quad(), Lit(Color::White()), {0, 0, 0}, "Floor")->Owner();
+        floor->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));  // face up
+        floor->GetTransform().SetLocalScale({size, size, 1});
+        RenderSettings::Ambient().mode = AmbientMode::Flat;
+        RenderSettings::Ambient().sky = Color(0.15f, 0.15f, 0.15f);
+        SceneObject* sun = scene.CreateObject("Sun");
+        sun->GetTransform().SetRotation(Quaternion::LookRotation(Vector3{1, -1, 0}.Normalized()));
+        auto* light = sun->AddComponent<Light>();
+        light->SetType(LightType::Directional);
+        light->SetShadows(shadows);
+        return light;
+    }
     // The mean colour of a small square around a world point as the camera sees it.
     static Color Around(const Camera& cam, RenderTexture& rt, Vector3 world, int radius = 1) {
         const Vector3 v = cam.WorldToViewportPoint(world);
@@ -145,18 +160,9 @@ TEST_F(Gpu, DirectionalAndSpotLightsCastShadows) {
     RenderTexture rt(96, 96, 0);
     Camera* cam = MakeCamera({0, 6, -4}, {0, 0, 0.5f}, &rt);
     cam->SetFieldOfView(50);
-    SceneObject* floor = &Place(Primitives::Quad(), Lit(Color::White()), {0, 0, 0}, "Floor")->Owner();
-    floor->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));  // face up
-    floor->GetTransform().SetLocalScale({8, 8, 1});
     Place(Primitives::Box(), Lit(Color::White()), {0, 0.5f, 0}, "Box");
-    RenderSettings::Ambient().mode = AmbientMode::Flat;
-    RenderSettings::Ambient().sky = Color(0.15f, 0.15f, 0.15f);
-    SceneObject* sun = scene.CreateObject("Sun");
-    // Toward +x and down: the shadow falls on the box's right, in view of the camera.
-    sun->GetTransform().SetRotation(Quaternion::LookRotation(Vector3{1, -1, 0}.Normalized()));
-    auto* light = sun->AddComponent<Light>();
-    light->SetType(LightType::Directional);
-    light->SetShadows(LightShadows::Soft);
+    // The shadow falls on the box's right, in view of the camera.
+    Light* light = FloorInTheSun(8, LightShadows::Soft);
     cam->Render();
     Dump(rt, "sun-shadow");
     const float shadow = Brightness(Around(*cam, rt, {1.1f, 0, 0}));
@@ -180,6 +186,75 @@ TEST_F(Gpu, DirectionalAndSpotLightsCastShadows) {
     const float behind = Brightness(Around(*cam, rt, {1.2f, 0, 0}));
     const float beside = Brightness(Around(*cam, rt, {1.2f, 0, -1.6f}));
     EXPECT_GT(beside, behind + 0.15f) << beside << " " << behind;
+}
+
+// Shadow maps are kept while their casters hold still; what moves, what starts moving and what
+// goes away all show in the next frame, through the kept map and the copy drawn over it.
+TEST_F(Gpu, ShadowsFollowTheirCastersFromFrameToFrame) {
+    RenderTexture rt(96, 96, 0);
+    Camera* cam = MakeCamera({0, 7, -3}, {0, 0, 0.5f}, &rt);
+    cam->SetFieldOfView(60);
+    FloorInTheSun(10, LightShadows::Hard);
+    Transform& still = Place(Primitives::Box(), Lit(Color::White()), {-2, 0.5f, 0}, "Still")->GetTransform();
+    Transform& moving = Place(Primitives::Box(), Lit(Color::White()), {2, 0.5f, 2}, "Moving")->GetTransform();
+    // The floor one metre to the right of a box's centre lies in its shadow.
+    auto dark = [&](Vector3 box) { return Brightness(Around(*cam, rt, box + Vector3{1.1f, -0.5f, 0})); };
+    auto lit = [&](Vector3 box) { return Brightness(Around(*cam, rt, box + Vector3{1.1f, -0.5f, -1.6f})); };
+    auto shaded = [&](Vector3 box) { return dark(box) < lit(box) - 0.25f; };
+    for (int i = 0; i < 3; ++i) cam->Render();
+    EXPECT_TRUE(shaded(still.Position()));
+    EXPECT_TRUE(shaded(moving.Position()));
+
+    const Vector3 from = moving.Position();
+    for (int i = 0; i < 4; ++i) {
+        moving.SetPosition(from + Vector3{0, 0, -1.0f * static_cast<float>(i + 1)});
+        cam->Render();
+        Dump(rt, "kept-shadow-" + std::to_string(i));
+        EXPECT_TRUE(shaded(moving.Position())) << "frame " << i;
+        EXPECT_TRUE(shaded(still.Position())) << "frame " << i;
+        EXPECT_GT(dark(from), lit(from) - 0.05f) << "its old place is lit again, frame " << i;
+    }
+
+    // A caster held still so far moves, and one goes away.
+    const Vector3 was = still.Position();
+    still.SetPosition(was + Vector3{0, 0, 2});
+    cam->Render();
+    EXPECT_TRUE(shaded(still.Position()));
+    EXPECT_GT(dark(was), lit(was) - 0.05f);
+    moving.Owner().SetActive(false);
+    cam->Render();
+    EXPECT_GT(dark(moving.Position()), lit(moving.Position()) - 0.05f);
+    EXPECT_TRUE(shaded(still.Position()));
+}
+
+// FXAA finds a slanted edge and blends across it; the flat inside and outside stay as they are.
+TEST_F(Gpu, FxaaBlendsASlantedEdge) {
+    RenderTexture rt(64, 64, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    Transform& quad = Place(Primitives::Quad(), Unlit(Color::White()), {0, 0, 0}, "Slant")->GetTransform();
+    quad.SetRotation(Quaternion::Euler(0, 0, 17));
+    quad.SetLocalScale({2, 2, 1});
+    auto blended = [&] {
+        Texture2D cpu(64, 64, TextureFormat::RGBA8, false, true);
+        RenderTexture::SetActive(&rt);
+        cpu.ReadPixels({0, 0, 64, 64}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        int grey = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float v = cpu.GetPixel(x, y).r;
+                if (v > 0.05f && v < 0.95f) ++grey;
+            }
+        return grey;
+    };
+    cam->Render();
+    const int hard = blended();
+    cam->SetAntialiasing(AntialiasingMode::FastApproximate);
+    cam->Render();
+    Dump(rt, "fxaa");
+    EXPECT_GT(blended(), hard + 20) << "the edge pixels blend";
+    EXPECT_GT(Brightness(Around(*cam, rt, {0, 0, 0})), 0.95f);
+    EXPECT_LT(Brightness(Around(*cam, rt, cam->ViewportToWorldPoint({0.05f, 0.05f, 4}))), 0.05f);
 }
 
 namespace {

@@ -11,7 +11,7 @@ uniform highp vec4 _PostParams1;  // colour filter rgb, tonemapping (0 none, 1 n
 uniform highp vec4 _PostParams2;  // vignette colour rgb, intensity
 uniform highp vec4 _PostParams3;  // vignette centre xy, smoothness, rounded
 uniform highp vec4 _PostParams4;  // bloom tint x intensity rgb, bloom on
-uniform highp vec4 _PostParams5;  // stop NaN, aspect, luma in alpha for FXAA
+uniform highp vec4 _PostParams5;  // stop NaN, aspect, -, FXAA's search steps (8)
 uniform highp vec4 _PostParams6;  // bloom threshold, knee, clamp, scatter
 uniform highp vec4 _PostParams7;  // focus start, end (metres), blur step (texels), high quality
 
@@ -116,7 +116,10 @@ void main() {
 @pass Uber
 @fragment
 uniform sampler2D _BloomTexture;
-out vec4 o_Color;
+layout(location = 0) out vec4 o_Color;
+// The perceived brightness FXAA works on, into a target of its own when it follows: read there
+// without the sRGB decoding of the image, once per texel instead of once per read.
+layout(location = 1) out vec4 o_Luma;
 vec3 AcesFitted(vec3 c) {
     const mat3 toAces = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823, 0.01566, 0.83777);
     const mat3 fromAces = mat3(1.60475, -0.10208, -0.00327, -0.53108, 1.10813, -0.07276, -0.07367, -0.00605, 1.07602);
@@ -163,37 +166,23 @@ void main() {
     if (_PostParams1.w > 1.5) c = AcesFitted(c);
     else if (_PostParams1.w > 0.5) c = Neutral(c);
     c = clamp(c, 0.0, 1.0);
-    // FXAA reads the perceived brightness it works on from alpha (unfiltered by the sRGB
-    // decoding), once per texel instead of once per read.
-    o_Color = vec4(c, _PostParams5.z > 0.5 ? sqrt(Luminance(c)) : 1.0);
+    o_Color = vec4(c, 1.0);
+    o_Luma = vec4(sqrt(Luminance(c)));
 }
 
 @pass Fxaa
 @fragment
+uniform sampler2D _FxaaLuma;  // the image's brightness (see Uber)
 out vec4 o_Color;
-// The brightness is the image's alpha (see Uber). Between texels the edge search needs the
-// filtered value; the level is given, as the image has no mips and the software rasteriser
-// then skips working one out.
-float Luma(vec2 uv) { return textureLod(_MainTex, uv, 0.0).a; }
+// Between texels the edge search needs the filtered value; the level is given, as the image
+// has no mips and the software rasteriser then skips working one out.
+float Luma(vec2 uv) { return textureLod(_FxaaLuma, uv, 0.0).r; }
 // The neighbourhood lies on texel centres, where the filtered value is the texel's own.
-float Luma(ivec2 p, ivec2 last) { return texelFetch(_MainTex, clamp(p, ivec2(0), last), 0).a; }
+float Luma(ivec2 p, ivec2 last) { return texelFetch(_FxaaLuma, clamp(p, ivec2(0), last), 0).r; }
 vec3 At(vec2 uv) { return textureLod(_MainTex, uv, 0.0).rgb; }
-void main() {
-    ivec2 size = textureSize(_MainTex, 0);
-    vec2 t = 1.0 / vec2(size);
-    vec2 uv = v_Texcoord;
-    ivec2 p = ivec2(uv * vec2(size)), last = size - 1;
-    vec4 centre = texelFetch(_MainTex, p, 0);
-    vec3 rgbM = centre.rgb;
-    float m = centre.a;
-    float n = Luma(p + ivec2(0, 1), last), s = Luma(p - ivec2(0, 1), last);
-    float e = Luma(p + ivec2(1, 0), last), w = Luma(p - ivec2(1, 0), last);
-    float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));
-    float range = hi - lo;
-    if (range < max(0.0312, hi * 0.125)) {
-        o_Color = vec4(rgbM, 1.0);
-        return;
-    }
+// The image blended across the edge through the pixel at uv, found by searching along it from
+// the brightness of the pixel and its four neighbours.
+vec3 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float range) {
     float nw = Luma(p + ivec2(-1, 1), last), ne = Luma(p + ivec2(1, 1), last);
     float sw = Luma(p - ivec2(1, 1), last), se = Luma(p + ivec2(1, -1), last);
     float edgeH = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
@@ -218,15 +207,19 @@ void main() {
     vec2 p1 = edge - along, p2 = edge + along;
     float d1 = Luma(p1) - localLuma, d2 = Luma(p2) - localLuma;
     bool done1 = abs(d1) >= gradient, done2 = abs(d2) >= gradient;
-    const float steps[8] = float[8](1.0, 1.5, 2.0, 2.0, 2.0, 2.0, 4.0, 8.0);
-    for (int i = 0; i < 8 && !(done1 && done2); ++i) {
+    // The search's length comes from a value the compiler cannot see, so that it stays a loop
+    // (the software rasteriser leaves it once no pixel of a block searches on) instead of being
+    // unrolled into steps every pixel pays for.
+    int steps = int(_PostParams5.w);
+    for (int i = 0; i < steps && !(done1 && done2); ++i) {
+        float stride = i < 1 ? 1.0 : (i < 2 ? 1.5 : (i < 6 ? 2.0 : (i < 7 ? 4.0 : 8.0)));
         if (!done1) {
-            p1 -= along * steps[i];
+            p1 -= along * stride;
             d1 = Luma(p1) - localLuma;
             done1 = abs(d1) >= gradient;
         }
         if (!done2) {
-            p2 += along * steps[i];
+            p2 += along * stride;
             d2 = Luma(p2) - localLuma;
             done2 = abs(d2) >= gradient;
         }
@@ -247,5 +240,20 @@ void main() {
     offset = max(offset, subOffset);
     vec2 final = uv;
     if (horizontal) final.y += offset * stepLength; else final.x += offset * stepLength;
-    o_Color = vec4(At(final), 1.0);
+    return At(final);
+}
+
+void main() {
+    ivec2 size = textureSize(_MainTex, 0);
+    vec2 t = 1.0 / vec2(size);
+    vec2 uv = v_Texcoord;
+    ivec2 p = ivec2(uv * vec2(size)), last = size - 1;
+    vec3 rgbM = texelFetch(_MainTex, p, 0).rgb;
+    float m = Luma(p, last);
+    float n = Luma(p + ivec2(0, 1), last), s = Luma(p - ivec2(0, 1), last);
+    float e = Luma(p + ivec2(1, 0), last), w = Luma(p - ivec2(1, 0), last);
+    float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));
+    float range = hi - lo;
+    bool even = range < max(0.0312, hi * 0.125);
+    o_Color = vec4(even ? rgbM : AlongEdge(uv, t, p, last, m, n, s, e, w, range), 1.0);
 }
