@@ -99,45 +99,74 @@ float PulledQuilt::Pill::Height(float x, float z) const {
     return radius + a.y + d.y * u - 3.98f * (ex * ex + ez * ez);
 }
 
+PulledQuilt::Still PulledQuilt::Still::Of(Vector3 p) {
+    const float x = p.x, y = p.y, z = p.z;
+    Still c;
+    c.d = std::fabs(x);
+    c.f = 0.761f * y;
+    const float d = c.d, f = c.f;
+    c.k = 1 - E(0.437f, 0.692f, d);
+    c.e0 = 0.073f * E(-0.224f, 0.255f, x);
+    c.e1 = 0.014f * std::sin(5 * f);
+    c.v = E(-0.108f, 0.49f, x);
+    c.wx = 1 - E(-0.5f, -0.255f, x);
+    c.Ef = E(0.022f, 0.197f, f);
+    c.F = E(0.04f, 0.18f, f);
+    c.oneM = 1 - E(0.269f, 0.488f, d);
+    c.oneN = 1 - E(0.036f, 0.248f, f);
+    c.wave = 0.49f * std::cos(5 * f - 8 * x) + 0.47f * std::sin(9 * x + 5 * f);
+    c.wave0 = 0.79f * std::sin(5.5f * x + 3 * f);
+    c.wave1 = 2.47f * x;
+    c.cv = 1 - 0.21f * c.v;
+    c.c10 = 0.012f * std::cos(10 * x + 2.2f * f);
+    c.rim = 0.105f * (1 - E(0.136f, 0.393f, d)) + 0.012f;
+    c.lift = std::max(f - 0.042f, 0.0f) - 0.019f * c.F;
+    c.g1 = 0.012f * std::sin(9 * x) + 0.57f - 0.271f * c.v;
+    c.g2 = 0.011f * std::cos(14 * x) + 0.135f - 0.057f * c.v;
+    c.g3 = 0.103f - 0.03f * c.v;
+    c.g4 = 0.0053f * c.Ef * c.k;
+    c.rest = E(0.012f, 0.095f, f);
+    c.g5 = 0.0096f * c.k * x * 4;
+    c.g6 = 0.878f * (1 - E(0.584f, 0.647f, d));
+    c.Ef2 = E(0.046f, 0.175f, f);
+    c.Ez = E(0.502f, 0.619f, z);
+    return c;
+}
+
 void PulledQuilt::SlideFold::Execute() const {
     constexpr float TwoPi = 2 * platform::Pi;
-    for (Vector3& vertex : result) {
-        const float x = vertex.x, y = vertex.y, z = vertex.z;
-        const float d = std::fabs(x), f = 0.761f * y, k = 1 - E(0.437f, 0.692f, d);
-        const float e = s - 0.073f * E(-0.224f, 0.255f, x) - 0.014f * std::sin(5 * f);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        Vector3& vertex = result[i];
+        const float x = vertex.x, z = vertex.z;
+        const Still c = still.empty() ? Still::Of(vertex) : still[i];
+        const float d = c.d, f = c.f, k = c.k, v = c.v, Ef = c.Ef;
+        const float e = s - c.e0 - c.e1;
         const float h = E(0.259f, 0.448f, e), l = E(0.039f, 0.228f, e), m = E(0.039f, 0.252f, e);
         const float o = E(0.154f, 0.475f, e), r = E(0.317f, 0.705f, e);
         const float t = E(0.245f, 0.651f, e) + 0.049f * (1 - r) * std::sin(TwoPi * r);
         const float A = E(0.098f, 0.232f, e), B = E(0.283f, 0.513f, e);
-        const float v = E(-0.108f, 0.49f, x), w = (1 - E(-0.5f, -0.255f, x)) * A * (1 - B);
-        const float Ef = E(0.022f, 0.197f, f), F = E(0.04f, 0.18f, f), M = E(0.269f, 0.488f, d), N = E(0.036f, 0.248f, f);
-        const float phi = t * (0.49f * std::cos(5 * f - 8 * x) + 0.47f * std::sin(9 * x + 5 * f)) +
-                          0.79f * std::sin(5.5f * x + 3 * f) + 2.47f * x + (1.5f * t + 16.97f) * f - 0.2f;
+        const float w = c.wx * A * (1 - B);
+        const float phi = t * c.wave + c.wave0 + c.wave1 + (1.5f * t + 16.97f) * f - 0.2f;
         const float O = l - 0.38f * t;
         float P = z +
                   k * Ef *
-                      ((1 - 0.042f * o) * m * (1 - 0.21f * v) *
-                           (0.061f * std::sin(phi) + 0.006f * std::sin(4.9f * x + 2 * phi) +
-                            0.012f * std::cos(10 * x + 2.2f * f) + 0.019f) -
-                       (0.105f * (1 - E(0.136f, 0.393f, d)) + 0.012f) * o) -
-                  0.045f * t * Ef * (1 - M) - 0.086f * O * (1 - N);
-        const float Q = f -
-                        (std::max(f - 0.042f, 0.0f) - 0.019f * F) *
-                            (l * (0.012f * std::sin(9 * x) + 0.57f - 0.271f * v) + 0.181f * w -
-                             t * (0.011f * std::cos(14 * x) + 0.135f - 0.057f * v)) -
-                        (0.103f - 0.03f * v) * O - 0.0053f * Ef * k * l * (1 - 0.62f * w) * std::sin(2 * phi);
+                      ((1 - 0.042f * o) * m * c.cv *
+                           (0.061f * std::sin(phi) + 0.006f * std::sin(4.9f * x + 2 * phi) + c.c10 + 0.019f) -
+                       c.rim * o) -
+                  0.045f * t * Ef * c.oneM - 0.086f * O * c.oneN;
+        const float Q = f - c.lift * (l * c.g1 + 0.181f * w - t * c.g2) - c.g3 * O -
+                        c.g4 * l * (1 - 0.62f * w) * std::sin(2 * phi);
         const float q = 1 - h;
         if (k > 0 && q > 0) {
             float R = 0.403f;
             for (const Pill& pill : limb) R = std::max(R, pill.Height(x + origin.x, origin.z - Q));
             const float S = SoftFloor(R + (trim ? 0.067f : 0.024f) - P, 0.028f);
-            P += 0.914f * S * k * q * E(0.012f, 0.095f, f);
+            P += 0.914f * S * k * q * c.rest;
         }
-        float Z = P + 0.0096f * k * x * 4 * r * (1 - r) * std::sin(3 * x + 12.9f * r - 8.6f * f) + (trim ? 0.0065f * k * t : 0.0f);
+        float Z = P + c.g5 * r * (1 - r) * std::sin(3 * x + 12.9f * r - 8.6f * f) + (trim ? 0.0065f * k * t : 0.0f);
         if (Z < 0.63f && d < 0.649f) {
             const float Y = 0.615f - Z;
-            Z += 0.878f * (1 - E(0.584f, 0.647f, d)) * (Y > 0.015f ? Y : (Y + 0.015f) * (Y + 0.015f) / 0.06f) *
-                 E(0.004f, 0.144f, e) * E(0.046f, 0.175f, f) * E(0.502f, 0.619f, z);
+            Z += c.g6 * (Y > 0.015f ? Y : (Y + 0.015f) * (Y + 0.015f) / 0.06f) * E(0.004f, 0.144f, e) * c.Ef2 * c.Ez;
         }
         vertex = {x, Q / 0.761f, Z};
     }
@@ -166,16 +195,20 @@ void PulledQuilt::Slide(WalkingAvatar& man, float s) {
         limb[p + 1] = Pill(joints[j + 1], joints[j + 2], shinRadius);
         limb[p + 2] = Pill(joints[j + 2], joints[j + 3], footRadius);
     }
-    if (cover) DrapeOver(*cover, loft, results, false, s);
-    if (throwMesh) DrapeOver(*throwMesh, wool, second, true, s);
+    if (cover) DrapeOver(*cover, loft, results, false, s, loftStill);
+    if (throwMesh) DrapeOver(*throwMesh, wool, second, true, s, woolStill);
     free = s >= freeFrom;
 }
 
 void PulledQuilt::DrapeOver(platform::Mesh& mesh, std::span<const Vector3> source, std::vector<Vector3>& result,
-                            bool trim, float s) {
+                            bool trim, float s, std::vector<Still>& still) {
     if (!frame || result.size() != source.size()) return;
+    if (still.size() != source.size()) {
+        still.resize(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) still[i] = Still::Of(source[i]);
+    }
     scratch.assign(source.begin(), source.end());
-    const SlideFold fold{frame->Position(), trim, s, limb, scratch};
+    const SlideFold fold{frame->Position(), trim, s, limb, scratch, still};
     platform::JobSystem::Run([&fold] { fold.Execute(); });
     std::copy(scratch.begin(), scratch.end(), result.begin());
     ClothHistory::Shape((trim ? woolMotion : quiltMotion).Get(), result);

@@ -57,14 +57,25 @@ public:
         float Height(float x, float z) const;
     };
 
+    // The terms of the fold that depend only on a vertex's place as the covers were made, not on
+    // the slide's progress: worked out once per vertex, as the fold runs every frame of standing.
+    struct Still {
+        float d, f, k, e0, e1, v, wx, Ef, F, oneM, oneN, wave, wave0, wave1, cv, c10, rim, lift, g1, g2, g3,
+            g4, rest, g5, g6, Ef2, Ez;
+        // The terms of the vertex at p.
+        static Still Of(platform::Vector3 p);
+    };
+
     // The fold at slide progress s over the pills, applied in place to result; origin is the
-    // covers transform's world position, trim is set for the throw.
+    // covers transform's world position, trim is set for the throw. still, when not empty, holds
+    // Still::Of of every vertex of result as it comes in.
     struct SlideFold {
         platform::Vector3 origin{};
         bool trim = false;
         float s = 0;
         std::span<const Pill> limb;
         std::span<platform::Vector3> result;
+        std::span<const Still> still;
 
         void Execute() const;
     };
@@ -76,7 +87,7 @@ public:
     void Slide(WalkingAvatar& man, float s);
     // Folds source into result at s and writes it into mesh through its recorder.
     void DrapeOver(platform::Mesh& mesh, std::span<const platform::Vector3> source,
-                   std::vector<platform::Vector3>& result, bool trim, float s);
+                   std::vector<platform::Vector3>& result, bool trim, float s, std::vector<Still>& still);
     bool Free() const { return free; }
 
 private:
@@ -86,6 +97,7 @@ private:
     std::vector<platform::Vector3>& results;         // the morning's duvet shape
     std::vector<platform::Vector3> wool, second;     // the throw as made, and folded
     std::vector<platform::Vector3> scratch;          // the fold's working copy
+    std::vector<Still> loftStill, woolStill;         // the fold's fixed terms of loft and wool
     platform::Mesh* cover = nullptr;
     platform::Mesh* throwMesh = nullptr;
     platform::Handle<ClothHistory> quiltMotion, woolMotion;

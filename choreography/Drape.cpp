@@ -43,7 +43,7 @@ platform::Material* RuzuvodPlayer::Drape::Pick(std::span<platform::Material* con
 
 RuzuvodPlayer::Drape::Drape(platform::Scene& scene, const std::string& name, Vector3 origin,
                             std::span<platform::Material* const> materials)
-    : rest(N), points(N), offset(N), speed(N), support(N) {
+    : rest(N), points(N), offset(N), speed(N), support(N), goal(N) {
     platform::SceneObject* object = scene.CreateObject(name);
     object->GetTransform().SetPosition(origin);
     obj = object;
@@ -120,8 +120,8 @@ void RuzuvodPlayer::Drape::Simulate(int action, float t, float phase, float dt) 
     const float P = std::sin(phase);
 
     remainder = std::min(remainder + dt, MostUnspent);
-    while (remainder >= Step) {
-        remainder -= Step;
+    // The hands' target is the frame's, the same for each of its solver steps: worked out once.
+    if (remainder >= Step)
         for (int i = Across + 1; i < N - Across - 1; ++i) {
             const std::size_t u = static_cast<std::size_t>(i);
             if (support[u] == 0) continue;
@@ -132,6 +132,14 @@ void RuzuvodPlayer::Drape::Simulate(int action, float t, float phase, float dt) 
                 const float dz = z - cz + 0.073f;
                 target += s2 * std::exp(-42 * (x - cx2) * (x - cx2) - 19 * dz * dz);
             }
+            goal[u] = target;
+        }
+    while (remainder >= Step) {
+        remainder -= Step;
+        for (int i = Across + 1; i < N - Across - 1; ++i) {
+            const std::size_t u = static_cast<std::size_t>(i);
+            if (support[u] == 0) continue;
+            const float target = goal[u];
             const float laplace = offset[u - 1] + offset[u + 1] + offset[u - Across] + offset[u + Across] - 4 * offset[u];
             speed[u] += (tension * laplace + pull * (target * support[u] - offset[u]) - damping * speed[u]) * Step;
         }

@@ -66,6 +66,7 @@ private:
     platform::Handle<ClothHistory> coverMotion;
     std::vector<platform::Vector3> rest, points;
     std::vector<float> offset, speed, support;
+    std::vector<float> goal;  // each point's target height this frame, for every solver step
     float remainder = 0;
 };
 

@@ -62,8 +62,6 @@ PassageFrame PassagePhase(float e, bool close) {
 
 // --- Ramps --------------------------------------------------------------------------------------
 
-float RuzuvodPlayer::Ease(float low, float high, float t) { return platform::Window(low, high, t); }
-
 float RuzuvodPlayer::DoorSlide(float seconds, float open, float close) {
     return platform::Clamp01((seconds - open) / DoorTime) - platform::Clamp01((seconds - close) / DoorTime);
 }

@@ -924,8 +924,9 @@ public:
     void PoseRuzuvod();
     // The face, the chest and the brows from the voice and the stage.
     void UpdateSpeechPose();
-    // The smoothstep of t between the edges low and high; 0 when they are equal.
-    static float Ease(float low, float high, float t);
+    // The smoothstep of t between the edges low and high; 0 when they are equal. Inline: the
+    // cloth's closed forms call it many times per vertex.
+    static float Ease(float low, float high, float t) { return platform::Window(low, high, t); }
     // The time step of cloth and swinging props: 0 while the scene is held, else ActionDelta.
     float ClothDelta() const;
     // The length of the current sink step: 5.56 and 10.2 s in Freshen, 1.95 and 7.188 s in Dry.

@@ -189,15 +189,17 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     GuiContext* c = GuiContext::Current();
     if (!c || !Gui::IsRepaint()) return;
     const Color tinted = color * Gui::GetColor();
-    GuiRecord record;
-    record.kind = kind;
-    record.rect = rect;
-    record.matrix = Gui::Matrix();
-    record.color = tinted;
-    record.radius = radius;
-    record.texture = texture;
-    record.uv = uv;
-    GuiPainter::Record(*c, record);
+    if (c->Recorder()) {
+        GuiRecord record;
+        record.kind = kind;
+        record.rect = rect;
+        record.matrix = Gui::Matrix();
+        record.color = tinted;
+        record.radius = radius;
+        record.texture = texture;
+        record.uv = uv;
+        GuiPainter::Record(*c, std::move(record));
+    }
     if (!(rect.width > 0) || !(rect.height > 0) || tinted.a <= 0) return;
     if (kind == GuiRecord::Kind::Texture && !texture) return;
 

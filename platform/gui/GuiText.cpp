@@ -180,27 +180,49 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     const Font& font = *style.font;
     const float size = style.fontSize;
     const Color color = style.textColor * GetColor();
-    const std::vector<std::string> lines = Lines(text, rect.width, style);
+    // The lines as views: of the text itself when it is not wrapped (most labels), else of the
+    // wrapped lines. Both lists are scratch kept from label to label (the interface is drawn on
+    // one thread), so a label allocates nothing once they have their room.
+    thread_local std::vector<std::string> wrapped;
+    thread_local std::vector<std::string_view> lines;
+    lines.clear();
+    if (style.wordWrap && rect.width > 0) {
+        wrapped.clear();
+        for (std::string_view p : Paragraphs(text)) WrapParagraph(font, size, p, rect.width, wrapped);
+        lines.assign(wrapped.begin(), wrapped.end());
+    } else {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = text.find('\n', start);
+            std::string_view p = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+            if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
+            lines.push_back(p);
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
 
     const float lineHeight = font.LineHeight(size);
     const float ascent = font.Ascent(size), descent = font.Descent(size);
     const float block = static_cast<float>(lines.size()) * lineHeight;
-    float widest = 0;
-    for (const std::string& l : lines) widest = std::max(widest, font.Width(l, size));
 
-    GuiRecord record;
-    record.kind = GuiRecord::Kind::Text;
-    record.rect = rect;
-    record.matrix = Matrix();
-    record.color = color;
-    record.text.assign(text);
-    record.font = style.font;
-    record.fontSize = size;
-    record.alignment = style.alignment;
-    record.wordWrap = style.wordWrap;
-    record.clipping = style.clipping;
-    record.size = {widest, block};
-    GuiPainter::Record(*c, std::move(record));
+    if (c->Recorder()) {
+        float widest = 0;
+        for (std::string_view l : lines) widest = std::max(widest, font.Width(l, size));
+        GuiRecord record;
+        record.kind = GuiRecord::Kind::Text;
+        record.rect = rect;
+        record.matrix = Matrix();
+        record.color = color;
+        record.text.assign(text);
+        record.font = style.font;
+        record.fontSize = size;
+        record.alignment = style.alignment;
+        record.wordWrap = style.wordWrap;
+        record.clipping = style.clipping;
+        record.size = {widest, block};
+        GuiPainter::Record(*c, std::move(record));
+    }
     if (color.a <= 0) return;
 
     float top = rect.y;
