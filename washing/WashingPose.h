@@ -298,9 +298,11 @@ public:
     // The basin's position for Drain progress t and pitch angle, and its lift fraction 0..1.
     static platform::Vector3 BowlArc(float t, float angle, float& lift);
     // How far the tipped basin is brought down over the sink bowl and forward at Drain progress t
-    // (rig frame, added to the arc): none while carried level, the whole of it once the tipping
-    // has begun, so that the lip pours a few centimetres above the bowl's rim.
+    // (rig frame, added to the arc), so that the lip pours a few centimetres above the bowl's rim:
+    // none while carried level, all of it while the water runs, none again from 0.625 on the way
+    // to the rack. The weight 0..1 also bends him further over the sink.
     static platform::Vector3 OverBowl(float t);
+    static float OverBowlWeight(float t);
     // The basin's pose `time` seconds after the water starts to run.
     static Pose EmptyPose(float time);
     // The last 4.97 s of rising, s 0..1: the basin held before the body as it stands up, ending at

@@ -127,11 +127,16 @@ Vector3 WashingPose::BowlArc(float t, float angle, float& lift) {
                 0.023f * Bump(t, 0.159f, 0.156f, 0.524f, 0.09f)};
 }
 
+float WashingPose::OverBowlWeight(float t) {
+    // In with the tipping's own ramp; out once the water has left the lip, so that the trip to
+    // the rack starts where the arc has it and clears the bowl's rim and the counter's edge.
+    return Rise(t, 0.15f, 0.156f) * Fall(t, 0.545f, 0.08f);
+}
+
 Vector3 WashingPose::OverBowl(float t) {
-    // The arc alone pours from the tap's height, 20 cm above the bowl's rim: the basin comes down
-    // by the tipping's own ramp, its lip ending 2 to 5 cm above the rim and over the drain.
-    const float w = Rise(t, 0.15f, 0.156f);
-    return Vector3{0, -0.09f, 0.05f} * w;
+    // The arc alone pours from the tap's height, 20 cm above the bowl's rim: brought down and
+    // forward, the lip pours from 12 cm down to 5 cm above the rim, over the bowl.
+    return Vector3{0, -0.09f, 0.05f} * OverBowlWeight(t);
 }
 
 WashingPose::Pose WashingPose::EmptyPose(float time) {
@@ -180,7 +185,7 @@ void WashingPose::Carry(float tip) {
     const float c = Rise(tip, 0.602f, 0.26f);
 
     // Bent over the sink to pour low, and further down to the rack.
-    const float over = Rise(tip, 0.15f, 0.156f) * (1 - c);
+    const float over = OverBowlWeight(tip);
     spine->SetRotation(Quaternion::Slerp(spine->Rotation(),
                                          frame->Rotation() * Quaternion::Euler(0, 25 * c, 0) *
                                              Quaternion::Euler(15 * c + 6 + overBowlLean * over - 90, 0, 0),

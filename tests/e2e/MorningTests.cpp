@@ -38,6 +38,7 @@
 #include "washing/WashChair.h"
 #include "washing/WashingPose.h"
 #include "washing/WashingWater.h"
+#include "washing/WaterSection.h"
 
 namespace devezer::e2e {
 namespace {
@@ -976,6 +977,50 @@ Shot RoomCamera() {
     };
 }
 
+// How deep the standing rig's basin went into the washstand in any frame of the drain: its rim
+// against the counter's top and front and against the sink bowl's china (the bowl's fixed
+// profile), metres.
+class BasinClearance final : public platform::Component {
+public:
+    static constexpr int Rank = RuzuvodPlayer::Rank + 1;
+    void LateUpdate() override {
+        if (!player || player->stage != Stage::Drain || !player->washstand) return;
+        const platform::Transform* basin = player->washstand->Basin();
+        if (!basin || !basin->Owner().ActiveInHierarchy()) return;
+        for (int j = 0; j < 48; ++j) {
+            const float a = 2 * platform::Pi * static_cast<float>(j) / 48;
+            const Vector3 q = basin->TransformPoint(
+                {WaterSection::BasinRadius * std::sin(a), WaterSection::BasinContact, WaterSection::BasinRadius * std::cos(a)});
+            const float into = Into(q);
+            if (into > deepest) {
+                deepest = into;
+                when = player->Progress();
+            }
+        }
+    }
+    RuzuvodPlayer* player = nullptr;
+    float deepest = 0, when = -1;
+
+private:
+    static float Into(Vector3 q) {
+        constexpr float counter = 0.842f, front = -0.372f, wall = -0.922f, rim = 0.964f;
+        float into = 0;
+        if (q.x > -5.45f && q.x < -4.4f && q.z < front && q.z > wall) into = counter - q.y;
+        const float dz = (q.z + 0.647f) / 0.702f, r = std::sqrt((q.x + 5.1f) * (q.x + 5.1f) + dz * dz);
+        if (r <= 0.242f) into = std::max(into, counter + Bowl(r) - q.y);  // under the bowl's inner face
+        else if (r < 0.26f) into = std::max(into, rim - q.y);           // in its rim
+        return into;
+    }
+    // The bowl's inner face above the counter at elliptic radius r.
+    static float Bowl(float r) {
+        if (r <= 0.053f) return 0.012f + std::max(r - 0.02f, 0.0f) * 0.030303031f;
+        if (r <= 0.123f) return 0.013f + (r - 0.053f) * 0.17142858f;
+        if (r <= 0.192f) return 0.025f + (r - 0.123f) * 0.42028984f;
+        if (r <= 0.225f) return 0.054f + (r - 0.192f) * 0.9090909f;
+        return 0.084f + (r - 0.225f) * 2.2352939f;
+    }
+};
+
 // At the washstand, over his right shoulder down onto the sink: the basin tipped over it, the
 // sink cup filled at the tap, the cup set back on the counter after the sixth pour, the tap
 // running onto his hand, the face washed from his cupped hands, the rub. The washstand stages
@@ -1064,10 +1109,13 @@ void WashstandStills(bool bathroomRoute) {
                      {"washstand-rub", Stage::Dry, 0, false, 0.5f,
                       shot("washstand-rub", {0.9f, 1.75f, 0.2f}, {0, 1.35f, 0.35f})}});
     RuzuvodPlayer& p = m.Player();
+    BasinClearance* clearance = p.Owner().AddComponent<BasinClearance>();
+    clearance->player = &p;
     while (p.stage <= Stage::Dry) {
         ASSERT_TRUE(m.PlayStep(bathroomRoute)) << m.Failure();
         ASSERT_LE(m.Frames(), frameBudget);
     }
+    EXPECT_LT(clearance->deepest, 0.005f) << "the basin into the washstand at " << clearance->when << " of the drain";
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
     ASSERT_EQ(m.Stills().size(), 9u);
     scene = &m.GetEngine().Loop().GetScene();
