@@ -1,6 +1,7 @@
 #include "washing/CupTowels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,32 @@ namespace {
 constexpr Vector3 down{0, -1, 0};
 constexpr float clothWidth = 0.071f, clothDrop = 0.045f;  // metres across and down one corner
 constexpr float bend = 0.0055f;                           // radius over which a corner bends onto the counter
+
+// The corners' ripples across and along the cloth depend only on the side and the grid point:
+// worked out once for every frame's drape. For side index (0 for s = +1, 1 for s = -1), row j and
+// column k: the hem's length wave and the sideways ripple.
+struct Ripples {
+    float hem = 0, sway = 0;
+};
+const std::array<Ripples, 2 * (CupTowels::Rows + 1) * (CupTowels::Cols + 1)>& RippleTable() {
+    static const auto table = [] {
+        std::array<Ripples, 2 * (CupTowels::Rows + 1) * (CupTowels::Cols + 1)> t{};
+        for (int side = 0; side < 2; ++side) {
+            const float s = side == 0 ? 1.0f : -1.0f;
+            for (int j = 0; j <= CupTowels::Rows; ++j) {
+                const float v = static_cast<float>(j) / CupTowels::Rows;
+                for (int k = 0; k <= CupTowels::Cols; ++k) {
+                    const float o = static_cast<float>(k) / 8 - 1;
+                    Ripples& r = t[static_cast<std::size_t>((side * (CupTowels::Rows + 1) + j) * (CupTowels::Cols + 1) + k)];
+                    r.hem = 0.0022f * std::cos(v + 3.08f * o);
+                    r.sway = 0.00275f * std::sin(0.73f * v + 9 * o + s) + 0.00084f * std::cos(14 * o - 2 * v);
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
 
 // The stripe (sub-mesh) of each quad row: warm cotton, bottle green and wheat toward the free edge.
 int StripeOf(int row) {
@@ -98,6 +125,7 @@ void CupTowels::Drape(float dt) {
     const Vector3 g = (Quaternion::Inverse(GetTransform().Rotation()) * (down + swing.impulse)).Normalized();
     // The corners' height over the counter the sink cup stands on, at least 7 cm.
     const float e = std::max(0.07f, p.y - (WashChair::CleanCup.y - 0.07f));
+    const auto& ripples = RippleTable();
     for (int h = 0; h < 4; ++h) {
         const float s = h < 2 ? 1.0f : -1.0f;
         const float w = h % 2 == 0 ? 1.0f : -1.0f;
@@ -112,13 +140,12 @@ void CupTowels::Drape(float dt) {
             const float z0 = s * 0.0041f * s0, x0 = 0.0795f + w * (0.0016f + 0.0025f * v);
             const float reach = 0.0405f + 0.0046f * w;
             const Vector3 n = (down + (gf - down) * sway).Normalized();
+            const Ripples* row = &ripples[static_cast<std::size_t>(((h < 2 ? 0 : 1) * (Rows + 1) + j) * (Cols + 1))];
             for (int k = 0; k <= Cols; ++k) {
                 const float o = static_cast<float>(k) / 8 - 1;
-                const float length = v * (reach + s1 * (0.0016f * s * o + 0.0022f * std::cos(v + 3.08f * o)));
+                const float length = v * (reach + s1 * (0.0016f * s * o + row[k].hem));
                 const float z = z0 + spread * o;
-                float x = s * (x0 + 0.308f * s * z +
-                               amplitude * (0.00275f * std::sin(0.73f * v + 9 * o + s) + 0.00084f * std::cos(14 * o - 2 * v))) +
-                          length * n.x;
+                float x = s * (x0 + 0.308f * s * z + amplitude * row[k].sway) + length * n.x;
                 float y = std::min(length * n.y - 0.0522f, -0.738f * length - 0.0522f);
                 // Lying on the counter: over a quarter circle, then flat outwards.
                 const float q = floor + bend - y;
