@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <fstream>
 #include <system_error>
 
@@ -17,11 +19,15 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> b, std::size_t at) {
 }
 }  // namespace
 
-Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
-    auto fail = [&](const std::string& why) {
-        return InvalidDataError((name.empty() ? std::string() : std::string(name) + ": ") + "Invalid PNG image" +
-                                (why.empty() ? "" : " (" + why + ")"));
-    };
+namespace {
+InvalidDataError Invalid(std::string_view name, const std::string& why) {
+    return InvalidDataError((name.empty() ? std::string() : std::string(name) + ": ") + "Invalid PNG image" +
+                            (why.empty() ? "" : " (" + why + ")"));
+}
+}  // namespace
+
+PngSize ReadPngSize(std::span<const std::uint8_t> bytes, std::string_view name) {
+    auto fail = [&](const std::string& why) { return Invalid(name, why); };
     // The header is looked at before anything is allocated: the signature and the IHDR chunk.
     static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 33 || !std::equal(std::begin(signature), std::end(signature), bytes.begin()) ||
@@ -39,25 +45,42 @@ Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
     if (rows > static_cast<std::uint64_t>(bytes.size()) * 1100 + 4096)
         throw fail("its rows need " + std::to_string(rows) + " bytes, more than " + std::to_string(bytes.size()) +
                    " bytes of data can hold");
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
 
+void DecodePng(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> rgba, bool bottomRowFirst,
+               std::string_view name) {
+    auto fail = [&](const std::string& why) { return Invalid(name, why); };
+    const PngSize size = ReadPngSize(bytes, name);
+    const std::size_t row = static_cast<std::size_t>(size.width) * 4;
+    if (rgba.size() != row * static_cast<std::size_t>(size.height))
+        throw std::invalid_argument("DecodePng: " + std::to_string(rgba.size()) + " bytes for " +
+                                    std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels");
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) throw fail(image.message);
-    if (image.width != width || image.height != height) {
+    if (image.width != static_cast<png_uint_32>(size.width) || image.height != static_cast<png_uint_32>(size.height)) {
         png_image_free(&image);
         throw fail("");
     }
     image.format = PNG_FORMAT_RGBA;
-    Image out;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(static_cast<std::size_t>(width * height * 4));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+    // A negative stride has libpng write the bottom row at the start of the buffer.
+    const auto stride = static_cast<png_int_32>(row) * (bottomRowFirst ? -1 : 1);
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), stride, nullptr)) {
         const std::string why = image.message;
         png_image_free(&image);
         throw fail(why);
     }
+}
+
+Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name) {
+    const PngSize size = ReadPngSize(bytes, name);
+    Image out;
+    out.width = size.width;
+    out.height = size.height;
+    out.rgba.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
+    DecodePng(bytes, out.rgba, false, name);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// PNG files through libpng: 8-bit RGBA in, 8-bit RGBA out, rows top first.
+// PNG files through libpng: 8-bit RGBA in, 8-bit RGBA out, rows top first (or, decoding into a
+// buffer, bottom first).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,16 @@ inline constexpr std::uint32_t MaxPngSide = 16384;
 // out of range, or whose rows the file is far too short to hold, fails before anything is
 // allocated.
 Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name = {});
+// The width and height of a PNG from its header, after the checks DecodePng makes before it
+// allocates anything (throws as it does); the rest of the file is not looked at.
+struct PngSize {
+    int width = 0, height = 0;
+};
+PngSize ReadPngSize(std::span<const std::uint8_t> bytes, std::string_view name = {});
+// Decodes into rgba, which holds width x height x 4 bytes as ReadPngSize gives them (else
+// std::invalid_argument), top row first or bottom row first. Throws like DecodePng above.
+void DecodePng(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> rgba, bool bottomRowFirst,
+               std::string_view name = {});
 std::vector<std::uint8_t> EncodePng(const Image& image);
 // Writes atomically (temporary file, then rename). False with a reason when it fails.
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error = nullptr);

@@ -15,6 +15,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/io/Jobs.h"
 #include "platform/io/Png.h"
 #include "platform/io/Resources.h"
 #include "platform/render/Backend.h"
@@ -251,27 +252,46 @@ struct Storage {
     std::vector<std::uint8_t> bytes;
 };
 
+// The size of the texture a PNG file makes, from its header (throws as ReadPngSize does).
+PngSize StorageSize(std::span<const std::uint8_t> png, std::string_view name, bool cube) {
+    PngSize size = ReadPngSize(png, name);
+    if (cube) {
+        if (size.width != size.height * 6) throw InvalidDataError("Invalid cubemap strip");
+        size.width = size.height;
+    }
+    return size;
+}
+
 Storage StorageFromPng(std::span<const std::uint8_t> png, std::string_view name, bool cube, bool mipChain) {
-    const Image image = DecodePng(png, name);
-    const int w = cube ? image.height : image.width, h = image.height;
-    if (cube && image.width != h * 6) throw InvalidDataError("Invalid cubemap strip");
+    const PngSize size = StorageSize(png, name, cube);
+    const int w = size.width, h = size.height;
     const int mips = mipChain ? FullMipCount(w, h) : 1;
     std::size_t chain = 0;
     for (int m = 0; m < mips; ++m) chain += static_cast<std::size_t>(std::max(1, w >> m)) * std::max(1, h >> m) * 4;
-    const int faces = cube ? 6 : 1;
-    Storage out{w, h, std::vector<std::uint8_t>(chain * faces)};
+    const std::size_t level0 = static_cast<std::size_t>(w) * h * 4;
+    Storage out{w, h, std::vector<std::uint8_t>(chain * (cube ? 6 : 1))};
+    if (!cube) {
+        // Straight into level 0, bottom row first as textures store it.
+        DecodePng(png, std::span(out.bytes).first(level0), true, name);
+        FilterChain(out.bytes.data(), w, h, 1, mips, TextureFormat::RGBA8);
+        return out;
+    }
+    // The strip's faces side by side, each face top row first as cubemaps store them.
+    const Image image = DecodePng(png, name);
     const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int f = 0; f < faces; ++f) {
-        std::uint8_t* level0 = out.bytes.data() + chain * f;
-        for (int y = 0; y < h; ++y) {
-            // PNG rows run top first; a 2D texture stores the bottom row first, a cube face the top.
-            const int to = cube ? y : h - 1 - y;
-            std::memcpy(level0 + row * to, image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * w) * 4,
-                        row);
-        }
-        FilterChain(level0, w, h, 1, mips, TextureFormat::RGBA8);
+    for (int f = 0; f < 6; ++f) {
+        std::uint8_t* face = out.bytes.data() + chain * f;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(face + row * y, image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * w) * 4, row);
+        FilterChain(face, w, h, 1, mips, TextureFormat::RGBA8);
     }
     return out;
+}
+
+// The threads that decode the files of loaded textures.
+JobSystem& Decoders() {
+    static JobSystem decoders;
+    return decoders;
 }
 }  // namespace
 
@@ -286,14 +306,53 @@ Texture::Texture(TextureDimension dim, int w, int h, int d, TextureFormat f, int
 
 // ---- PixelTexture
 
-PixelTexture::PixelTexture(TextureDimension dim, int w, int h, int d, TextureFormat f, bool mipChain, bool s)
+// A loaded texture's file being decoded on a decoder thread into the texture's storage.
+struct PixelTexture::Arrival {
+    JobHandle job;
+    std::shared_ptr<Storage> storage;
+};
+
+void PixelTexture::Expect(std::vector<std::uint8_t> file, std::string name, bool cube) {
+    auto storage = std::make_shared<Storage>();
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(file));
+    const bool chain = mipCount > 1;
+    arrival = std::make_shared<Arrival>();
+    arrival->storage = storage;
+    arrival->job = Decoders().Schedule([storage, bytes, name = std::move(name), cube, chain] {
+        *storage = StorageFromPng(*bytes, name, cube, chain);
+    });
+    Decoders().Flush();
+}
+
+void PixelTexture::Settle() const {
+    if (!arrival) return;
+    const std::shared_ptr<Arrival> waited = std::move(arrival);
+    auto& self = const_cast<PixelTexture&>(*this);
+    std::size_t total = 0;
+    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
+    total *= dimension == TextureDimension::Cube ? 6 : 1;
+    try {
+        Decoders().Complete(waited->job);
+        if (waited->storage->bytes.size() != total) throw InvalidDataError("the file changed while it was read");
+        self.pixels = std::move(waited->storage->bytes);
+    } catch (const std::exception& e) {
+        // Its header was sound when it was loaded; the rest is found broken only now. The
+        // texture stays transparent black, and is not read again.
+        Log::Error(std::string("The texture \"") + GetName() + "\" could not be read: " + e.what());
+        self.pixels.assign(total, 0);
+        self.source = Source::None;
+    }
+}
+
+PixelTexture::PixelTexture(TextureDimension dim, int w, int h, int d, TextureFormat f, bool mipChain, bool s,
+                           bool fill)
     : Texture(dim, w, h, d, f, mipChain ? FullMipCount(w, h, dim == TextureDimension::Tex3D ? d : 1) : 1,
               s && f == TextureFormat::RGBA8) {
     if (f == TextureFormat::Depth) throw std::invalid_argument("A depth texture must be a render texture");
     const int slices = dim == TextureDimension::Tex3D ? 1 : d;
     std::size_t total = 0;
     for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
-    pixels.assign(total * slices, 0);
+    if (fill) pixels.assign(total * slices, 0);
 }
 
 std::size_t PixelTexture::LevelSize(int mip) const {
@@ -310,11 +369,13 @@ std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
 }
 
 void PixelTexture::RequireReadable(const char* what) const {
+    Settle();
     if (!readable)
         throw std::logic_error(std::string(what) + ": the texture \"" + GetName() + "\" is not readable");
 }
 
 std::span<const std::uint8_t> PixelTexture::PixelData(int mip, int slice) const {
+    Settle();
     if (!readable || mip < 0 || mip >= mipCount || slice < 0 ||
         slice >= (dimension == TextureDimension::Tex3D ? 1 : depth))
         return {};
@@ -385,6 +446,7 @@ bool PixelTexture::RestorePixels() {
 }
 
 void PixelTexture::DropPixels() {
+    Settle();
     pixels.clear();
     pixels.shrink_to_fit();
     readable = false;
@@ -409,6 +471,9 @@ void PixelTexture::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
 Texture2D::Texture2D(int w, int h, TextureFormat f, bool mipChain, bool linear)
     : PixelTexture(TextureDimension::Tex2D, w, h, 1, f, mipChain, !linear) {}
 
+Texture2D::Texture2D(int w, int h, bool mipChain, bool linear, Unfilled)
+    : PixelTexture(TextureDimension::Tex2D, w, h, 1, TextureFormat::RGBA8, mipChain, !linear, false) {}
+
 std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png, bool linear, bool mipChain,
                                               std::string_view name) {
     Storage image = StorageFromPng(png, name, false, mipChain);
@@ -421,11 +486,13 @@ std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png,
 std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, bool mipChain) {
     const auto file = Resources::Locate(path, {".png"});
     if (!file) return nullptr;
-    const auto bytes = Resources::ReadFile(*file);
+    auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
-    auto t = FromPng(*bytes, linear, mipChain, file->string());
+    const PngSize size = StorageSize(*bytes, file->string(), false);
+    std::unique_ptr<Texture2D> t(new Texture2D(size.width, size.height, mipChain, linear, Unfilled{}));
     t->SetName(std::string(path));
     t->SetSource(file->string(), Source::Image);
+    t->Expect(std::move(*bytes), file->string(), false);
     return t;
 }
 
@@ -563,6 +630,7 @@ void Texture2D::ReadPixels(RectInt source, int destX, int destY) {
 
 void Texture2D::Reinitialize(int w, int h, TextureFormat f, bool mipChain) {
     if (w < 1 || h < 1) throw std::invalid_argument("Texture size must be at least 1 x 1");
+    Settle();
     ReleaseNative();
     width = w;
     height = h;
@@ -589,6 +657,11 @@ Cubemap::Cubemap(int size, TextureFormat f, bool mipChain, bool linear)
     SetWrapMode(WrapMode::Clamp);
 }
 
+Cubemap::Cubemap(int size, bool linear, Unfilled)
+    : PixelTexture(TextureDimension::Cube, size, size, 6, TextureFormat::RGBA8, true, !linear, false) {
+    SetWrapMode(WrapMode::Clamp);
+}
+
 void Cubemap::SetFacePixels32(CubemapFace face, std::span<const Color32> colors, int mip) {
     const int w = LevelWidth(mip), h = LevelHeight(mip);
     if (colors.size() != static_cast<std::size_t>(w) * h)
@@ -602,14 +675,13 @@ void Cubemap::SetFacePixels32(CubemapFace face, std::span<const Color32> colors,
 std::unique_ptr<Cubemap> Cubemap::Load(std::string_view path, bool linear) {
     const auto file = Resources::Locate(path, {".png"});
     if (!file) return nullptr;
-    const auto bytes = Resources::ReadFile(*file);
+    auto bytes = Resources::ReadFile(*file);
     if (!bytes) return nullptr;
-    Storage image = StorageFromPng(*bytes, file->string(), true, true);
-    auto cube = std::make_unique<Cubemap>(image.height, TextureFormat::RGBA8, true, linear);
+    const PngSize size = StorageSize(*bytes, file->string(), true);
+    std::unique_ptr<Cubemap> cube(new Cubemap(size.width, linear, Unfilled{}));
     cube->SetName(std::string(path));
-    cube->pixels = std::move(image.bytes);
-    cube->MarkChanged({});
     cube->SetSource(file->string(), Source::CubeStrip);
+    cube->Expect(std::move(*bytes), file->string(), true);
     return cube;
 }
 

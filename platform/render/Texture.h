@@ -140,8 +140,14 @@ public:
     bool RestorePixels();
 
 protected:
+    // fill = false leaves the storage empty for Expect to fill.
     PixelTexture(TextureDimension dimension, int width, int height, int depth, TextureFormat format,
-                 bool mipChain, bool srgb);
+                 bool mipChain, bool srgb, bool fill = true);
+    struct Unfilled {};
+    // Decodes the PNG file (a 2D image or a cube strip, its size checked already) into the
+    // storage on a decoder thread; the pixels are taken (Settle) when first needed.
+    void Expect(std::vector<std::uint8_t> file, std::string name, bool cube);
+    void Settle() const;
     std::size_t LevelOffset(int mip, int slice) const;
     std::size_t LevelSize(int mip) const;
     int LevelWidth(int mip) const { return std::max(1, width >> mip); }
@@ -161,6 +167,8 @@ protected:
     bool releaseAfterUpload = false;
     std::string sourceFile;
     Source source = Source::None;
+    struct Arrival;
+    mutable std::shared_ptr<Arrival> arrival;  // the decoding of a loaded file, until settled
     std::uint64_t pixelVersion = 1;
     std::uint64_t lastUploadedVersion = 0;
     RectInt dirtyRect{};
@@ -176,7 +184,9 @@ public:
     static std::unique_ptr<Texture2D> FromPng(std::span<const std::uint8_t> png, bool linear = false,
                                               bool mipChain = true, std::string_view name = {});
     // From a PNG resource by path without extension; nullptr when it does not exist. Throws like
-    // FromPng for a broken file.
+    // FromPng for a broken header; the rest of the file is decoded on a decoder thread, and a
+    // fault found there is logged when the pixels are first needed, the texture left
+    // transparent black.
     static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false,
                                            bool mipChain = true);
     // The one texture of a resource path with these settings for everyone who asks for it while
@@ -202,6 +212,9 @@ public:
     void ReadPixels(RectInt source, int destX, int destY);
     // Changes size and format; the contents become transparent black.
     void Reinitialize(int width, int height, TextureFormat format, bool mipChain);
+
+private:
+    Texture2D(int width, int height, bool mipChain, bool linear, Unfilled);
 };
 
 class Texture3D final : public PixelTexture {
@@ -227,6 +240,9 @@ public:
     // InvalidDataError("Invalid cubemap strip") when the image is not such a strip.
     static std::unique_ptr<Cubemap> Load(std::string_view resourcePath, bool linear = false);
     void SetFacePixels32(CubemapFace face, std::span<const Color32> colors, int mip = 0);
+
+private:
+    Cubemap(int size, bool linear, Unfilled);
 };
 
 }  // namespace platform

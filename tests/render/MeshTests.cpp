@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Png.h"
+#include "platform/io/Resources.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -335,6 +341,57 @@ TEST(Texture, PngRowsAreStoredBottomFirstAndMipsAreBoxFiltered) {
     EXPECT_FALSE(t->IsSRGB());
     EXPECT_TRUE(Texture2D::FromPng(EncodePng(img))->IsSRGB());
     EXPECT_THROW(Texture2D::FromPng(std::vector<std::uint8_t>{1, 2, 3}), InvalidDataError);
+}
+
+// Load checks a file's header at once and decodes the rest on a decoder thread: the pixels are
+// there when first asked for, and a body found broken then is logged and leaves it black.
+TEST(Texture, ALoadedFileIsDecodedAwayAndABrokenBodyIsFoundWhenItsPixelsAreNeeded) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("devezer-texture-load-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    struct Cleanup {
+        std::filesystem::path root;
+        std::vector<std::filesystem::path> before = Resources::Roots();
+        ~Cleanup() {
+            Resources::SetRoots(before);
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } cleanup{root};
+    Resources::SetRoots({root});
+    Image img{2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};  // red over blue
+    const std::vector<std::uint8_t> png = EncodePng(img);
+    auto write = [&](const char* name, std::span<const std::uint8_t> bytes) {
+        std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    };
+    write("Flat.png", png);
+    write("Cut.png", std::span(png).first(41));  // the header whole, the image data cut short
+    write("Junk.png", std::vector<std::uint8_t>{1, 2, 3});
+
+    const std::unique_ptr<Texture2D> flat = Texture2D::Load("Flat", true);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->GetPixels32()[0], Color32(0, 0, 255, 255));
+    EXPECT_EQ(flat->GetPixels32()[3], Color32(255, 0, 0, 255));
+    EXPECT_EQ(flat->GetPixels32(1)[0], Color32(128, 0, 128, 255));
+    EXPECT_FALSE(flat->IsSRGB());
+
+    const int errors = Log::Count(LogLevel::Error);
+    const std::unique_ptr<Texture2D> cut = Texture2D::Load("Cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->Width(), 2);
+    EXPECT_EQ(cut->GetPixels32()[0], Color32(0, 0, 0, 0));
+    EXPECT_EQ(cut->GetPixels32()[3], Color32(0, 0, 0, 0));
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
+
+    EXPECT_THROW(Texture2D::Load("Junk"), InvalidDataError);
+    EXPECT_THROW(Cubemap::Load("Flat"), InvalidDataError);  // not a strip of six faces
+    EXPECT_EQ(Texture2D::Load("Absent"), nullptr);
+
+    // One texture for every holder of a path and its settings while one of them holds it.
+    const std::shared_ptr<Texture2D> a = Texture2D::Shared("Flat"), b = Texture2D::Shared("Flat");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(Texture2D::Shared("Flat", true), a);
 }
 
 TEST(Texture, RegionsAndRawFormats) {
