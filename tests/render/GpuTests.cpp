@@ -1,8 +1,6 @@
 // Frames drawn by the OpenGL ES backend (Mesa's software rasteriser on CI), judged by regions.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +23,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/gles/GlesBackend.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 
@@ -653,18 +652,12 @@ void main() {
 )",
                                 "Test/LoadedProbe");
     ASSERT_TRUE(shader->IsSupported());
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("devezer-loaded-texture-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    struct Cleanup {
-        std::filesystem::path root;
+    const devezer::testing::TempFolder root("loaded-texture");
+    struct KeepRoots {
         std::vector<std::filesystem::path> before = Resources::Roots();
-        ~Cleanup() {
-            Resources::SetRoots(before);
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        }
-    } cleanup{root};
-    Resources::SetRoots({root});
+        ~KeepRoots() { Resources::SetRoots(before); }
+    } keep;
+    Resources::SetRoots({root.Path()});
     // 2 x 2, top row first: the bottom right pixel red. The strip's +Z face (the fifth) blue.
     Image flat{2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255}};
     ASSERT_TRUE(WritePng(root / "Flat.png", flat));

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
+#include "tests/TempFolder.h"
 
 using namespace platform;
 
@@ -346,19 +345,12 @@ TEST(Texture, PngRowsAreStoredBottomFirstAndMipsAreBoxFiltered) {
 // Load checks a file's header at once and decodes the rest on a decoder thread: the pixels are
 // there when first asked for, and a body found broken then is logged and leaves it black.
 TEST(Texture, ALoadedFileIsDecodedAwayAndABrokenBodyIsFoundWhenItsPixelsAreNeeded) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("devezer-texture-load-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    struct Cleanup {
-        std::filesystem::path root;
+    const devezer::testing::TempFolder root("texture-load");
+    struct KeepRoots {
         std::vector<std::filesystem::path> before = Resources::Roots();
-        ~Cleanup() {
-            Resources::SetRoots(before);
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        }
-    } cleanup{root};
-    Resources::SetRoots({root});
+        ~KeepRoots() { Resources::SetRoots(before); }
+    } keep;
+    Resources::SetRoots({root.Path()});
     Image img{2, 2, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};  // red over blue
     const std::vector<std::uint8_t> png = EncodePng(img);
     auto write = [&](const char* name, std::span<const std::uint8_t> bytes) {
