@@ -262,29 +262,45 @@ PngSize StorageSize(std::span<const std::uint8_t> png, std::string_view name, bo
     return size;
 }
 
-Storage StorageFromPng(std::span<const std::uint8_t> png, std::string_view name, bool cube, bool mipChain) {
+// The bytes of a texture's storage: a chain of levels from w x h (six of them for a cube).
+std::size_t StorageBytes(PngSize size, bool cube, bool mipChain) {
+    const int mips = mipChain ? FullMipCount(size.width, size.height) : 1;
+    std::size_t chain = 0;
+    for (int m = 0; m < mips; ++m)
+        chain += static_cast<std::size_t>(std::max(1, size.width >> m)) * std::max(1, size.height >> m) * 4;
+    return chain * (cube ? 6 : 1);
+}
+
+// Decodes into storage (StorageBytes long) and builds its chains; a cube strip passes through
+// strip (its width x height x 4 bytes), which a 2D image does not need. Allocates nothing
+// itself, so it may run on a decoder thread with the buffers made by the caller.
+void FillStorage(std::span<const std::uint8_t> png, std::string_view name, bool cube, bool mipChain,
+                 std::span<std::uint8_t> storage, std::span<std::uint8_t> strip) {
     const PngSize size = StorageSize(png, name, cube);
     const int w = size.width, h = size.height;
     const int mips = mipChain ? FullMipCount(w, h) : 1;
-    std::size_t chain = 0;
-    for (int m = 0; m < mips; ++m) chain += static_cast<std::size_t>(std::max(1, w >> m)) * std::max(1, h >> m) * 4;
-    const std::size_t level0 = static_cast<std::size_t>(w) * h * 4;
-    Storage out{w, h, std::vector<std::uint8_t>(chain * (cube ? 6 : 1))};
     if (!cube) {
         // Straight into level 0, bottom row first as textures store it.
-        DecodePng(png, std::span(out.bytes).first(level0), true, name);
-        FilterChain(out.bytes.data(), w, h, 1, mips, TextureFormat::RGBA8);
-        return out;
+        DecodePng(png, storage.first(static_cast<std::size_t>(w) * h * 4), true, name);
+        FilterChain(storage.data(), w, h, 1, mips, TextureFormat::RGBA8);
+        return;
     }
     // The strip's faces side by side, each face top row first as cubemaps store them.
-    const Image image = DecodePng(png, name);
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    DecodePng(png, strip, false, name);
+    const std::size_t row = static_cast<std::size_t>(w) * 4, chain = storage.size() / 6;
     for (int f = 0; f < 6; ++f) {
-        std::uint8_t* face = out.bytes.data() + chain * f;
+        std::uint8_t* face = storage.data() + chain * f;
         for (int y = 0; y < h; ++y)
-            std::memcpy(face + row * y, image.rgba.data() + (static_cast<std::size_t>(y) * image.width + f * w) * 4, row);
+            std::memcpy(face + row * y, strip.data() + (static_cast<std::size_t>(y) * 6 * w + f * w) * 4, row);
         FilterChain(face, w, h, 1, mips, TextureFormat::RGBA8);
     }
+}
+
+Storage StorageFromPng(std::span<const std::uint8_t> png, std::string_view name, bool cube, bool mipChain) {
+    const PngSize size = StorageSize(png, name, cube);
+    Storage out{size.width, size.height, std::vector<std::uint8_t>(StorageBytes(size, cube, mipChain))};
+    std::vector<std::uint8_t> strip(cube ? static_cast<std::size_t>(size.width) * 6 * size.height * 4 : 0);
+    FillStorage(png, name, cube, mipChain, out.bytes, strip);
     return out;
 }
 
@@ -313,14 +329,24 @@ struct PixelTexture::Arrival {
 };
 
 void PixelTexture::Expect(std::vector<std::uint8_t> file, std::string name, bool cube) {
+    // The buffers are made here, on the caller's thread, so a decoder allocates nothing.
     auto storage = std::make_shared<Storage>();
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(file));
+    storage->width = width;
+    storage->height = height;
+    storage->bytes.resize(StorageBytes({width, height}, cube, mipCount > 1));
+    struct Input {
+        std::vector<std::uint8_t> file, strip;
+        std::string name;
+    };
+    auto in = std::make_shared<Input>();
+    in->file = std::move(file);
+    in->strip.resize(cube ? static_cast<std::size_t>(width) * 6 * height * 4 : 0);
+    in->name = std::move(name);
     const bool chain = mipCount > 1;
     arrival = std::make_shared<Arrival>();
     arrival->storage = storage;
-    arrival->job = Decoders().Schedule([storage, bytes, name = std::move(name), cube, chain] {
-        *storage = StorageFromPng(*bytes, name, cube, chain);
-    });
+    arrival->job = Decoders().Schedule(
+        [storage, in, cube, chain] { FillStorage(in->file, in->name, cube, chain, storage->bytes, in->strip); });
     Decoders().Flush();
 }
 
