@@ -47,8 +47,11 @@ TextureFormat HdrFormat() {
     return Device::Graphics().supportsRenderToRGBA16F ? TextureFormat::RGBA16F : TextureFormat::RGBA8;
 }
 
+// Blurs the image for the depth of field and leaves the blur in values. With composite, returns
+// the focused image; without, color as it was (the caller's pass composites the focus).
 RenderTexture* DepthOfField(CameraFrame& f, RenderTexture* color, RenderTexture* depth,
-                            const DepthOfFieldSettings& s, const Shader* post, PropertySheet& values) {
+                            const DepthOfFieldSettings& s, const Shader* post, PropertySheet& values,
+                            bool composite) {
     const Ids& id = Id();
     const int hw = (f.width + 1) / 2, hh = (f.height + 1) / 2;
     const float radiusPx = std::clamp(s.maxRadius, 0.0f, 3.0f) * 0.01f * f.height;
@@ -61,8 +64,9 @@ RenderTexture* DepthOfField(CameraFrame& f, RenderTexture* color, RenderTexture*
     Pass(post, "DofPrefilter", color, coc, values);
     Pass(post, "DofBlurH", coc, across, values);
     Pass(post, "DofBlurV", across, down, values);
-    RenderTexture* out = Target(f, f.width, f.height, color->Format(), color->IsSRGB(), "Focused image");
     values.SetTexture(id.dofTexture, down);
+    if (!composite) return color;
+    RenderTexture* out = Target(f, f.width, f.height, color->Format(), color->IsSRGB(), "Focused image");
     Pass(post, "DofComposite", color, out, values);
     return out;
 }
@@ -116,10 +120,14 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
     const PostProcessProfile empty;
     const PostProcessProfile& p = volume ? volume->profile : empty;
 
-    if (p.depthOfField && p.depthOfField->active && p.depthOfField->mode == DepthOfFieldMode::Gaussian)
-        src = DepthOfField(f, src, depth, *p.depthOfField, post, values);
+    const bool focus =
+        p.depthOfField && p.depthOfField->active && p.depthOfField->mode == DepthOfFieldMode::Gaussian;
+    const bool glows = p.bloom && p.bloom->active && p.bloom->intensity > 0;
+    // Bloom reads the focused image; without it the combined pass composites the focus itself.
+    if (focus) src = DepthOfField(f, src, depth, *p.depthOfField, post, values, glows);
+    const char* combined = focus && !glows ? "UberFocus" : "Uber";
     RenderTexture* bloom = nullptr;
-    if (p.bloom && p.bloom->active && p.bloom->intensity > 0) bloom = Bloom(f, src, *p.bloom, post, values);
+    if (glows) bloom = Bloom(f, src, *p.bloom, post, values);
 
     Vector4 grade{1, 1, 1, 0}, filter{1, 1, 1, 0}, vignette{0, 0, 0, 0}, shape{0.5f, 0.5f, 0.2f, 0}, glow{};
     if (p.colorAdjustments && p.colorAdjustments->active) {
@@ -152,14 +160,14 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
                      {cam.StopNaN() ? 1.0f : 0.0f, static_cast<float>(f.width) / f.height, 0, fxaaSteps});
     RenderTexture* graded = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Graded image");
     if (!fxaa) {
-        Pass(post, "Uber", src, graded, values);
+        Pass(post, combined, src, graded, values);
         return graded;
     }
     // The graded image and its brightness for FXAA, written together.
     const TextureFormat lumaFormat =
         Graphics::SupportsRenderTextureFormat(TextureFormat::R8) ? TextureFormat::R8 : TextureFormat::RGBA8;
     RenderTexture* luma = Target(f, f.width, f.height, lumaFormat, false, "Graded brightness");
-    Pass(post, "Uber", src, graded, values, luma);
+    Pass(post, combined, src, graded, values, luma);
     values.SetTexture(id.fxaaLuma, luma);
     RenderTexture* smooth = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Anti-aliased image");
     Pass(post, "Fxaa", graded, smooth, values);

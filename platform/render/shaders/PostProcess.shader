@@ -20,6 +20,10 @@ float CircleOfConfusion(float depth) {
     return clamp((eye - _PostParams7.x) / (_PostParams7.y - _PostParams7.x), 0.0, 1.0);
 }
 
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _DofTexture;
+uniform sampler2D _BloomTexture;
+
 // One direction of the separable blur; the circle of confusion is in alpha.
 vec4 Blur(vec2 axis) {
     const float weights[5] = float[5](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
@@ -40,9 +44,66 @@ vec4 Blur(vec2 axis) {
     return total > 0.0001 ? vec4(sum / total, centre.a) : centre;
 }
 
+// The sharp image at uv blended toward the blurred one by its circle of confusion.
+vec4 Focused(vec2 uv) {
+    vec4 sharp = texture(_MainTex, uv);
+    vec4 blurred = texture(_DofTexture, uv);
+    float coc = CircleOfConfusion(texture(_CameraDepthTexture, uv).r);
+    return vec4(mix(sharp.rgb, blurred.rgb, smoothstep(0.0, 1.0, coc)), sharp.a);
+}
+
+vec3 AcesFitted(vec3 c) {
+    const mat3 toAces = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823, 0.01566, 0.83777);
+    const mat3 fromAces = mat3(1.60475, -0.10208, -0.00327, -0.53108, 1.10813, -0.07276, -0.07367, -0.00605, 1.07602);
+    vec3 v = toAces * c;
+    vec3 a = v * (v + 0.0245786) - 0.000090537;
+    vec3 b = v * (0.983729 * v + 0.4329510) + 0.238081;
+    return fromAces * (a / b);
+}
+vec3 NeutralCurve(vec3 x) {
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3;
+    return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
+}
+vec3 Neutral(vec3 x) {
+    const float whiteLevel = 5.3;
+    vec3 white = NeutralCurve(vec3(whiteLevel));
+    return NeutralCurve(x * 1.31338 * 0.8) / white;
+}
+vec3 HueShift(vec3 c, float degrees) {
+    float a = radians(degrees);
+    vec3 k = vec3(0.57735);
+    float cs = cos(a);
+    return c * cs + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cs);
+}
+// The combined colour pass on the linear colour c of the pixel at uv: bloom added, exposure,
+// colour filter, contrast, hue, saturation, vignette and tonemapping; 0..1.
+vec3 Graded(vec3 c, vec2 uv) {
+
+    if (_PostParams5.x > 0.5 && (any(isnan(c)) || any(isinf(c)))) c = vec3(0.0);
+    if (_PostParams4.w > 0.5) c += texture(_BloomTexture, uv).rgb * _PostParams4.rgb;
+    c *= _PostParams0.x;
+    c *= _PostParams1.rgb;
+    if (_PostParams0.y != 1.0) {
+        // Contrast in log space around mid grey.
+        const float grey = -2.4739312;  // log2(0.18)
+        vec3 lc = (log2(max(c, vec3(0.0)) + 0.00001) - grey) * _PostParams0.y + grey;
+        c = max(exp2(lc) - 0.00001, vec3(0.0));
+    }
+    if (_PostParams0.w != 0.0) c = max(HueShift(c, _PostParams0.w), vec3(0.0));
+    c = max(mix(vec3(Luminance(c)), c, _PostParams0.z), vec3(0.0));
+    if (_PostParams2.w > 0.0) {
+        vec2 d = abs(uv - _PostParams3.xy) * _PostParams2.w * 3.0;
+        if (_PostParams3.w > 0.5) d.x *= _PostParams5.y;
+        float v = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _PostParams3.z * 5.0);
+        c *= mix(_PostParams2.rgb, vec3(1.0), v);
+    }
+    if (_PostParams1.w > 1.5) c = AcesFitted(c);
+    else if (_PostParams1.w > 0.5) c = Neutral(c);
+    return clamp(c, 0.0, 1.0);
+}
+
 @pass DofPrefilter
 @fragment
-uniform highp sampler2D _CameraDepthTexture;
 out vec4 o_Color;
 void main() {
     vec3 c = texture(_MainTex, v_Texcoord).rgb;
@@ -61,15 +122,8 @@ void main() { o_Color = Blur(vec2(0.0, 1.0)); }
 
 @pass DofComposite
 @fragment
-uniform highp sampler2D _CameraDepthTexture;
-uniform sampler2D _DofTexture;
 out vec4 o_Color;
-void main() {
-    vec4 sharp = texture(_MainTex, v_Texcoord);
-    vec4 blurred = texture(_DofTexture, v_Texcoord);
-    float coc = CircleOfConfusion(texture(_CameraDepthTexture, v_Texcoord).r);
-    o_Color = vec4(mix(sharp.rgb, blurred.rgb, smoothstep(0.0, 1.0, coc)), sharp.a);
-}
+void main() { o_Color = Focused(v_Texcoord); }
 
 @pass BloomPrefilter
 @fragment
@@ -98,7 +152,6 @@ void main() {
 
 @pass BloomUp
 @fragment
-uniform sampler2D _BloomTexture;
 out vec4 o_Color;
 void main() {
     vec2 t = 1.0 / vec2(textureSize(_MainTex, 0));
@@ -115,57 +168,24 @@ void main() {
 
 @pass Uber
 @fragment
-uniform sampler2D _BloomTexture;
 layout(location = 0) out vec4 o_Color;
 // The perceived brightness FXAA works on, into a target of its own when it follows: read there
 // without the sRGB decoding of the image, once per texel instead of once per read.
 layout(location = 1) out vec4 o_Luma;
-vec3 AcesFitted(vec3 c) {
-    const mat3 toAces = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823, 0.01566, 0.83777);
-    const mat3 fromAces = mat3(1.60475, -0.10208, -0.00327, -0.53108, 1.10813, -0.07276, -0.07367, -0.00605, 1.07602);
-    vec3 v = toAces * c;
-    vec3 a = v * (v + 0.0245786) - 0.000090537;
-    vec3 b = v * (0.983729 * v + 0.4329510) + 0.238081;
-    return fromAces * (a / b);
-}
-vec3 NeutralCurve(vec3 x) {
-    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3;
-    return (x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f) - e / f;
-}
-vec3 Neutral(vec3 x) {
-    const float whiteLevel = 5.3;
-    vec3 white = NeutralCurve(vec3(whiteLevel));
-    return NeutralCurve(x * 1.31338 * 0.8) / white;
-}
-vec3 HueShift(vec3 c, float degrees) {
-    float a = radians(degrees);
-    vec3 k = vec3(0.57735);
-    float cs = cos(a);
-    return c * cs + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cs);
-}
 void main() {
-    vec3 c = texture(_MainTex, v_Texcoord).rgb;
-    if (_PostParams5.x > 0.5 && (any(isnan(c)) || any(isinf(c)))) c = vec3(0.0);
-    if (_PostParams4.w > 0.5) c += texture(_BloomTexture, v_Texcoord).rgb * _PostParams4.rgb;
-    c *= _PostParams0.x;
-    c *= _PostParams1.rgb;
-    if (_PostParams0.y != 1.0) {
-        // Contrast in log space around mid grey.
-        const float grey = -2.4739312;  // log2(0.18)
-        vec3 lc = (log2(max(c, vec3(0.0)) + 0.00001) - grey) * _PostParams0.y + grey;
-        c = max(exp2(lc) - 0.00001, vec3(0.0));
-    }
-    if (_PostParams0.w != 0.0) c = max(HueShift(c, _PostParams0.w), vec3(0.0));
-    c = max(mix(vec3(Luminance(c)), c, _PostParams0.z), vec3(0.0));
-    if (_PostParams2.w > 0.0) {
-        vec2 d = abs(v_Texcoord - _PostParams3.xy) * _PostParams2.w * 3.0;
-        if (_PostParams3.w > 0.5) d.x *= _PostParams5.y;
-        float v = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _PostParams3.z * 5.0);
-        c *= mix(_PostParams2.rgb, vec3(1.0), v);
-    }
-    if (_PostParams1.w > 1.5) c = AcesFitted(c);
-    else if (_PostParams1.w > 0.5) c = Neutral(c);
-    c = clamp(c, 0.0, 1.0);
+    vec3 c = Graded(texture(_MainTex, v_Texcoord).rgb, v_Texcoord);
+    o_Color = vec4(c, 1.0);
+    o_Luma = vec4(sqrt(Luminance(c)));
+}
+
+// The depth of field's composite and the combined colour pass in one, when nothing else reads
+// the focused image.
+@pass UberFocus
+@fragment
+layout(location = 0) out vec4 o_Color;
+layout(location = 1) out vec4 o_Luma;
+void main() {
+    vec3 c = Graded(Focused(v_Texcoord).rgb, v_Texcoord);
     o_Color = vec4(c, 1.0);
     o_Luma = vec4(sqrt(Luminance(c)));
 }
