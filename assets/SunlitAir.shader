@@ -18,8 +18,14 @@
 @blend One One
 @vertex
 out vec3 v_Position;
+out vec3 v_Box;     // the point in the box's own space
+out float v_ViewZ;  // its depth in the view
+flat out vec3 v_Eye;  // the camera in the box's space
 void main() {
     v_Position = ObjectToWorldPosition(a_Position);
+    v_Box = a_Position;
+    v_ViewZ = (_WorldToView * vec4(v_Position, 1.0)).z;
+    v_Eye = (_WorldToObject * vec4(_CameraPosition.xyz, 1.0)).xyz;
     gl_Position = WorldToClipPosition(v_Position);
 }
 @fragment
@@ -27,23 +33,24 @@ uniform highp float _Density;
 uniform highp vec4 _Tint;
 uniform highp sampler2D _CameraDepthTexture;
 in vec3 v_Position;
+in vec3 v_Box;
+in float v_ViewZ;
+flat in vec3 v_Eye;
 out vec4 o_Color;
 void main() {
-    // The view ray in the box's own space, where the box is -0.5 .. 0.5.
-    vec3 eye = (_WorldToObject * vec4(_CameraPosition.xyz, 1.0)).xyz;
-    vec3 far = (_WorldToObject * vec4(v_Position, 1.0)).xyz;
-    vec3 dir = far - eye;
+    // The view ray in the box's own space, where the box is -0.5 .. 0.5 (what is the same at
+    // every pixel, or varies linearly over the box's faces, comes from the vertices).
+    vec3 eye = v_Eye;
+    vec3 dir = v_Box - eye;
     vec3 inv = 1.0 / (dir + vec3(1e-6));
     vec3 t0 = (vec3(-0.5) - eye) * inv, t1 = (vec3(0.5) - eye) * inv;
     vec3 tMin = min(t0, t1), tMax = max(t0, t1);
     float enter = max(max(max(tMin.x, tMin.y), tMin.z), 0.0);
     float leave = min(min(tMax.x, tMax.y), min(tMax.z, 1.0));
     // Stop at the opaque surface behind.
-    vec2 screen = gl_FragCoord.xy * _ScreenSize.zw;
-    float sceneDepth = LinearEyeDepth(texture(_CameraDepthTexture, screen).r);
+    float sceneDepth = LinearEyeDepth(texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r);
     vec3 worldDir = v_Position - _CameraPosition.xyz;
-    float viewZ = (_WorldToView * vec4(v_Position, 1.0)).z;
-    leave = min(leave, sceneDepth / max(viewZ, 1e-4));
+    leave = min(leave, sceneDepth / max(v_ViewZ, 1e-4));
     if (leave <= enter) discard;
     float metres = (leave - enter) * length(worldDir);
     // Where the sun reaches the air, from the room light's sun share (smooth over the cells,
