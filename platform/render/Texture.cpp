@@ -354,9 +354,7 @@ void PixelTexture::Settle() const {
     if (!arrival) return;
     const std::shared_ptr<Arrival> waited = std::move(arrival);
     auto& self = const_cast<PixelTexture&>(*this);
-    std::size_t total = 0;
-    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
-    total *= dimension == TextureDimension::Cube ? 6 : 1;
+    const std::size_t total = ChainSize() * (dimension == TextureDimension::Cube ? 6 : 1);
     try {
         Decoders().Complete(waited->job);
         if (waited->storage->bytes.size() != total) throw InvalidDataError("the file changed while it was read");
@@ -376,9 +374,7 @@ PixelTexture::PixelTexture(TextureDimension dim, int w, int h, int d, TextureFor
               s && f == TextureFormat::RGBA8) {
     if (f == TextureFormat::Depth) throw std::invalid_argument("A depth texture must be a render texture");
     const int slices = dim == TextureDimension::Tex3D ? 1 : d;
-    std::size_t total = 0;
-    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
-    if (fill) pixels.assign(total * slices, 0);
+    if (fill) pixels.assign(ChainSize() * slices, 0);
 }
 
 std::size_t PixelTexture::LevelSize(int mip) const {
@@ -386,10 +382,14 @@ std::size_t PixelTexture::LevelSize(int mip) const {
            BytesPerPixel(format);
 }
 
-std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
+std::size_t PixelTexture::ChainSize() const {
     std::size_t chain = 0;
     for (int m = 0; m < mipCount; ++m) chain += LevelSize(m);
-    std::size_t offset = chain * static_cast<std::size_t>(slice);
+    return chain;
+}
+
+std::size_t PixelTexture::LevelOffset(int mip, int slice) const {
+    std::size_t offset = ChainSize() * static_cast<std::size_t>(slice);
     for (int m = 0; m < mip; ++m) offset += LevelSize(m);
     return offset;
 }
@@ -663,9 +663,7 @@ void Texture2D::Reinitialize(int w, int h, TextureFormat f, bool mipChain) {
     format = f;
     srgb = srgb && f == TextureFormat::RGBA8;
     mipCount = mipChain ? FullMipCount(w, h) : 1;
-    std::size_t total = 0;
-    for (int m = 0; m < mipCount; ++m) total += LevelSize(m);
-    pixels.assign(total, 0);
+    pixels.assign(ChainSize(), 0);
     readable = true;
     MarkChanged({});
 }

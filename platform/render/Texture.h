@@ -150,6 +150,8 @@ protected:
     void Settle() const;
     std::size_t LevelOffset(int mip, int slice) const;
     std::size_t LevelSize(int mip) const;
+    // The bytes of one slice's whole chain of levels.
+    std::size_t ChainSize() const;
     int LevelWidth(int mip) const { return std::max(1, width >> mip); }
     int LevelHeight(int mip) const { return std::max(1, height >> mip); }
     int LevelDepth(int mip) const {
