@@ -13,6 +13,9 @@
 // use); the drawn ones leave the graphics driver its threads. A short table ends the run.
 //
 //   morning_bench [--only route|start|light|memory|passes] [--core N] [--draw-every N] [--starts N]
+//
+// With DEVEZER_SLOW_FRAMES=file the route part appends every frame over the budget to the file:
+// route, stage, step, frame, its start and end on the monotonic clock (s), update, late, gui (us).
 #include <epoxy/gl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -92,14 +95,19 @@ void Route(bool bathroom) {
         Stage stage;
         int count, frame;
         GameFrame times;
+        double from, to;  // the frame on the monotonic clock, s
     };
     std::vector<Slow> slow;  // the frames over the budget
     GameSession session({.bathroomRoute = bathroom});
     const RuzuvodPlayer& p = session.Player();
-    session.Watch([&](Stage stage, const FrameTimes&, const FrameTimes& t) {
+    session.Watch([&](Stage stage, const FrameTimes& wall, const FrameTimes& t) {
         stages[stage].push_back({t.update, t.late, t.gui});
         all.push_back(stages[stage].back());
-        if (all.back().Total() > FrameBudget) slow.push_back({stage, p.count, session.Frames(), all.back()});
+        if (all.back().Total() > FrameBudget) {
+            const double to = Clock(CLOCK_MONOTONIC);
+            slow.push_back({stage, p.count, session.Frames(), all.back(),
+                            to - wall.update - wall.late - wall.gui - wall.render - wall.engine, to});
+        }
     });
     session.PlayTo(Stage::Ready, 0, false, ListenFrames);
     for (int i = 0; i < ReadyFrames; ++i) session.Frame();
@@ -146,6 +154,15 @@ void Route(bool bathroom) {
     if (!slow.empty())
         std::printf("%zu frames over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui):\n",
                     slow.size(), FrameBudget * 1e6);
+    // Every slow frame with its span on the monotonic clock, for cutting a profile recorded
+    // alongside (perf record -k mono) down to those frames.
+    if (const char* list = std::getenv("DEVEZER_SLOW_FRAMES"))
+        if (FILE* out = std::fopen(list, "a")) {
+            for (const Slow& f : slow)
+                std::fprintf(out, "%s %s %d %d %.6f %.6f %.0f %.0f %.0f\n", route, std::string(StageName(f.stage)).c_str(),
+                             f.count, f.frame, f.from, f.to, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
+            std::fclose(out);
+        }
     std::map<Stage, int> listed;  // so that one slow stage does not fill the list
     for (const Slow& f : slow) {
         if (++listed[f.stage] > 3) continue;

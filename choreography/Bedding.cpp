@@ -91,7 +91,16 @@ void Approach::Execute() {
 // --- The quilt pulled off the legs --------------------------------------------------------------------
 
 PulledQuilt::Pill::Pill(Vector3 start, Vector3 end, float r)
-    : a(start), d(end - start), radius(r), inv(1 / std::max(d.x * d.x + d.z * d.z, 1e-4f)) {}
+    : a(start), d(end - start), radius(r), inv(1 / std::max(d.x * d.x + d.z * d.z, 1e-4f)) {
+    // The top falls by 3.98 per square metre from the bone, from at most its highest end: past
+    // reach from the segment (with room for rounding) it stays under Floor.
+    const float top = radius + std::max(a.y, a.y + d.y) + 1e-3f;
+    const float reach = std::sqrt(std::max(top - Floor, 0.0f) / 3.98f) + 1e-3f;
+    x0 = std::min(a.x, a.x + d.x) - reach;
+    x1 = std::max(a.x, a.x + d.x) + reach;
+    z0 = std::min(a.z, a.z + d.z) - reach;
+    z1 = std::max(a.z, a.z + d.z) + reach;
+}
 
 float PulledQuilt::Pill::Height(float x, float z) const {
     const float u = platform::Clamp01(inv * ((x - a.x) * d.x + (z - a.z) * d.z));
@@ -143,27 +152,37 @@ void PulledQuilt::SlideFold::Execute() const {
         const float e = s - c.e0 - c.e1;
         const float h = E(0.259f, 0.448f, e), l = E(0.039f, 0.228f, e), m = E(0.039f, 0.252f, e);
         const float o = E(0.154f, 0.475f, e), r = E(0.317f, 0.705f, e);
-        const float t = E(0.245f, 0.651f, e) + 0.049f * (1 - r) * std::sin(TwoPi * r);
+        // A sine whose factor is zero adds a zero, which leaves a sum that is not zero itself
+        // as it is: such sines are not worked out (r is 0 for the first 40 % of the slide, m for
+        // its first few frames, k * Ef at the quilt's sides and foot).
+        const bool turning = r > 0 && r < 1;
+        const float t = turning ? E(0.245f, 0.651f, e) + 0.049f * (1 - r) * std::sin(TwoPi * r) : E(0.245f, 0.651f, e);
         const float A = E(0.098f, 0.232f, e), B = E(0.283f, 0.513f, e);
         const float w = c.wx * A * (1 - B);
         const float phi = t * c.wave + c.wave0 + c.wave1 + (1.5f * t + 16.97f) * f - 0.2f;
         const float O = l - 0.38f * t;
-        float P = z +
-                  k * Ef *
-                      ((1 - 0.042f * o) * m * c.cv *
-                           (0.061f * std::sin(phi) + 0.006f * std::sin(4.9f * x + 2 * phi) + c.c10 + 0.019f) -
-                       c.rim * o) -
-                  0.045f * t * Ef * c.oneM - 0.086f * O * c.oneN;
-        const float Q = f - c.lift * (l * c.g1 + 0.181f * w - t * c.g2) - c.g3 * O -
-                        c.g4 * l * (1 - 0.62f * w) * std::sin(2 * phi);
+        const float kEf = k * Ef;
+        float P = z;
+        if (kEf != 0 || z == 0) {
+            const float ripple =
+                m != 0 || z == 0 ? 0.061f * std::sin(phi) + 0.006f * std::sin(4.9f * x + 2 * phi) + c.c10 + 0.019f : 0.0f;
+            P += kEf * ((1 - 0.042f * o) * m * c.cv * ripple - c.rim * o);
+        }
+        P = P - 0.045f * t * Ef * c.oneM - 0.086f * O * c.oneN;
+        float Q = f - c.lift * (l * c.g1 + 0.181f * w - t * c.g2) - c.g3 * O;
+        if (const float g = c.g4 * l * (1 - 0.62f * w); g != 0 || Q == 0) Q = Q - g * std::sin(2 * phi);
         const float q = 1 - h;
         if (k > 0 && q > 0) {
-            float R = 0.403f;
-            for (const Pill& pill : limb) R = std::max(R, pill.Height(x + origin.x, origin.z - Q));
+            float R = Pill::Floor;
+            const float px = x + origin.x, pz = origin.z - Q;
+            for (const Pill& pill : limb)
+                if (pill.Reaches(px, pz)) R = std::max(R, pill.Height(px, pz));
             const float S = SoftFloor(R + (trim ? 0.067f : 0.024f) - P, 0.028f);
             P += 0.914f * S * k * q * c.rest;
         }
-        float Z = P + c.g5 * r * (1 - r) * std::sin(3 * x + 12.9f * r - 8.6f * f) + (trim ? 0.0065f * k * t : 0.0f);
+        float Z = P;
+        if (const float g = c.g5 * r * (1 - r); g != 0 || Z == 0) Z = Z + g * std::sin(3 * x + 12.9f * r - 8.6f * f);
+        Z = Z + (trim ? 0.0065f * k * t : 0.0f);
         if (Z < 0.63f && d < 0.649f) {
             const float Y = 0.615f - Z;
             Z += c.g6 * (Y > 0.015f ? Y : (Y + 0.015f) * (Y + 0.015f) / 0.06f) * E(0.004f, 0.144f, e) * c.Ef2 * c.Ez;

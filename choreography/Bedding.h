@@ -47,14 +47,21 @@ class PulledQuilt {
 public:
     // A capsule lying along a leg bone, seen from above: the cover rides over it.
     struct Pill {
+        // The least height the cover rides at over the legs, whatever the capsules.
+        static constexpr float Floor = 0.403f;
+
         platform::Vector3 a{}, d{};  // start, end - start
         float radius = 0;
         float inv = 0;               // 1 / max(d.x^2 + d.z^2, 1e-4)
+        // Outside this box (x0..x1, z0..z1) the capsule's top lies below Floor.
+        float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
 
         Pill() = default;
         Pill(platform::Vector3 start, platform::Vector3 end, float r);
         // The height of the capsule's top at the world point (x, z).
         float Height(float x, float z) const;
+        // Whether the top at (x, z) may rise above Floor; when false, Height is below it.
+        bool Reaches(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
     };
 
     // The terms of the fold that depend only on a vertex's place as the covers were made, not on

@@ -63,6 +63,7 @@ void GlyphAtlas::AddPage() {
 
 void GlyphAtlas::Reset() {
     glyphs.clear();
+    std::fill(recent.begin(), recent.end(), Recent{});
     shelves.clear();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         std::fill(pages[i].pixels.begin(), pages[i].pixels.end(), 0);
@@ -108,7 +109,12 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyp
     subpixel = std::clamp(subpixel, 0, kSubpixelSteps - 1);
     const float size = std::clamp(std::round(pixelSize * 4) / 4, 1.0f, kMaxPixelSize);
     const Key key{font.FaceId(face), glyph, static_cast<std::int32_t>(size * 4), subpixel};
-    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+    Recent& slot = recent[KeyHash{}(key) & (kRecent - 1)];
+    if (slot.glyph && slot.key == key) return *slot.glyph;
+    if (auto it = glyphs.find(key); it != glyphs.end()) {
+        slot = {key, &it->second};
+        return it->second;
+    }
 
     AtlasGlyph out;
     out.pixelSize = size;
@@ -131,7 +137,9 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyp
         out.left = bitmap.left;
         out.top = bitmap.top;
     }
-    return glyphs.emplace(key, out).first->second;
+    const AtlasGlyph& kept = glyphs.emplace(key, out).first->second;
+    slot = {key, &kept};
+    return kept;
 }
 
 void GlyphAtlas::Upload() {

@@ -81,6 +81,14 @@ private:
     struct Shelf {
         int page = 0, y = 0, height = 0, x = 0;
     };
+    // A glyph asked for lately: a frame asks for the same few hundred again and again, so a
+    // direct-mapped table by the key's hash answers before the map is searched. The map's
+    // entries stay where they are until a reset, which empties the table too.
+    struct Recent {
+        Key key;
+        const AtlasGlyph* glyph = nullptr;
+    };
+    static constexpr std::size_t kRecent = 2048;  // a power of two
 
     bool Place(int width, int height, int& page, int& x, int& y);
     void AddPage();
@@ -94,6 +102,7 @@ private:
     std::vector<int> pageBottom;  // first free row under the last shelf of each page
     int usedPages = 0;            // pages holding glyphs since the last reset
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs;
+    std::vector<Recent> recent = std::vector<Recent>(kRecent);
 };
 
 }  // namespace platform

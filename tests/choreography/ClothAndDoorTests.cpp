@@ -73,6 +73,27 @@ TEST(Bedding, ALegCapsuleSeenFromAboveAndTheSlidesHold) {
     EXPECT_EQ(a, b);
 }
 
+// The slide asks a capsule for its height only inside its box: outside it, the top must lie
+// below the floor the cover rides at anyway, wherever the bone points.
+TEST(Bedding, ALegCapsuleNeverRisesAboveTheFloorOutsideItsBox) {
+    const PulledQuilt::Pill pills[] = {
+        {{-0.6f, 0.55f, 0.1f}, {-0.2f, 0.6f, 0.3f}, 0.125f},  // a thigh along the bed
+        {{-0.2f, 0.6f, 0.3f}, {-0.25f, 0.15f, 0.35f}, 0.094f},  // a shin down to the floor
+        {{0.3f, 0.5f, -0.3f}, {0.3f, 0.9f, -0.3f}, 0.1f},       // upright: a point seen from above
+        {{0.1f, 0.3f, 0.1f}, {0.2f, 0.32f, 0.1f}, 0.079f},     // below the floor everywhere
+    };
+    int outside = 0;
+    for (const PulledQuilt::Pill& pill : pills)
+        for (float x = -1.5f; x <= 1.5f; x += 0.01f)
+            for (float z = -1.2f; z <= 1.2f; z += 0.01f) {
+                if (pill.Reaches(x, z)) continue;
+                ++outside;
+                ASSERT_LT(pill.Height(x, z), PulledQuilt::Pill::Floor) << x << ", " << z;
+            }
+    EXPECT_GT(outside, 0);
+    EXPECT_TRUE(pills[0].Reaches(-0.4f, 0.2f)) << "over the bone itself";
+}
+
 class Cover : public ::testing::Test {
 protected:
     platform::Scene scene;
