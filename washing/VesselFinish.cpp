@@ -2,6 +2,7 @@
 // meshes put on the scene's vessels, and the still water in the cups.
 #include "washing/VesselFinish.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -115,11 +116,12 @@ void VesselFinish::Install(platform::SceneObject* bedCup, platform::SceneObject*
     }
 }
 
-platform::Texture* VesselFinish::Texture(const char* path) {
-    std::shared_ptr<platform::Texture2D> t = platform::Texture2D::Shared(path);
+platform::Texture* VesselFinish::Texture(const char* path, bool linear) {
+    std::shared_ptr<platform::Texture2D> t = platform::Texture2D::Shared(path, linear);
     if (!t) return nullptr;
-    maps.push_back(std::move(t));
-    return maps.back().get();
+    // The glazes share their maps: each is held once.
+    if (std::find(maps.begin(), maps.end(), t) == maps.end()) maps.push_back(t);
+    return t.get();
 }
 
 void VesselFinish::Paint(const platform::Material& wave) {
@@ -139,18 +141,19 @@ void VesselFinish::Paint(const platform::Material& wave) {
             m->SetFloat("_Smoothness", g.polish);
         } else {
             const std::string prefix = copper ? "Interiors/Copper" : "Interiors/Glaze";
-            // A map that is missing leaves the shader's own default in its slot.
-            auto map = [&](const char* property, const std::string& path) {
-                if (platform::Texture* t = Texture(path.c_str())) m->SetTexture(property, t);
+            // A map that is missing leaves the shader's own default in its slot. The colour maps
+            // are sRGB; the relief and finish maps are data, read linear as the room's are.
+            auto map = [&](const char* property, const std::string& path, bool linear) {
+                if (platform::Texture* t = Texture(path.c_str(), linear)) m->SetTexture(property, t);
             };
-            map("_BaseMap", prefix + "Color");
-            map("_Relief", prefix + "Slope");
-            map("_Finish", prefix + "Finish");
+            map("_BaseMap", prefix + "Color", false);
+            map("_Relief", prefix + "Slope", true);
+            map("_Finish", prefix + "Finish", true);
             m->SetVector("_Pattern", {1, copper ? 6.94f : 5.13f, 0.235f, copper ? 0.686f : 1.13f});
             m->SetVector("_Lustre", {g.polish, copper ? 0.287f : 0.317f, g.metal, copper ? 0.67f : 0.39f});
             if (std::string_view(g.label) == "Peacock glaze") m->SetFloat("_Dyed", -1);
             if (std::string_view(g.label) == "Celadon slip") {
-                map("_Inlay", "Interiors/BowlPainting");
+                map("_Inlay", "Interiors/BowlPainting", false);
                 m->SetFloat("_Dyed", 3);
             }
             RoomLight::SetSurfaceKeywords(*m);

@@ -64,7 +64,8 @@ public:
     void OnDestroy() override;
 
 private:
-    platform::Texture* Texture(const char* path);
+    // The shared texture of path (linear for data maps, else sRGB), held while this lives.
+    platform::Texture* Texture(const char* path, bool linear);
 
     std::vector<std::unique_ptr<platform::Material>> palette;  // the five finishes, in sub-mesh order
     std::vector<std::unique_ptr<platform::Material>> wrap;     // the sink cup's three towel fabrics

@@ -384,6 +384,9 @@ TEST(Texture, ALoadedFileIsDecodedAwayAndABrokenBodyIsFoundWhenItsPixelsAreNeede
     const std::shared_ptr<Texture2D> a = Texture2D::Shared("Flat"), b = Texture2D::Shared("Flat");
     EXPECT_EQ(a, b);
     EXPECT_NE(Texture2D::Shared("Flat", true), a);
+    EXPECT_TRUE(a->IsSRGB());
+    EXPECT_FALSE(Texture2D::Shared("Flat", true)->IsSRGB()) << "a linear user never gets the colour map";
+    EXPECT_TRUE(Texture2D::Shared("Flat")->IsSRGB()) << "nor a colour user the linear one";
 }
 
 TEST(Texture, RegionsAndRawFormats) {

@@ -16,6 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
 #include "platform/render/null/NullBackend.h"
 #include "platform/scene/SceneLoader.h"
 #include "washing/CupShape.h"
@@ -275,6 +276,26 @@ TEST_F(Vessels, InstallFinishesTheVesselsOnceAndGivesTheCupsTheirStillWater) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(cupPaint->SharedMaterial(i)->GetName(), labels[i]);
     EXPECT_EQ(bowl->GetComponent<platform::MeshRenderer>()->MaterialCount(), 5);
     EXPECT_EQ(bowl->GetComponent<VesselFinish>(), nullptr);
+
+    // The glazed and metal finishes read their colour maps as sRGB and their relief and finish
+    // maps as data, the very textures the room's finishes of the same names use.
+    struct Map {
+        int finish;
+        const char *property, *path;
+        bool linear;
+    } maps[] = {
+        {0, "_BaseMap", "Interiors/GlazeColor", false}, {0, "_Relief", "Interiors/GlazeSlope", true},
+        {0, "_Finish", "Interiors/GlazeFinish", true},   {1, "_BaseMap", "Interiors/CopperColor", false},
+        {1, "_Relief", "Interiors/CopperSlope", true},  {1, "_Finish", "Interiors/CopperFinish", true},
+        {2, "_Relief", "Interiors/GlazeSlope", true},
+    };
+    for (const Map& map : maps) {
+        SCOPED_TRACE(map.path);
+        const platform::Texture* t = cupPaint->SharedMaterial(map.finish)->GetTexture(map.property);
+        ASSERT_NE(t, nullptr);
+        EXPECT_NE(t->IsSRGB(), map.linear);
+        EXPECT_EQ(t, platform::Texture2D::Shared(map.path, map.linear).get());
+    }
     EXPECT_EQ(sink->GetComponent<platform::MeshRenderer>()->MaterialCount(), 8);
     EXPECT_EQ(sink->GetComponent<platform::MeshFilter>()->GetMesh()->SubMeshCount(), 8);
 
