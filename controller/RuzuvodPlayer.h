@@ -830,8 +830,8 @@ public:
     // A link button drawn in r; true when it was pressed in this event (the Tap cue plays and the
     // event is used), so the caller acts at once.
     bool PhoneLink(platform::Rect r, std::string_view english, std::string_view hebrew, bool selected);
-    // The word-by-word commentary is loaded (its own feature; until it exists, none is), which
-    // decides the settings' hint on studying the prayers.
+    // The commentary book was read and holds at least one passage: the settings' hint on
+    // studying the prayers then tells of hovering and studying a word.
     virtual bool CommentaryLoaded() const;
 
     // --- The side note and the rise card (content/RuzuvodPlayer_SideNote.cpp) ----------------------

@@ -290,7 +290,7 @@ void RuzuvodPlayer::SettingsPanel() {
                  !objectGlow, true);
 }
 
-bool RuzuvodPlayer::CommentaryLoaded() const { return false; }
+bool RuzuvodPlayer::CommentaryLoaded() const { return !commentary.empty(); }
 
 // --- The about page ---------------------------------------------------------------------------------------
 

@@ -124,6 +124,37 @@ TEST_F(StudyPages, TheSettingsSayHowTheyWereOpenedAndShowNoSoundWhileMuted) {
     EXPECT_TRUE(Drawn("Back to study")) << "opened from the book";
 }
 
+// With the commentary book read the hint tells of studying a word, in the notes' language and
+// for the platform; without it, only of replaying words, vowels, pausing and stepping.
+TEST_F(StudyPages, TheSettingsHintTellsOfTheCommentaryOnlyWhenItIsLoaded) {
+    ASSERT_FALSE(p.commentary.empty()) << "the game's commentary book is read at creation";
+    struct Case {
+        bool phone;
+        StudyLocale language;
+        bool commentary;
+        const char* hint;
+    } cases[] = {
+        {false, StudyLocale::English, true, "Hover for meaning. Click to pause and study. B shows vowels."},
+        {true, StudyLocale::English, true, "Tap a word to pause and study. Hear Hebrew plays the selection."},
+        {false, StudyLocale::Russian, true, "Наведите на слово для перевода."},
+        {true, StudyLocale::Russian, true, "Коснитесь слова для разбора."},
+        {false, StudyLocale::English, false, "Space pauses. The period key steps through a paused action."},
+        {true, StudyLocale::English, false, "Tap a phrase or a Hebrew word to hear it again."},
+    };
+    const CommentaryBook book = p.commentary;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        Use({1280, 720, c.phone});
+        p.SelectStudyLanguage(c.language);
+        p.commentary = c.commentary ? book : CommentaryBook{};
+        EXPECT_EQ(p.CommentaryLoaded(), c.commentary);
+        p.options = true;
+        Repaint();
+        EXPECT_TRUE(Drawn(c.hint));
+        EXPECT_EQ(Drawn("Hover for meaning") || Drawn("Tap a word to pause"), c.commentary && c.language == StudyLocale::English);
+    }
+}
+
 // --- The language dialog ----------------------------------------------------------------------------------
 
 TEST(LanguageDialog, ConfirmingALanguageStoresItsScriptByTheRules) {
