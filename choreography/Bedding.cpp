@@ -148,7 +148,7 @@ void PulledQuilt::SlideFold::Execute() const {
         Vector3& vertex = result[i];
         const float x = vertex.x, z = vertex.z;
         const Still c = still.empty() ? Still::Of(vertex) : still[i];
-        const float d = c.d, f = c.f, k = c.k, v = c.v, Ef = c.Ef;
+        const float d = c.d, f = c.f, k = c.k, Ef = c.Ef;
         const float e = s - c.e0 - c.e1;
         const float h = E(0.259f, 0.448f, e), l = E(0.039f, 0.228f, e), m = E(0.039f, 0.252f, e);
         const float o = E(0.154f, 0.475f, e), r = E(0.317f, 0.705f, e);

@@ -121,7 +121,9 @@ TEST_F(Apartment, InBedEveryMomentIsFiniteAndTheBedCameraKeepsTheHeadInFrame) {
             ExpectFinite(*p->model, where);
             ExpectFinite(camera->GetTransform(), where);
             ASSERT_TRUE(std::isfinite(camera->FieldOfView()));
-            if (c.headInFrame) EXPECT_TRUE(InFrame(p->head->Position())) << "the head";
+            if (c.headInFrame) {
+                EXPECT_TRUE(InFrame(p->head->Position())) << "the head";
+            }
             EXPECT_TRUE(p->focus.on && p->focus.end > p->focus.start);
         }
     EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 0);

@@ -176,8 +176,9 @@ TEST_F(Standing, EachWashingStageTakesEachPerspective) {
             p.view->GetTransform().SetPosition({100, 100, 100});
             p.ApplyWashCamera();
             EXPECT_EQ(p.lastWashView, view);
-            if (view != WashView::FirstPerson)
+            if (view != WashView::FirstPerson) {
                 EXPECT_LT(p.view->GetTransform().Position().y, 50) << "the perspective placed the camera";
+            }
         }
         p.ClearWashCamera();
     }
