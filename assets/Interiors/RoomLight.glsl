@@ -130,7 +130,8 @@ vec3 RoomShadeWith(RoomSurface s, vec3 positionWS, vec3 v, bool glossy, bool pil
     color += diffuse * s.translucency * clamp(-dot(n, sunDir), 0.0, 1.0) * _MainLightColor.rgb * sunShade * 0.5;
 
     // The lamps the room light holds do not reach these surfaces (their rendering layer is not
-    // theirs); the others are lit here.
+    // theirs); the others are lit here, in the variant for the objects that have some.
+#ifdef _ADDITIONAL_LIGHTS
     int count = min(_AdditionalLightCount, RoomLightLimit);
     for (int i = 0; i < RoomLightLimit; ++i) {
         if (i >= count) break;
@@ -151,6 +152,7 @@ vec3 RoomShadeWith(RoomSurface s, vec3 positionWS, vec3 v, bool glossy, bool pil
         fall *= RoomSpotShadow(slot, positionWS, n, l, sqrt(d2));
         color += RoomDirect(diffuse, f0, a2, n, v, l, wrap) * _AdditionalLightColor[i].rgb * (fall * PI);
     }
+#endif
 
     // The rooms' own light, darkened in the surface's cavities.
     float nv = clamp(dot(n, v), 0.0, 1.0);

@@ -260,6 +260,9 @@ void Submit(const DrawInput& in) {
     call.variant =
         shader->VariantKey(in.material ? std::span<const std::string>(in.material->EnabledKeywords())
                                        : std::span<const std::string>());
+    // The lights besides the main one are shaded only for the objects that have some.
+    if (in.object && in.frame && in.object->lighting.lightCount > 0 && !in.shadowCaster && !in.depthFirst)
+        call.variant |= shader->AdditionalLightsBit();
     call.properties.Push(in.extra);
     call.properties.Push(in.slot);
     call.properties.Push(in.renderer);

@@ -12,7 +12,10 @@
 //   @property _Map Texture2D white  Texture2D | Texture3D | Texture2DArray | Cube with a default
 //                                   of white, black, grey, bump or red
 //   @keywords _NORMALMAP _WET       keywords: each enabled one becomes "#define NAME 1"
-//   @include Engine/Lighting        GLSL library (resource "X.glsl"; built-ins "Engine/...")
+//   @include Engine/Lighting        GLSL library (resource "X.glsl"; built-ins "Engine/...").
+//                                   A shader that includes Engine/Lighting also carries the
+//                                   keyword _ADDITIONAL_LIGHTS, which the renderer turns on
+//                                   for the objects that have lights besides the main one
 //   @cull Back | Front | Off        render state, for the whole shader or (after @pass) one pass;
 //   @zwrite On | Off                each may name a Float/Int property in brackets instead:
 //   @ztest LEqual | Less | ...      "@cull [_Cull]" (0 off, 1 front, 2 back), "@zwrite [_ZWrite]",
@@ -159,6 +162,8 @@ public:
     const std::vector<std::string>& Keywords() const { return keywords; }
     // The bit set of declared keywords that are on among these (and the global ones).
     std::uint32_t VariantKey(std::span<const std::string> enabled) const;
+    // The variant bit of _ADDITIONAL_LIGHTS, 0 when the shader does not carry it.
+    std::uint32_t AdditionalLightsBit() const { return additionalLightsBit; }
     ResolvedState Resolve(const PassState& state, const PropertyChain& values) const;
 
     // ---- Names and global values
@@ -198,6 +203,7 @@ private:
     int queue = RenderQueue::Geometry;
     std::vector<ShaderProperty> properties;
     std::vector<std::string> keywords;
+    std::uint32_t additionalLightsBit = 0;
     std::vector<ShaderPass> passes;
     PropertySheet defaults;
 };

@@ -16,6 +16,10 @@ namespace platform {
 
 namespace {
 
+// The lighting library and the keyword of its loop over the lights besides the main one.
+constexpr const char* LightingLibrary = "Engine/Lighting";
+constexpr const char* AdditionalLightsKeyword = "_ADDITIONAL_LIGHTS";
+
 std::string Trim(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
@@ -86,6 +90,8 @@ private:
     Section section = Section::None;
     // Libraries already in the code: Engine/Core is part of every stage's preamble.
     std::set<std::string> included{"Engine/Core"}, sharedIncludes;
+    // Whether some stage includes the lighting library.
+    bool lit = false;
 
     // What is being built.
     bool compute = false;
@@ -152,6 +158,7 @@ StateValue ShaderParser::State(const std::string& word, int (*byName)(const std:
 std::string ShaderParser::Include(const std::string& name, int depth) {
     if (depth > 8) Fail("includes nest too deeply at \"" + name + "\"");
     if (!included.insert(name).second) return {};
+    if (name == LightingLibrary) lit = true;
     std::string text;
     if (const std::string_view* builtin = BuiltinSource(name + ".glsl")) {
         text = std::string(*builtin);
@@ -411,6 +418,16 @@ std::unique_ptr<Shader> ShaderParser::ParseShader() {
     s->displayName = displayName.empty() ? path : displayName;
     s->queue = queue;
     s->properties = std::move(properties);
+    if (lit) {
+        // The loop over the lights besides the main one is compiled only into the variant for
+        // objects that have some: the software rasteriser runs a loop's body at least once.
+        auto at = std::find(keywords.begin(), keywords.end(), AdditionalLightsKeyword);
+        if (at == keywords.end()) {
+            if (keywords.size() >= 32) Fail("a lit shader may declare at most 31 keywords");
+            at = keywords.insert(keywords.end(), AdditionalLightsKeyword);
+        }
+        s->additionalLightsBit = 1u << static_cast<unsigned>(at - keywords.begin());
+    }
     s->keywords = std::move(keywords);
     s->passes = std::move(passes);
     s->SetName(s->displayName);

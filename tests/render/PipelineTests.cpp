@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/render/ComputeBuffer.h"
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
@@ -101,6 +103,48 @@ TEST_F(NullTest, PassesRunAtTheirEventOrderAroundTheStages) {
     Graphics::RenderCameras();
     EXPECT_EQ(Markers(),
               (std::vector<std::string>{"Shadows", "Opaques", "Transparents", "Post-processing", "Final"}));
+}
+
+// A lit shader's loop over the lights besides the main one is compiled into a variant of its
+// own: the colour pass of an object within a lamp's reach draws it, the object out of reach and
+// the depth and shadow passes draw the shader without it.
+TEST_F(NullTest, OnlyObjectsWithinALampsReachDrawTheVariantWithItsLight) {
+    const Shader* lit = Shader::Find("Engine/StandardLit");
+    ASSERT_NE(lit, nullptr);
+    const std::uint32_t bit = lit->AdditionalLightsBit();
+    ASSERT_NE(bit, 0u);
+    EXPECT_EQ(Shader::Find("Engine/Unlit")->AdditionalLightsBit(), 0u);
+    auto material = Material::Create("Engine/StandardLit", "lit");
+    auto nearMesh = Primitives::Box(), farMesh = Primitives::Box();
+    nearMesh->SetName("Near");
+    farMesh->SetName("Far");
+    scene.CreateObject("Camera")->AddComponent<Camera>()->GetTransform().SetPosition({0, 0, -6});
+    for (auto [mesh, x] : {std::pair{nearMesh.get(), -1.5f}, std::pair{farMesh.get(), 1.5f}}) {
+        SceneObject* box = scene.CreateObject(mesh->GetName());
+        box->GetTransform().SetPosition({x, 0, 0});
+        box->AddComponent<MeshFilter>()->SetMesh(mesh);
+        box->AddComponent<MeshRenderer>()->SetSharedMaterial(material.get());
+    }
+    auto* sun = scene.CreateObject("Sun")->AddComponent<Light>();
+    sun->SetType(LightType::Directional);
+    sun->SetShadows(LightShadows::Hard);
+    SceneObject* lamp = scene.CreateObject("Lamp");
+    lamp->GetTransform().SetPosition({-2.5f, 0, -1});
+    auto* point = lamp->AddComponent<Light>();
+    point->SetType(LightType::Point);
+    point->SetRange(2);
+    Graphics::RenderCameras();
+
+    std::vector<std::string> forward, other;
+    for (const NullEvent& e : null->Events()) {
+        if (e.kind != "draw" || (e.what != "Near" && e.what != "Far")) continue;
+        const std::string drawn = e.what + ((e.variant & bit) ? " with lights" : "");
+        (e.pass == "Forward" ? forward : other).push_back(drawn);
+    }
+    std::sort(forward.begin(), forward.end());
+    EXPECT_EQ(forward, (std::vector<std::string>{"Far", "Near with lights"}));
+    EXPECT_FALSE(other.empty());
+    for (const std::string& d : other) EXPECT_EQ(d.find("with lights"), std::string::npos) << d;
 }
 
 TEST_F(NullTest, RendererListsDrawOnlyTheTaggedPass) {

@@ -109,6 +109,7 @@ void NullBackend::Draw(const DrawCall& call) {
     e.what = call.mesh ? call.mesh->GetName() : (call.shader ? call.shader->Name() : "");
     e.pass = call.shader ? call.shader->Pass(call.pass).name : "";
     e.target = TargetName();
+    e.variant = call.variant;
     events.push_back(std::move(e));
 }
 

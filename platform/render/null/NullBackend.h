@@ -17,6 +17,7 @@ struct NullEvent {
     std::string pass;    // shader pass name (draws) or kernel (dispatches)
     std::string target;  // the target texture's name, "screen" for the screen
     PropertySheet params;  // dispatches: the compute shader's own values at that moment
+    std::uint32_t variant = 0;  // draws: the shader's keyword bits (Shader::VariantKey)
 };
 
 class NullBackend final : public Backend {

@@ -1,6 +1,8 @@
 // Physically based lighting of the renderer: the main light with cascaded shadows, up to eight
 // additional lights per object (spot lights with shadows), three-colour ambient light and a
-// box-projected reflection probe. Include it with "@include Engine/Lighting".
+// box-projected reflection probe. Include it with "@include Engine/Lighting". The additional
+// lights are shaded in the variant with _ADDITIONAL_LIGHTS, which the renderer picks for the
+// objects that have some (a shader including this library carries the keyword by itself).
 //
 //   SurfaceData s;                 // fill albedo, metallic, smoothness, normal (world), ...
 //   vec3 colour = LightSurface(s, positionWS, normalize(_CameraPosition.xyz - positionWS));
@@ -205,12 +207,14 @@ vec3 LightSurface(SurfaceData s, vec3 positionWS, vec3 viewDirWS) {
     // Lights are given as the light arriving on a surface facing them, so PI comes back here.
     LightSample m = GetMainLight(positionWS, n);
     vec3 color = DirectBRDF(diffuse, f0, roughness, n, v, m.direction) * m.color * m.attenuation * PI;
+#ifdef _ADDITIONAL_LIGHTS
     int count = GetAdditionalLightCount();
     for (int i = 0; i < 8; ++i) {
         if (i >= count) break;
         LightSample l = GetAdditionalLight(i, positionWS, n);
         color += DirectBRDF(diffuse, f0, roughness, n, v, l.direction) * l.color * l.attenuation * PI;
     }
+#endif
     // Image-based light: ambient for diffuse, the probe for specular (split-sum approximation).
     float nv = clamp(dot(n, v), 0.0, 1.0);
     vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
