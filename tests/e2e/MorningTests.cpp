@@ -290,6 +290,13 @@ bool Shown(const Still& s, const Units& u, Vector3 world) {
     return px.x > 0 && px.x < static_cast<float>(s.image.width) && px.y > 0 && px.y < (u.height - 115) * u.scale;
 }
 
+// The pale slats of the bedside chair's seat, between where the cup stands and the basin.
+Vector3 SeatSlats(const RuzuvodPlayer& p) {
+    Vector3 slats = p.rig->Position() + (WashChair::Natlah + WashChair::Bowl) * 0.5f;
+    slats.y = p.rig->Position().y + WashChair::Bowl.y - 0.06941f;
+    return slats;
+}
+
 // The choreography's shots in bed, at the bedside, rising, under the cover and in the passage:
 // the body where each shot puts it.
 void CheckChoreography(const PlayedMorning& m, const Units& u) {
@@ -523,10 +530,13 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"bedside-rise-half", Stage::Rise, 0, false, (5.67f + 0.5f * 4.97f) / 10.64f},
                      {"bedside-stood-up", Stage::Rise, 0, false, (5.67f + 0.95f * 4.97f) / 10.64f},
                      {"bed-changing-under-cover", Stage::Dress, 6, true, 0.6f},
+                     // The cup he set back on the chair as he rose, still there while he dresses.
+                     {"bedside-cup-on-chair-dressing", Stage::Dress, 3, true, 0.7f,
+                      Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
                      {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 29u);
+    ASSERT_EQ(m.Stills().size(), 30u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -668,6 +678,20 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     }
     JudgeMorningLight(m);
 
+    // Long after the rise the cup stands where he set it back on the chair's seat, dark against
+    // the pale slats beside it.
+    {
+        const Still& later = *Find(m, "bedside-cup-on-chair-dressing");
+        const RuzuvodPlayer& p = m.Player();
+        const Vector3 cup = WashChair::BoundsCentre(p.bedCup->GetTransform());
+        EXPECT_TRUE(p.bedCup->ActiveInHierarchy());
+        EXPECT_LT(Vector3::Distance(cup, p.rig->Position() + WashChair::Natlah), 0.005f) << "the cup on the seat";
+        ASSERT_TRUE(Shown(later, u, cup));
+        const Rgb cupSeen = Mean(later.image, later.toPixel(cup), 2);
+        const Rgb seatSeen = Mean(later.image, later.toPixel(SeatSlats(p)), 2);
+        EXPECT_LT(cupSeen.Brightness(), 0.75f * seatSeen.Brightness()) << "the cup on the seat";
+    }
+
     CheckChoreography(m, u);
 }
 
@@ -799,10 +823,8 @@ TEST(PlayedMorning, WashingBesideTheBed) {
     const Still& setStill = *Find(m, "bedside-cup-set-down");
     // On the picture the cup and its water stand dark against the pale seat between it and the
     // basin.
-    Vector3 slats = p.rig->Position() + (WashChair::Natlah + WashChair::Bowl) * 0.5f;
-    slats.y = p.rig->Position().y + WashChair::Bowl.y - 0.06941f;
     const Rgb cupSeen = Mean(setStill.image, setStill.toPixel(set.cup), 2);
-    const Rgb seatSeen = Mean(setStill.image, setStill.toPixel(slats), 2);
+    const Rgb seatSeen = Mean(setStill.image, setStill.toPixel(SeatSlats(p)), 2);
     EXPECT_LT(cupSeen.r + cupSeen.g + cupSeen.b, 0.75f * (seatSeen.r + seatSeen.g + seatSeen.b)) << "the cup on the seat";
     const SetDown& raised = down["bedside-basin-raised"];
     EXPECT_GT(raised.basin.y, 0.55f + 0.15f) << "the basin off the seat";
