@@ -23,6 +23,12 @@ constexpr float fullUntilM = 3;
 constexpr float silentFromM = 17;
 // The water loop stops once its loudness has faded below this.
 constexpr float quietPressure = 0.002f;
+
+// The thread that makes the clips while the game is built.
+platform::JobSystem& SoundMakers() {
+    static platform::JobSystem makers(1);
+    return makers;
+}
 }  // namespace
 
 AudioSource* RuzuvodAudio::MakeSource(platform::SceneObject& on, bool spatial) {
@@ -48,15 +54,45 @@ void RuzuvodAudio::Awake() {
     song = MakeSource(*outside, true);
     ApplyGains();
 
-    for (int c = 0; c < CueCount; ++c) clips[static_cast<std::size_t>(c)] = Render(static_cast<Cue>(c), random);
-    for (int p = 0; p < BirdCount; ++p) birds[static_cast<std::size_t>(p)] = Birdsong(p);
-    leaves = Leaves(random);
-    air->SetClip(leaves);
-    air->SetLoop(true);
-    air->Play();
+    // The synthesis draws from the generator as it stands now; playback draws go on from the
+    // state it leaves.
+    making = std::make_shared<Synthesis>();
+    making->random = random;
+    platform::JobSystem& jobs = SoundMakers();
+    synthesis = jobs.Schedule([into = making] { Synthesise(*into); });
+    jobs.Flush();
+}
+
+void RuzuvodAudio::Synthesise(Synthesis& into) {
+    for (int c = 0; c < CueCount; ++c)
+        into.clips[static_cast<std::size_t>(c)] = Render(static_cast<Cue>(c), into.random);
+    for (int p = 0; p < BirdCount; ++p) into.birds[static_cast<std::size_t>(p)] = Birdsong(p);
+    into.leaves = Leaves(into.random);
+}
+
+void RuzuvodAudio::Start() { Settle(); }
+
+void RuzuvodAudio::Settle() const {
+    if (making) const_cast<RuzuvodAudio&>(*this).TakeClips();
+}
+
+void RuzuvodAudio::TakeClips() {
+    const std::shared_ptr<Synthesis> made = std::move(making);
+    SoundMakers().Complete(synthesis);
+    clips = made->clips;
+    birds = made->birds;
+    leaves = made->leaves;
+    random = made->random;
+    if (air) {
+        air->SetClip(leaves);
+        air->SetLoop(true);
+        air->Play();
+    }
 }
 
 void RuzuvodAudio::OnDestroy() {
+    // Not waited for: the job holds what it makes, which goes with it.
+    making.reset();
     for (auto& c : clips) c.reset();
     for (auto& b : birds) b.reset();
     leaves.reset();
@@ -101,6 +137,7 @@ AudioSource* RuzuvodAudio::SourceFor(Cue cue) const {
 }
 
 void RuzuvodAudio::Play(Cue sound, float gain) {
+    Settle();
     const int index = static_cast<int>(sound);
     if (muted || !IsActiveAndEnabled() || !Built() || index < 0 || index >= CueCount) return;
     AudioSource* source = SourceFor(sound);
@@ -120,6 +157,7 @@ RuzuvodAudio::Footfall RuzuvodAudio::FootfallAt(Vector3 position, bool shoe, flo
 }
 
 void RuzuvodAudio::Land(Vector3 position, bool shoe, float weight) {
+    Settle();
     if (muted || suspended || !steps || !IsActiveAndEnabled()) return;
     const Footfall f = FootfallAt(position, shoe, weight, random.Value());
     steps->SetPitch(f.pitch);
@@ -144,6 +182,7 @@ float RuzuvodAudio::FollowPressure(float current, float amount, float dt) {
 }
 
 void RuzuvodAudio::Water(Flow flow, float amount, float fullness) {
+    Settle();
     if (!run || suspended || !IsActiveAndEnabled()) return;
     if (flow != Flow::Quiet && flow != jet) {
         jet = flow;
@@ -171,6 +210,7 @@ void RuzuvodAudio::OnDisable() {
 }
 
 void RuzuvodAudio::Update() {
+    Settle();
     // The timer runs on while muted; a call that fell due then plays once sound returns.
     nextSong -= platform::Time::Delta();
     if (nextSong > 0 || muted || !song) return;

@@ -1,7 +1,10 @@
 #pragma once
 // The sound component: every effect, the room ambience and the running-water loop, all made
 // from sines and filtered noise when the component is created (32,000 samples a second, one
-// channel) and played through seven sources that exist from then on.
+// channel) and played through seven sources that exist from then on. The clips are made on a
+// worker thread while the rest of the game is built; they are taken when first needed (at the
+// latest when the component starts, before its first update), so nothing is heard or played
+// before they are all there.
 //
 // The controller adds it to its own object at creation and asks it for one-shot cues (Play),
 // for the water of the running action every frame (Water), and mutes it or pauses the action
@@ -20,6 +23,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
+#include "platform/io/Jobs.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vector.h"
 
@@ -65,8 +69,10 @@ public:
     static constexpr int Seed = 317;
     static constexpr int BirdCount = 3;
 
-    // Builds the sources and the window object, synthesises every clip, starts the leaves.
+    // Builds the sources and the window object and starts synthesising every clip.
     void Awake() override;
+    // Takes the clips (waiting for them if they are still being made) and starts the leaves.
+    void Start() override;
     // The bird calls.
     void Update() override;
     // Releases the clips, the window object and the sources.
@@ -94,10 +100,19 @@ public:
     virtual void PauseAction(bool pause);
     bool ActionPaused() const { return suspended; }
 
-    // State read by tests and tools.
-    const std::shared_ptr<platform::AudioClip>& Clip(Cue cue) const { return clips[static_cast<std::size_t>(cue)]; }
-    const std::shared_ptr<platform::AudioClip>& Bird(int p) const { return birds[static_cast<std::size_t>(p)]; }
-    const std::shared_ptr<platform::AudioClip>& LeavesClip() const { return leaves; }
+    // State read by tests and tools; the clips' accessors take the clips first.
+    const std::shared_ptr<platform::AudioClip>& Clip(Cue cue) const {
+        Settle();
+        return clips[static_cast<std::size_t>(cue)];
+    }
+    const std::shared_ptr<platform::AudioClip>& Bird(int p) const {
+        Settle();
+        return birds[static_cast<std::size_t>(p)];
+    }
+    const std::shared_ptr<platform::AudioClip>& LeavesClip() const {
+        Settle();
+        return leaves;
+    }
     Flow Jet() const { return jet; }
     float Pressure() const { return pressure; }
     float NextSong() const { return nextSong; }
@@ -107,7 +122,10 @@ public:
     platform::AudioSource* Steps() const { return steps.Get(); }
     platform::AudioSource* Ui() const { return ui.Get(); }
     platform::AudioSource* Ending() const { return ending.Get(); }
-    platform::AudioSource* Air() const { return air.Get(); }
+    platform::AudioSource* Air() const {
+        Settle();
+        return air.Get();
+    }
     platform::AudioSource* Song() const { return song.Get(); }
     platform::SceneObject* Window() const { return window.Get(); }
     // The source a cue plays on.
@@ -156,6 +174,19 @@ private:
     platform::AudioSource* MakeSource(platform::SceneObject& on, bool spatial);
     void ApplyGains();
     bool Built() const { return foley && run && steps && ui && ending; }
+    // Every clip as synthesised from the generator's state at creation, and that state after
+    // the last draw of synthesis.
+    struct Synthesis {
+        std::array<std::shared_ptr<platform::AudioClip>, CueCount> clips;
+        std::array<std::shared_ptr<platform::AudioClip>, BirdCount> birds;
+        std::shared_ptr<platform::AudioClip> leaves;
+        platform::Random random;
+    };
+    static void Synthesise(Synthesis& into);
+    // Takes the synthesised clips once they are made (waiting for them), and starts the
+    // leaves; nothing once taken. A failure of synthesis is thrown here.
+    void Settle() const;
+    void TakeClips();
 
     float effects = 0.45f;    // volume of the effect sources
     float music = 0.34f;      // volume of the completion chord
@@ -169,6 +200,8 @@ private:
     float nextSong = 1.7f;  // seconds to the next bird call
     int bird = 0;           // the last bird played
     float pressure = 0;     // smoothed loudness of the water loop, 0..~1
+    std::shared_ptr<Synthesis> making;  // the clips being made, until taken
+    platform::JobHandle synthesis;
 };
 
 }  // namespace devezer

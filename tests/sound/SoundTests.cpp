@@ -214,6 +214,33 @@ TEST_F(SoundFixture, EveryClipSoundsAsMade) {
     EXPECT_EQ(Hash(*RuzuvodAudio::Leaves(replay)), Hash(*a->LeavesClip()));
 }
 
+// The clips are made on a thread of their own while the game is built. Taken at the
+// component's start, they leave the generator where synthesis left it, so the first cue plays
+// at the pitch a serial creation gave it; a component destroyed before its clips were taken
+// leaves no source behind and makes the next one's clips all the same.
+TEST_F(SoundFixture, ClipsMadeAwayAreTakenAtStartAndThePitchesGoOnFromThem) {
+    Random replay(RuzuvodAudio::Seed);
+    for (int c = 0; c < RuzuvodAudio::CueCount; ++c) (void)RuzuvodAudio::Render(static_cast<Cue>(c), replay);
+    (void)RuzuvodAudio::Leaves(replay);
+    const float firstPitch = 0.94f + 0.12f * replay.Value();
+
+    RuzuvodAudio* gone = Make("Gone");
+    scene.Destroy(gone);
+    scene.EndFrame();
+    EXPECT_EQ(scene.Find("Revu outside"), nullptr);
+
+    RuzuvodAudio* audio = Make();
+    Frame(0.01f);  // the component starts: its clips are there, the leaves play
+    AudioSource* air = audio->Air();
+    EXPECT_TRUE(air->IsPlaying());
+    ASSERT_NE(air->Clip(), nullptr);
+    EXPECT_EQ(air->Clip()->Name(), "Leaves");
+    audio->Play(Cue::Tap, 1);
+    EXPECT_FLOAT_EQ(audio->Ui()->Pitch(), firstPitch);
+    Random fresh(RuzuvodAudio::Seed);
+    EXPECT_EQ(Hash(*RuzuvodAudio::Render(Cue::Tap, fresh)), Hash(*audio->Clip(Cue::Tap)));
+}
+
 TEST_F(SoundFixture, WaterLoopsRunOnAcrossTheirSeam) {
     for (bool tap : {false, true}) {
         SCOPED_TRACE(tap ? "tap" : "pour");
