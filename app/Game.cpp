@@ -79,10 +79,31 @@ void RegisterSceneComponents() {
     });
 }
 
-void BuildGame(platform::Scene& scene) {
-    RegisterSceneComponents();
+namespace {
+std::string ScenePath() {
     const std::string& path = platform::Application::ScenePath();
-    platform::SceneLoader::Load(scene, path.empty() ? std::string(SceneResource) : path);
+    return path.empty() ? std::string(SceneResource) : path;
+}
+}  // namespace
+
+void ReadGameAhead() {
+    // The models the controller's creation loads, in the order it loads them (some are
+    // optional and may be absent).
+    static constexpr const char* models[] = {
+        "BedroomDetails", "RuzuvodVessels", "BedroomFinish", "Cabinet",         "Retreat",
+        "RoomsFinish",    "WalkingOutfit",  "RuzuvodHandPoses", "RuzuvodPortrait", "BedTable",
+    };
+    platform::SceneLoader::ReadAhead(ScenePath());
+    for (const char* model : models) platform::SceneLoader::ReadAhead(model);
+}
+
+void BuildGame(platform::Scene& scene) {
+    // What was read ahead and not taken goes once the game is built, or failed to be.
+    struct Drop {
+        ~Drop() { platform::SceneLoader::DropReadAhead(); }
+    } drop;
+    RegisterSceneComponents();
+    platform::SceneLoader::Load(scene, ScenePath());
     platform::SceneObject* camera = scene.Find("Main Camera");
     platform::SceneObject* body = scene.Find("Player");
     if (!camera || !body) throw platform::InvalidDataError("The apartment scene has no Main Camera or Player");

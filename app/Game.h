@@ -12,6 +12,10 @@ constexpr const char* SceneResource = "Apartment";
 
 // Registers the game's component types that scene files name (RuzuvodPlayer, BedroomWalk).
 void RegisterSceneComponents();
+// Starts reading the files BuildGame reads (the scene and the models its creation loads) on
+// reader threads, so that they are read while the engine's layers start. Call it before
+// Engine::Start; BuildGame takes them, and lets go of any it did not take.
+void ReadGameAhead();
 // Fills a fresh scene with the apartment (the application's scene path, or SceneResource) and
 // the game's components. Throws when the game cannot be created.
 void BuildGame(platform::Scene& scene);

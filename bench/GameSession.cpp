@@ -91,6 +91,7 @@ GameSession::GameSession(SessionOptions options)
         buildSeconds = Now() - begin;
     });
     const double begin = Now();
+    devezer::ReadGameAhead();
     engine->Start();
     layerSeconds = Now() - begin - buildSeconds;
 

@@ -30,6 +30,15 @@ void KeepLargeBlocksApart() {
     (void)set;
 #endif
 }
+
+// The memory a start frees (files read and imported on reader threads, sounds made on theirs)
+// stays in those threads' heap arenas, which glibc does not shrink by itself; given back once,
+// when the scene is built (a few milliseconds).
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 }  // namespace
 
 Engine::Engine(EngineOptions opts) : options(std::move(opts)) {
@@ -83,6 +92,7 @@ void Engine::Start() {
     for (auto& layer : layers) layer->Start(*this);
     started = true;
     loop->Load();
+    ReturnFreedMemory();
     lastTick = Now();
 }
 

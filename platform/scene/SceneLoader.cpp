@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/io/Jobs.h"
 #include "platform/io/Resources.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -441,13 +443,86 @@ private:
     std::shared_ptr<FileAssets> assets;
 };
 
+std::optional<std::filesystem::path> LocateModelFile(std::string_view path) {
+    return Resources::Locate(path, {".glb", ".gltf"});
+}
+
 std::optional<std::vector<std::uint8_t>> ReadModelFile(std::string_view path) {
-    const auto file = Resources::Locate(path, {".glb", ".gltf"});
+    const auto file = LocateModelFile(path);
     if (!file) return std::nullopt;
     return Resources::ReadFile(*file);
 }
 
+// ---- Files read ahead
+
+// One file read and imported on a reader thread; `present` false when there was no file (or it
+// could not be read), as ReadModelFile reports it.
+struct Imported {
+    bool present = false;
+    ImportedModel model;
+};
+
+struct Ahead {
+    JobHandle job;
+    std::shared_ptr<Imported> made;
+};
+
+// Two readers: the scene file, the largest, on one while the others go through the second.
+JobSystem& Readers() {
+    static JobSystem readers(2);
+    return readers;
+}
+
+std::map<std::string, Ahead, std::less<>>& FilesAhead() {
+    static std::map<std::string, Ahead, std::less<>> ahead;
+    return ahead;
+}
+
+// The import of a file read ahead, waited for; nullopt when the path was not read ahead. An
+// import's error is thrown here, as reading the file now would throw it.
+std::optional<Imported> TakeAhead(std::string_view path) {
+    auto& ahead = FilesAhead();
+    const auto it = ahead.find(path);
+    if (it == ahead.end()) return std::nullopt;
+    Ahead taken = std::move(it->second);
+    ahead.erase(it);
+    Readers().Complete(taken.job);
+    return std::move(*taken.made);
+}
+
 }  // namespace
+
+void SceneLoader::ReadAhead(std::string_view path) {
+    auto& ahead = FilesAhead();
+    if (ahead.count(path)) return;
+    Ahead a;
+    a.made = std::make_shared<Imported>();
+    // Found here, so the reader only reads: the asset roots are the main thread's.
+    if (const auto file = LocateModelFile(path)) {
+        a.job = Readers().Schedule([file = *file, name = std::string(path), made = a.made] {
+            const auto bytes = Resources::ReadFile(file);
+            if (!bytes) return;
+            made->model = ImportGltf(*bytes, name);
+            made->present = true;
+        });
+        Readers().Flush();
+    }
+    ahead.emplace(std::string(path), std::move(a));
+}
+
+bool SceneLoader::DropReadAhead() {
+    auto& ahead = FilesAhead();
+    const bool any = !ahead.empty();
+    for (auto& [path, a] : ahead) {
+        try {
+            Readers().Complete(a.job);
+        } catch (const std::exception&) {
+            // Never loaded, so its error is nobody's.
+        }
+    }
+    ahead.clear();
+    return any;
+}
 
 namespace {
 // A scene's ambient light, when the file gives one, from the settings in place.
@@ -496,6 +571,10 @@ std::vector<SceneObject*> SceneLoader::LoadBytes(Scene& scene, std::span<const s
 }
 
 std::vector<SceneObject*> SceneLoader::Load(Scene& scene, std::string_view path) {
+    if (const std::optional<Imported> read = TakeAhead(path)) {
+        if (!read->present) throw InvalidDataError("Missing scene " + std::string(path));
+        return Build(scene, read->model, path);
+    }
     const auto bytes = ReadModelFile(path);
     if (!bytes) throw InvalidDataError("Missing scene " + std::string(path));
     return LoadBytes(scene, *bytes, path);
@@ -504,17 +583,23 @@ std::vector<SceneObject*> SceneLoader::Load(Scene& scene, std::string_view path)
 Model::~Model() = default;
 
 std::shared_ptr<Model> Model::Load(std::string_view path) {
+    if (std::optional<Imported> read = TakeAhead(path))
+        return read->present ? FromImport(std::move(read->model), path) : nullptr;
     const auto bytes = ReadModelFile(path);
     if (!bytes) return nullptr;
     return FromBytes(*bytes, path);
 }
 
 std::shared_ptr<Model> Model::FromBytes(std::span<const std::uint8_t> bytes, std::string_view name) {
+    return FromImport(ImportGltf(bytes, name), name);
+}
+
+std::shared_ptr<Model> Model::FromImport(ImportedModel data, std::string_view name) {
     std::shared_ptr<Model> m(new Model());
     m->name = std::string(name);
     const std::size_t slash = m->name.rfind('/');
     const std::string shortName = slash == std::string::npos ? m->name : m->name.substr(slash + 1);
-    m->data = ImportGltf(bytes, name);
+    m->data = std::move(data);
     m->templates = std::make_unique<Scene>(m->name);
     m->assets = std::make_shared<FileAssets>();
     if (m->data.roots.size() == 1) {

@@ -24,6 +24,10 @@
 //
 // A model loaded by path is a template: its objects live in a scene of their own that never
 // runs. Read its children (Find, Root) without instantiating, or Instantiate copies into a scene.
+//
+// Files a start is known to need can be read ahead (ReadAhead): read and imported on reader
+// threads while the main thread does other work; the next load of that path (scene or model)
+// takes the import, and gives the same objects and the same errors as reading it then.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,6 +53,13 @@ public:
     // Builds already imported data (under `parent`, or at the root).
     static std::vector<SceneObject*> Build(Scene& scene, const ImportedModel& model, std::string_view name,
                                            Transform* parent = nullptr);
+
+    // Starts reading and importing the glTF file at a resource path on a reader thread; the
+    // next Load or Model::Load of that path takes it. A path asked for again before it is
+    // taken is not read twice. Main thread only, like the loads.
+    static void ReadAhead(std::string_view path);
+    // Waits for every file read ahead and not taken, and lets it go. True when any was.
+    static bool DropReadAhead();
 };
 
 class Model {
@@ -57,6 +68,7 @@ public:
     // InvalidDataError when the file is malformed.
     static std::shared_ptr<Model> Load(std::string_view path);
     static std::shared_ptr<Model> FromBytes(std::span<const std::uint8_t> bytes, std::string_view name);
+    static std::shared_ptr<Model> FromImport(ImportedModel data, std::string_view name);
     ~Model();
 
     const std::string& Name() const { return name; }

@@ -10,6 +10,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/io/Resources.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
@@ -18,6 +19,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
+#include "tests/TempFolder.h"
 #include "tools/assetgen/Build.h"
 
 using namespace platform;
@@ -400,4 +402,64 @@ TEST(SceneLoader, CopiesOfAModelShareItsMeshesAndKeepThemWhenTheModelGoes) {
     const Mesh* inClone = cloned->GetTransform().Find("Joinery")->Owner().GetComponent<MeshFilter>()->GetMesh();
     ASSERT_NE(inClone, nullptr);
     EXPECT_EQ(inClone->VertexCount(), inTemplate == inClone ? inClone->VertexCount() : -1);
+}
+
+// Files read ahead on the readers' threads: a load takes the import and builds what reading the
+// file then builds, or fails the same way (a missing scene, a missing model, a malformed file);
+// each read is taken once, so the next load reads the file again, and what is dropped is read
+// again too.
+TEST(SceneLoader, FilesReadAheadLoadAsReadNowAndAreTakenOnce) {
+    const devezer::testing::TempFolder folder("read-ahead");
+    const std::vector<std::filesystem::path> roots = Resources::Roots();
+    Resources::SetRoots({folder.Path()});
+    struct Restore {
+        const std::vector<std::filesystem::path>& roots;
+        ~Restore() {
+            SceneLoader::DropReadAhead();
+            Resources::SetRoots(roots);
+        }
+    } restore{roots};
+    RegisterProbe probe;
+    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+    };
+    write("Room.glb", Fixture());
+    write("Broken.glb", {'g', 'l', 'T', 'F', 2, 0, 0, 0});
+
+    for (const char* path : {"Room", "Broken", "Absent"}) SceneLoader::ReadAhead(path);
+    SceneLoader::ReadAhead("Room");  // asked twice, read once
+    Scene scene;
+    ASSERT_EQ(SceneLoader::Load(scene, "Room").size(), 2u);
+    SceneObject* cup = scene.Find("Room/Table/Cup");
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(cup->GetComponent<Probe>()->label, "cup");
+    ASSERT_NE(scene.Find("Room/Lamp"), nullptr);
+    EXPECT_EQ(cup->GetComponent<Probe>()->target, &scene.Find("Room/Lamp")->GetTransform());
+
+    Scene fresh;
+    EXPECT_THROW(SceneLoader::Load(fresh, "Broken"), InvalidDataError);
+    EXPECT_EQ(fresh.ObjectCount(), 0);
+    try {
+        SceneLoader::Load(fresh, "Absent");
+        ADD_FAILURE() << "a missing scene read ahead loads";
+    } catch (const InvalidDataError& e) {
+        EXPECT_STREQ(e.what(), "Missing scene Absent");
+    }
+    SceneLoader::ReadAhead("Absent");
+    EXPECT_EQ(Model::Load("Absent"), nullptr);
+
+    // Taken once: the file changed since is what the next load reads.
+    SceneLoader::ReadAhead("Room");
+    EXPECT_NE(Model::Load("Room"), nullptr);
+    assetgen::Document one;
+    one.AddNode("BedTable");
+    write("Room.glb", one.WriteGlb());
+    EXPECT_EQ(Model::Load("Room")->Root().Name(), "BedTable");
+    // Dropped: not taken by a later load.
+    SceneLoader::ReadAhead("Room");
+    EXPECT_TRUE(SceneLoader::DropReadAhead());
+    EXPECT_FALSE(SceneLoader::DropReadAhead());
+    write("Room.glb", Fixture());
+    EXPECT_EQ(Model::Load("Room")->Root().Name(), "Room");
 }
