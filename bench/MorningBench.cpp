@@ -8,11 +8,14 @@
 //              shadows, no post effects) drawn in alternating pairs at 1280 x 720 in the bedroom;
 //   memory     the peak resident set size of a morning with frames drawn all through it;
 //   passes     (only when asked for) where the drawn frame's time goes in the bedroom at waking
-//              and at the washstand: every stage of the camera's rendering waited for and timed.
+//              and at the washstand: every stage of the camera's rendering waited for and timed;
+//   first-passes  (only when asked for) the same for the first three frames of a start.
 // The timed parts run pinned to one processor (--core N, else the last one this process may
-// use); the drawn ones leave the graphics driver its threads. A short table ends the run.
+// use); the drawn ones and the start leave the graphics driver its threads. A short table ends
+// the run.
 //
-//   morning_bench [--only route|start|light|memory|passes] [--core N] [--draw-every N] [--starts N]
+//   morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] [--draw-every N]
+//                 [--starts N]
 //
 // With DEVEZER_SLOW_FRAMES=file the route part appends every frame over the budget to the file:
 // route, stage, step, frame, its start and end on the monotonic clock (s), update, late, gui (us).
@@ -181,7 +184,20 @@ void FirstFrame() {
     (void)platform::Graphics::ReadScreen();
     Result("first-frame-at", Clock(CLOCK_MONOTONIC));
     Result("first-frame-draw", Clock(CLOCK_MONOTONIC) - drawing);
-    Result("first-frame-game", session.ThreadTimes().Game());
+    // Processor time since the process began: its main thread's, and all of its threads'.
+    Result("main-work", Clock(CLOCK_THREAD_CPUTIME_ID));
+    Result("process-work", Clock(CLOCK_PROCESS_CPUTIME_ID));
+    Result("resident-peak", ResidentMemory::Read().peak);
+    // The game code of the first 60 frames (the later ones undrawn): what a start leaves to
+    // its first frames shows here.
+    std::vector<double> game{session.ThreadTimes().Game()};
+    for (int i = 1; i < 60; ++i) {
+        session.Frame();
+        game.push_back(session.ThreadTimes().Game());
+    }
+    Result("first-frame-game", game.front());
+    Result("first-60-median", Median(game));
+    Result("first-60-max", *std::max_element(game.begin() + 1, game.end()));
     Result("layers", session.LayerSeconds());
     Result("build", session.BuildSeconds());
 }
@@ -327,6 +343,17 @@ void Passes() {
     if (session.Errors() > 0) std::printf("warning: the game logged %d errors\n", session.Errors());
 }
 
+// The first frames of a start taken apart the same way: the first one makes the programs, the
+// targets and the driver's shader variants, the later ones show what is left of that.
+void FirstPasses() {
+    GameSession session;
+    for (int i = 0; i < 3; ++i) {
+        StageClock clock;
+        clock.Frame(session);
+        clock.Print(i == 0 ? "The first frame" : "A following frame");
+    }
+}
+
 void Memory(int drawEvery) {
     const ResidentMemory before = ResidentMemory::Read();
     double heapPeak = 0, gameDrawn = 0;
@@ -431,7 +458,7 @@ int Run(int argc, char** argv) {
         else if (a == "--pin" && more) pin = std::atoi(argv[++i]);
         else if (a == "--bathroom") bathroom = true;
         else {
-            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes] [--core N] "
+            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] "
                                  "[--draw-every N] [--starts N]\n");
             return 2;
         }
@@ -444,6 +471,7 @@ int Run(int argc, char** argv) {
             else if (section == "light") Light();
             else if (section == "memory") Memory(drawEvery);
             else if (section == "passes") Passes();
+            else if (section == "first-passes") FirstPasses();
             else return 2;
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", section.c_str(), e.what());
@@ -467,23 +495,35 @@ int Run(int argc, char** argv) {
     std::map<std::string, double> r;
     auto take = [&r](const std::map<std::string, double>& more) { r.insert(more.begin(), more.end()); };
     if (wanted("start")) {
-        std::vector<double> times, game;
+        // Started as the executable is, not pinned: the start spreads over the driver's
+        // rasterising threads and the decoding and synthesis threads.
+        std::vector<double> times, game, mainWork, work, later;
         std::printf("\nStart to the first drawn frame (ms): to main, the layers, the game built, the first "
-                    "frame drawn; the whole\n");
+                    "frame drawn; the whole; processor time of the main thread and of the process; peak "
+                    "resident MiB; game code (us) of the first frame, the median of the first 60 and the "
+                    "most of frames 2 to 60\n");
         for (int i = 0; i < starts; ++i) {
             double launched = 0;
-            const auto one = Child({"--section", "start", "--pin", pinned}, &launched);
+            const auto one = Child({"--section", "start"}, &launched);
             if (!one.count("first-frame-at")) continue;
             times.push_back(one.at("first-frame-at") - launched);
             game.push_back(one.at("first-frame-game"));
-            std::printf("  %6.0f %6.0f %6.0f %6.0f   %6.0f\n", (one.at("main-at") - launched) * 1e3,
-                        one.at("layers") * 1e3, one.at("build") * 1e3, one.at("first-frame-draw") * 1e3,
-                        times.back() * 1e3);
+            mainWork.push_back(one.at("main-work"));
+            work.push_back(one.at("process-work"));
+            later.push_back(one.at("first-60-max"));
+            std::printf("  %6.0f %6.0f %6.0f %6.0f   %6.0f   %6.0f %6.0f   %4.0f   %5.0f %5.0f %5.0f\n",
+                        (one.at("main-at") - launched) * 1e3, one.at("layers") * 1e3, one.at("build") * 1e3,
+                        one.at("first-frame-draw") * 1e3, times.back() * 1e3, mainWork.back() * 1e3,
+                        work.back() * 1e3, one.at("resident-peak") / (1024.0 * 1024.0), game.back() * 1e6,
+                        one.at("first-60-median") * 1e6, later.back() * 1e6);
         }
         if (!times.empty()) {
             r["start.first"] = times.front();
             r["start.median"] = Median(times);
             r["start.game"] = Median(game);
+            r["start.main-work"] = Median(mainWork);
+            r["start.work"] = Median(work);
+            r["start.later"] = Median(later);
         }
     }
     if (wanted("route")) {
@@ -493,6 +533,7 @@ int Run(int argc, char** argv) {
     if (wanted("light")) take(Child({"--section", "light"}));
     if (wanted("memory")) take(Child({"--section", "memory", "--draw-every", std::to_string(drawEvery)}));
     if (only == "passes") take(Child({"--section", "passes"}));
+    if (only == "first-passes") take(Child({"--section", "first-passes"}));
 
     auto has = [&](const char* key) { return r.count(key) > 0; };
     std::printf("\n%-54s %s\n", "The morning", "figure");
@@ -507,9 +548,11 @@ int Run(int argc, char** argv) {
         std::printf("%-54s %.0f\n", "  frames over 1 ms", r[k + ".slow"]);
     }
     if (has("start.median"))
-        std::printf("%-54s %.0f ms (the first %.0f ms; its game code %.0f us)\n",
+        std::printf("%-54s %.0f ms (the first %.0f ms; its game code %.0f us, frames 2-60 at most %.0f us; "
+                    "processor time: main thread %.0f ms, process %.0f ms)\n",
                     "start to the first drawn frame, median", r["start.median"] * 1e3, r["start.first"] * 1e3,
-                    r["start.game"] * 1e6);
+                    r["start.game"] * 1e6, r["start.later"] * 1e6, r["start.main-work"] * 1e3,
+                    r["start.work"] * 1e3);
     if (has("light.ratio"))
         std::printf("%-54s %.0f / %.0f ms, ratio %.2f (processor time %.2f)\n", "lit / plain frame, 1280 x 720",
                     r["light.lit"] * 1e3, r["light.plain"] * 1e3, r["light.ratio"], r["light.work-ratio"]);
