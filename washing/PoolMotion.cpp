@@ -88,21 +88,21 @@ std::unique_ptr<platform::RenderTexture> PoolMotion::Allocate() {
     return field;
 }
 
-void PoolMotion::Clear(platform::RenderTexture& target) {
-    wave->SetFloat(Id().clear, 1);
-    wave->SetTexture(step, Id().prior, &target);
-    wave->SetTexture(step, Id().next, &target);
-    wave->Dispatch(step, groups, groups, 1);
-    wave->SetFloat(Id().clear, 0);
-}
-
 void PoolMotion::Prepare() {
     if (!wave || (newer && older)) return;
-    // Both fields start at rest: the first sub-step reads one and writes the other.
+    // Both fields start at rest: the first sub-step reads one and writes the other. Zeroing
+    // them is device work of this frame, like the sub-steps, recorded rather than run in the
+    // update that makes a rig (the first dispatch also builds the kernel's program).
     newer = Allocate();
     older = Allocate();
-    Clear(*newer);
-    Clear(*older);
+    platform::CommandBuffer& device = platform::Graphics::Deferred();
+    for (platform::RenderTexture* field : {newer.get(), older.get()}) {
+        device.SetComputeFloatParam(wave.get(), Id().clear, 1);
+        device.SetComputeTextureParam(wave.get(), step, Id().prior, field);
+        device.SetComputeTextureParam(wave.get(), step, Id().next, field);
+        device.DispatchCompute(wave.get(), step, groups, groups, 1);
+        device.SetComputeFloatParam(wave.get(), Id().clear, 0);
+    }
 }
 
 void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, float clock, float radius, Vector4 a,

@@ -49,9 +49,10 @@ public:
     // energy 0..1); basin: the basin's constants, else the cup's. Does nothing while inert.
     void Set(platform::MaterialPropertyBlock& block, platform::Vector3 centre, float clock, float radius,
              platform::Vector4 a, platform::Vector4 b, bool basin);
-    // Makes both fields and clears them now, so that the first Set does not: the first
-    // dispatch builds the kernel's program, which may take a long frame. Does nothing while
-    // inert or once the fields are made.
+    // Makes both fields and records their clearing with the frame's device work, so that the
+    // first Set does not make them: the first dispatch builds the kernel's program, which may
+    // take a long frame, and that belongs to the device work where the rig is made, not to a
+    // pour. Does nothing while inert or once the fields are made.
     void Prepare();
     // Destroys the field and the shader copy.
     void Dispose();
@@ -63,8 +64,6 @@ public:
     float Stock() const { return stock; }
 
 private:
-    void Clear(platform::RenderTexture& target);
-
     std::unique_ptr<platform::ComputeShader> wave;
     int step = -1;
     std::unique_ptr<platform::RenderTexture> older, newer;

@@ -1,6 +1,8 @@
 #include "washing/WaterBeads.h"
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,7 @@ constexpr std::size_t poseBeads = 6 * 4 * WaterBeads::Samples;  // bytes of one 
 // What every hand shares for the run.
 struct Shared {
     std::optional<std::array<WaterBeads::SkinPoints, 2>> atlas;
+    std::future<std::array<WaterBeads::SkinPoints, 2>> reading;  // the samples being read on a thread
     std::unique_ptr<platform::Material> glaze;
     std::unique_ptr<platform::Mesh> surface;
     bool failed = false;  // a read or mount failed: the beads stay off
@@ -36,6 +39,40 @@ struct Shared {
 Shared& Common() {
     static Shared shared;
     return shared;
+}
+
+// Starts reading the samples on a thread, unless they are read, being read or failed: the first
+// wet frame of a morning would otherwise read and parse the file.
+void ReadAhead() {
+    Shared& shared = Common();
+    if (shared.atlas || shared.failed || shared.reading.valid()) return;
+    shared.reading = std::async(std::launch::async, [] {
+        const auto bytes = platform::Resources::LoadBytes("Character/WetPoints");
+        if (!bytes) throw platform::InvalidDataError("Missing skin bead samples");
+        return WaterBeads::Read(*bytes);
+    });
+}
+
+// The samples, waiting for their read when it is still going on; throws what the read threw.
+void TakeSamples() {
+    Shared& shared = Common();
+    if (shared.atlas) return;
+    ReadAhead();
+    shared.atlas = shared.reading.get();
+}
+
+// What every hand's mounting needs, one piece a call, made on frames the beads do not show yet:
+// the samples once their read has ended, the material, the mesh.
+void PrepareAhead() {
+    Shared& shared = Common();
+    if (!shared.atlas) {
+        ReadAhead();
+        if (shared.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeSamples();
+    } else if (!shared.glaze) {
+        shared.glaze = platform::Material::Create("Character/Adhesion", "Water on skin");
+    } else if (!shared.surface) {
+        shared.surface = WaterBeads::Template();
+    }
 }
 
 struct Ids {
@@ -124,15 +161,13 @@ platform::MeshRenderer* WaterBeads::View() const { return view.Get(); }
 void WaterBeads::Reset() { Common() = Shared{}; }
 
 WaterBeads::WaterBeads(platform::SkinnedMeshRenderer* skin_, platform::Transform* wrist, int sign)
-    : skin(skin_), bone(wrist), hand(sign <= 0 ? 1 : 0) {}
+    : skin(skin_), bone(wrist), hand(sign <= 0 ? 1 : 0) {
+    ReadAhead();
+}
 
 void WaterBeads::Mount() {
     Shared& shared = Common();
-    if (!shared.atlas) {
-        const auto bytes = platform::Resources::LoadBytes("Character/WetPoints");
-        if (!bytes) throw platform::InvalidDataError("Missing skin bead samples");
-        shared.atlas = Read(*bytes);
-    }
+    TakeSamples();
     if (!shared.glaze) {
         shared.glaze = platform::Material::Create("Character/Adhesion", "Water on skin");
     }
@@ -155,17 +190,27 @@ void WaterBeads::Mount() {
 
 void WaterBeads::Set(Vector4 water) {
     Shared& shared = Common();
+    // The samples belong to the hand meshes: when they do not fit, no hand gets beads.
+    auto off = [&shared](const std::exception& e) {
+        shared.failed = true;
+        platform::Log::Error(std::string("Water beads on the hands are off: ") + e.what());
+    };
     if (water.x < Showing || shared.failed) {
         if (platform::MeshRenderer* r = view.Get()) r->SetEnabled(false);
+        if (!view && !shared.failed) {
+            try {
+                PrepareAhead();
+            } catch (const std::exception& e) {
+                off(e);
+            }
+        }
         return;
     }
     if (!view) {
         try {
             Mount();
         } catch (const std::exception& e) {
-            // The samples belong to the hand meshes: when they do not fit, no hand gets beads.
-            shared.failed = true;
-            platform::Log::Error(std::string("Water beads on the hands are off: ") + e.what());
+            off(e);
             return;
         }
     }

@@ -4,9 +4,10 @@
 // enough. The water-on-skin shader "Character/Adhesion" places and sizes every bead from
 // "_Centres", "_Slopes" and "_Wet" by the bead index in its texture coordinate.
 //
-// The samples, the material "Water on skin" and the mesh "Beads on skin" are made once for the
-// run and shared by every hand; the bead object of a hand hangs under its wrist and goes with it.
-// A bad or missing sample file is logged once and the beads stay off for the run. Main thread only.
+// The samples (read on a thread from when the first hand is made), the material "Water on skin"
+// and the mesh "Beads on skin" are made once for the run and shared by every hand; the bead
+// object of a hand hangs under its wrist and goes with it. A bad or missing sample file is
+// logged once and the beads stay off for the run. Main thread only.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -52,11 +53,13 @@ public:
     // changed order" for a name out of place.
     static void Match(const SkinPoints& block, const platform::Mesh& hand);
 
-    // sign > 0: the right hand (the first block), else the left. Loads nothing.
+    // sign > 0: the right hand (the first block), else the left. Starts reading the shared
+    // samples on a thread when no hand has (the first wet frame then finds them ready).
     WaterBeads(platform::SkinnedMeshRenderer* skin, platform::Transform* wrist, int sign);
 
     // water = (saturation, front, clock, 0). Hides the beads below saturation 0.12; mounts them
-    // on the first wet call.
+    // on the first wet call. Calls below it before the first mount make one piece of the shared
+    // samples, material and mesh each, so that the mount itself finds them made.
     void Set(platform::Vector4 water);
 
     // The bead object's renderer, none until mounted.

@@ -216,13 +216,31 @@ TEST_F(Hands, WetSkinAndBeadsFollowTheSaturation) {
 // A samples file that does not fit the hand is reported once; the beads stay off for the run
 // and the skin still shows wet.
 TEST_F(Hands, BadSamplesSwitchTheBeadsOffOnce) {
-    Samples({"Grip", "Relax"});
-    ArmPose arm = Arm(true);
-    Moisture wet(arm);
-    for (int i = 0; i < 5; ++i) wet.Set(0.8f, -0.01f, 1 + i * 0.1f);
-    EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 1);
-    EXPECT_EQ(wet.Beads()->View(), nullptr);
-    EXPECT_NE(arm.cuff->SlotSheet(0), nullptr);
+    struct Case {
+        const char* name;
+        std::vector<std::string> poses;  // none: no samples file at all
+        float first;                     // the saturation of the first calls
+    };
+    const Case cases[] = {
+        {"poses out of order, wet at once", {"Grip", "Relax"}, 0.8f},
+        {"poses out of order, damp first", {"Grip", "Relax"}, 0.05f},
+        {"no file, wet at once", {}, 0.8f},
+        {"no file, damp first", {}, 0.05f},
+    };
+    for (const Case& c : cases) {
+        scene.Clear();
+        WaterBeads::Reset();
+        platform::Log::Clear();
+        std::filesystem::remove(folder / "Character" / "WetPoints");
+        if (!c.poses.empty()) Samples(c.poses);
+        ArmPose arm = Arm(true);
+        Moisture wet(arm);
+        for (int i = 0; i < 5; ++i) wet.Set(c.first, -0.01f, 1 + i * 0.1f);
+        for (int i = 0; i < 5; ++i) wet.Set(0.8f, -0.01f, 2 + i * 0.1f);
+        EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 1) << c.name;
+        EXPECT_EQ(wet.Beads()->View(), nullptr) << c.name;
+        EXPECT_NE(arm.cuff->SlotSheet(0), nullptr) << c.name;
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(PoolMotionTest, TheStepperClampsAndRestartsByTheClock) {
 }
 
 // The sub-steps are the frame's device work: Set records them, and they run in order when the
-// frame ends, drawn or not (only making the fields, on first use, dispatches at once).
+// frame ends, drawn or not; so does the zeroing of the fields when they are made.
 TEST_F(PoolMotionTest, TheStepsRunWithTheFramesDeviceWork) {
     PoolMotion pool;
     platform::MaterialPropertyBlock block;
@@ -99,9 +99,9 @@ TEST_F(PoolMotionTest, TheStepsRunWithTheFramesDeviceWork) {
         return n;
     };
     pool.Set(block, {}, 0.5f, 0.15f, {}, {}, true);
-    EXPECT_EQ(events(), 2);  // both fields zeroed
+    EXPECT_EQ(events(), 0);
     platform::Graphics::DiscardOverlays();  // a frame that is not drawn
-    EXPECT_EQ(events(), 1 + 12);
+    EXPECT_EQ(events(), 2 + 1 + 12);  // both fields zeroed, then the first step's clear and sub-steps
     pool.Set(block, {}, 0.5f + 1.0f / 60, 0.15f, {}, {}, true);
     EXPECT_EQ(events(), 0);
     platform::Graphics::EndFrame();
