@@ -57,6 +57,8 @@ public:
     bool HasScene() const { return scene != nullptr; }
     Scene& GetScene() { return *scene; }
     Clock& GetClock() { return clock; }
+    // The wall-clock seconds of each part of the last frame; while a frame runs, of its parts
+    // so far (the rest still zero).
     const FrameTimings& LastTimings() const { return timings; }
     // With on, every frame also records this thread's processor seconds in each of its parts
     // (a frame the system preempted does not count as slow); off by default, as it asks the

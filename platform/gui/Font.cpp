@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 #include "platform/core/Errors.h"
 #include "platform/gui/Utf8.h"
@@ -195,6 +196,15 @@ Fallbacks& DefaultFallbacks() {
 }
 }  // namespace
 
+namespace {
+std::unordered_set<const Font*>& LiveFonts() {
+    static std::unordered_set<const Font*> live;
+    return live;
+}
+}  // namespace
+
+bool Font::Alive(const Font* font) { return font && LiveFonts().count(font) > 0; }
+
 void Font::SetDefaultFallbacks(std::vector<std::string> regular, std::vector<std::string> bold) {
     DefaultFallbacks() = {std::move(regular), std::move(bold)};
 }
@@ -221,10 +231,11 @@ std::unique_ptr<Font> Font::FromFile(const std::filesystem::path& file, std::str
     font->faces.push_back(OpenFace(file, name));
     font->name = std::move(name);
     font->id = NextId();
+    LiveFonts().insert(font.get());
     return font;
 }
 
-Font::~Font() = default;
+Font::~Font() { LiveFonts().erase(this); }
 
 bool Font::AddFallback(std::string_view path) {
     const auto file = LocateFont(path);

@@ -58,6 +58,10 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // Whether font is a font that exists now (made and not yet destroyed): a cache that keeps
+    // fonts to use in a later frame asks before it uses one.
+    static bool Alive(const Font* font);
+
     const std::string& Name() const { return name; }
     // Unique among every font loaded in this run; glyph caches key on it.
     std::uint64_t Id() const { return id; }

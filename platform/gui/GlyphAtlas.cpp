@@ -30,7 +30,9 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-GlyphAtlas::GlyphAtlas(int size, int budget) : pageSize(std::max(64, size)), pagesBeforeReset(std::max(1, budget)) {}
+GlyphAtlas::GlyphAtlas(int size, int budget) : pageSize(std::max(64, size)), pagesBeforeReset(std::max(1, budget)) {
+    ahead.reserve(kAheadLimit);
+}
 
 GlyphAtlas::~GlyphAtlas() {
     if (host)
@@ -64,6 +66,8 @@ void GlyphAtlas::AddPage() {
 void GlyphAtlas::Reset() {
     glyphs.clear();
     std::fill(recent.begin(), recent.end(), Recent{});
+    ahead.clear();
+    aheadNext = 0;
     shelves.clear();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         std::fill(pages[i].pixels.begin(), pages[i].pixels.end(), 0);
@@ -116,6 +120,10 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyp
         return it->second;
     }
 
+    if (!preparing && size < kMaxPixelSize)
+        for (int other = 0; other < kSubpixelSteps; ++other)
+            if (other != subpixel && ahead.size() < kAheadLimit) ahead.push_back({&font, face, glyph, size, other});
+
     AtlasGlyph out;
     out.pixelSize = size;
     const GlyphBitmap bitmap =
@@ -140,6 +148,27 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyp
     const AtlasGlyph& kept = glyphs.emplace(key, out).first->second;
     slot = {key, &kept};
     return kept;
+}
+
+bool GlyphAtlas::PrepareAhead() {
+    while (aheadNext < ahead.size()) {
+        if (usedPages >= pagesBeforeReset) break;
+        const Ahead a = ahead[aheadNext++];
+        if (!Font::Alive(a.font) || a.face >= a.font->FaceCount()) continue;
+        const Key key{a.font->FaceId(a.face), a.glyph, static_cast<std::int32_t>(a.pixelSize * 4), a.subpixel};
+        if (glyphs.count(key)) continue;
+        struct Preparing {
+            bool& on;
+            explicit Preparing(bool& flag) : on(flag) { on = true; }
+            ~Preparing() { on = false; }
+        } scope(preparing);
+        Get(*a.font, a.face, a.glyph, a.pixelSize, a.subpixel);
+        break;
+    }
+    if (aheadNext < ahead.size() && usedPages < pagesBeforeReset) return true;
+    ahead.clear();
+    aheadNext = 0;
+    return false;
 }
 
 void GlyphAtlas::Upload() {

@@ -60,6 +60,14 @@ public:
     // At the start of a frame: when the pages outgrew their budget, every glyph is dropped
     // and packing starts again on cleared pages (the pages and their textures are kept).
     void BeginFrame();
+
+    // A glyph rendered on demand queues its other quarter-pixel offsets: the same letters of
+    // the next card or passage, set elsewhere along a line, ask for them. PrepareAhead renders
+    // the oldest queued glyph that is still missing (a font since destroyed is passed over);
+    // it renders nothing once the pages in use reach the budget's last page, so that working
+    // ahead never starts the atlas again. False when nothing is left to render.
+    bool PrepareAhead();
+    int AheadCount() const { return static_cast<int>(ahead.size() - aheadNext); }
     // Copies the dirty part of every page to the host, creating missing textures.
     void Upload();
 
@@ -89,6 +97,15 @@ private:
         const AtlasGlyph* glyph = nullptr;
     };
     static constexpr std::size_t kRecent = 2048;  // a power of two
+    // A glyph to render ahead of its first use.
+    struct Ahead {
+        const Font* font = nullptr;
+        int face = 0;
+        std::uint32_t glyph = 0;
+        float pixelSize = 0;
+        int subpixel = 0;
+    };
+    static constexpr std::size_t kAheadLimit = 4096;  // queued at most
 
     bool Place(int width, int height, int& page, int& x, int& y);
     void AddPage();
@@ -103,6 +120,9 @@ private:
     int usedPages = 0;            // pages holding glyphs since the last reset
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs;
     std::vector<Recent> recent = std::vector<Recent>(kRecent);
+    std::vector<Ahead> ahead;      // queued in order; the first aheadNext are done
+    std::size_t aheadNext = 0;
+    bool preparing = false;        // rendering ahead: queues nothing more
 };
 
 }  // namespace platform

@@ -64,13 +64,30 @@ void GuiLayer::Stop() { engine = nullptr; }
 
 void GuiLayer::Gui(Scene& scene) {
     if (!engine) return;
+    const auto begun = std::chrono::steady_clock::now();
+    // Mid-frame the loop's timings hold this frame's phases so far.
+    const FrameTimings& frame = engine->Loop().LastTimings();
+    const double before = frame.update + frame.late;
     RunEvents(scene, engine->GetInput(), static_cast<float>(Device::ScreenHeight()));
     // Without a running renderer nothing would ever draw (and empty) the queue.
     if (Graphics::IsStarted()) Graphics::SubmitOverlay(context.Overlay());
+    if (sceneFresh)
+        sceneFresh = false;
+    else
+        PrepareAhead(before, begun);
+}
+
+void GuiLayer::PrepareAhead(double spentBefore, std::chrono::steady_clock::time_point begun) {
+    GlyphAtlas& atlas = context.Atlas();
+    while (atlas.AheadCount() > 0) {
+        const double spent = spentBefore + std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        if (spent > AheadBudget || !atlas.PrepareAhead()) break;
+    }
 }
 
 void GuiLayer::SceneLoaded(Scene& scene) {
     if (!engine) return;
+    sceneFresh = true;
     FrameScope scope(context);
     context.BeginFrame();
     GuiEvent repaint;

@@ -3,6 +3,7 @@
 // events and, for each, makes it current and runs the scene's GUI phase (every component's
 // OnGui); it ends with one repaint, whose drawing becomes the frame's overlay, handed to the
 // renderer. The glyph atlas lives in 8-bit textures of the renderer.
+#include <chrono>
 #include <memory>
 
 #include "platform/engine/Engine.h"
@@ -30,12 +31,20 @@ public:
     // One frame of GUI events from the given input, without an engine (tests, tools).
     void RunEvents(Scene& scene, const InputState& input, float screenHeight);
 
+    // After a frame's repaint the atlas renders glyphs queued ahead while the game's own code
+    // of the frame (its updates, posing and this interface, by the wall clock) stays under
+    // this, seconds; never in the first frame of a scene, which its unseen repaint prepared.
+    static constexpr double AheadBudget = 0.45e-3;
+
 private:
+    void PrepareAhead(double spentBefore, std::chrono::steady_clock::time_point begun);
+
     Engine* engine = nullptr;
     std::unique_ptr<GuiTextureHost> textures;  // declared first: the atlas releases into it
     GuiContext context;
     Vector2 pointer{};        // screen pixels, top-left origin
     unsigned heldButtons = 0;
+    bool sceneFresh = true;   // the next frame is the first of its scene
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // the glyph atlas.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "GuiFixture.h"
 #include "platform/gui/GlyphAtlas.h"
@@ -173,6 +174,47 @@ TEST_F(GuiFixture, GlyphsAreRenderedOnceAndAtlasPagesStartAgainWhenFull) {
     EXPECT_EQ(small.PageCount(), pages);
     small.Get(*font, g.face, g.glyph, 30, 0);
     EXPECT_EQ(small.GlyphCount(), 1);
+}
+
+// A glyph rendered on demand queues its other quarter-pixel offsets; rendered ahead, the same
+// words set a quarter pixel further along need nothing new. A font destroyed meanwhile is passed
+// over, and working ahead stops at the page budget instead of starting the atlas again.
+TEST_F(GuiFixture, GlyphsAreRenderedAheadAtTheirOtherOffsets) {
+    auto font = LoadFont("Study/BayitText");
+    TextStyle style{.font = font.get(), .fontSize = 18};
+    Gui::Label({0, 0, 300, 30}, "Wash the hands", style);
+    const int shown = context.Atlas().GlyphCount();
+    EXPECT_EQ(context.Atlas().AheadCount(), 3 * shown);
+    std::set<std::pair<int, std::uint32_t>> letters;
+    for (const ShapedGlyph& g : font->Shape("Wash the hands").glyphs) letters.insert({g.face, g.glyph});
+    while (context.Atlas().PrepareAhead()) {
+    }
+    EXPECT_EQ(context.Atlas().AheadCount(), 0);
+    const int all = 4 * static_cast<int>(letters.size());
+    EXPECT_EQ(context.Atlas().GlyphCount(), all);
+    for (const float x : {0.25f, 0.5f, 0.75f}) Gui::Label({x, 0, 300, 30}, "Wash the hands", style);
+    EXPECT_EQ(context.Atlas().GlyphCount(), all) << "every offset was ready";
+
+    {
+        auto gone = LoadFont("Study/BayitBold");
+        TextStyle bold{.font = gone.get(), .fontSize = 18};
+        Gui::Label({0, 40, 300, 30}, "Dry", bold);
+    }
+    const int before = context.Atlas().GlyphCount();
+    while (context.Atlas().PrepareAhead()) {
+    }
+    EXPECT_EQ(context.Atlas().GlyphCount(), before) << "nothing of a font that is gone";
+
+    GlyphAtlas small(64, 2);
+    for (const ShapedGlyph& g : font->Shape("AB").glyphs) small.Get(*font, g.face, g.glyph, 30, 0);
+    ASSERT_EQ(small.PageCount(), 1);
+    while (small.PrepareAhead()) {
+    }
+    const int kept = small.GlyphCount();
+    EXPECT_GT(kept, 2);
+    EXPECT_LT(kept, 8) << "the two pages hold fewer than every offset";
+    small.BeginFrame();
+    EXPECT_EQ(small.GlyphCount(), kept) << "working ahead never overflows the budget";
 }
 
 TEST_F(GuiFixture, GlyphQuadsFollowTheMatrixAndAreRenderedAtTheirScreenSize) {
