@@ -1,6 +1,7 @@
 #include "choreography/Drape.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "clothing/Dressing.h"
@@ -41,47 +42,102 @@ platform::Material* RuzuvodPlayer::Drape::Pick(std::span<platform::Material* con
     return materials[static_cast<std::size_t>(slot) % materials.size()];
 }
 
+namespace {
+// The sheet as it is made, the same every morning: its rest shape, support and pattern, and the
+// normals and tangents of that shape.
+struct Pattern {
+    std::vector<Vector3> rest;
+    std::vector<float> support;
+    std::vector<platform::Vector2> uv;
+    std::array<std::vector<int>, 3> bands;
+    std::vector<Vector3> normals;
+    std::vector<platform::Vector4> tangents;
+    int rows = 0;       // rows of points worked out
+    bool done = false;  // the bands, normals and tangents too
+};
+Pattern& Sheet() {
+    static Pattern pattern;
+    return pattern;
+}
+constexpr int rowsACall = 9;  // 71 rows: eight calls, then one for the shading
+}  // namespace
+
+bool RuzuvodPlayer::Drape::MakeAhead() {
+    Pattern& p = Sheet();
+    if (p.done) return true;
+    if (p.rows <= Rows) {
+        if (p.rows == 0) {
+            p.rest.assign(N, Vector3{});
+            p.support.assign(N, 0.0f);
+            p.uv.assign(N, platform::Vector2{});
+        }
+        const int last = std::min(Rows, p.rows + rowsACall - 1);
+        for (int j = p.rows; j <= last; ++j) MakeRow(j, p.rest, p.support, p.uv);
+        p.rows = last + 1;
+        return false;
+    }
+    for (int j = 0; j < Rows; ++j)
+        for (int k = 0; k < Cols; ++k) {
+            const int i = j * Across + k;
+            std::vector<int>& band = p.bands[static_cast<std::size_t>(BandOf(j))];
+            band.insert(band.end(), {i, i + Across, i + 1, i + 1, i + Across, i + Across + 1});
+        }
+    platform::Mesh shape("Bed cover");
+    shape.SetVertices(p.rest);
+    shape.SetUVs(0, p.uv);
+    shape.SetSubMeshCount(3);
+    for (int b = 0; b < 3; ++b) shape.SetTriangles(p.bands[static_cast<std::size_t>(b)], b);
+    shape.RecalculateNormals();
+    shape.RecalculateTangents();
+    p.normals = shape.Normals();
+    p.tangents = shape.Tangents();
+    p.done = true;
+    return true;
+}
+
+void RuzuvodPlayer::Drape::MakeRow(int j, std::vector<Vector3>& rest, std::vector<float>& support,
+                                   std::vector<platform::Vector2>& uv) {
+    for (int k = 0; k <= Cols; ++k) {
+        const std::size_t i = static_cast<std::size_t>(j * Across + k);
+        const float a = static_cast<float>(j) / Rows, c = 2.0f * static_cast<float>(k) / Cols - 1;
+        const float ac = std::fabs(c);
+        const float g = std::exp(-3.8f * c * c), Ec = E(0.76f, 1, ac);
+        const float x = c * (0.802f - 0.098f * Ec);
+        const float bump = 34 * (a - 0.06f);
+        const float y = 0.092f + 0.014f * std::sin(4 * a + 18 * c) + 0.009f * std::cos(35 * c - 6 * a) +
+                        0.003f * std::sin(19 * a + 57 * c) + 0.012f * std::sin(11 * a + 6 * c) +
+                        0.028f * std::exp(-bump * bump) + g * (0.228f - 0.109f * E(0.02f, 0.53f, a)) -
+                        (0.389f * Ec + 0.104f * E(0.91f, 1, a) +
+                         (1 - Ec) * (0.38f * E(0.89f, 1, a) + 0.182f * E(0.27f, 0.67f, ac)));
+        const float z = 1.727f * a - 0.522f + 0.19f * g * (1 - E(0, 0.22f, a));
+        rest[i] = {x, y, z};
+        support[i] = E(0, 0.045f, a) * (1 - Ec) * (1 - E(0.86f, 1, a));
+        uv[i] = {0.816f * c + (c >= 0 ? 0.26f : -0.26f) * Ec, 1.74f * a};
+    }
+}
+
 RuzuvodPlayer::Drape::Drape(platform::Scene& scene, const std::string& name, Vector3 origin,
                             std::span<platform::Material* const> materials)
-    : rest(N), points(N), offset(N), speed(N), support(N), goal(N) {
+    : offset(N), speed(N), goal(N) {
     platform::SceneObject* object = scene.CreateObject(name);
     object->GetTransform().SetPosition(origin);
     obj = object;
     mesh = std::make_unique<platform::Mesh>(name);
     mesh->MarkDynamic();
 
-    std::vector<platform::Vector2> uv(N);
-    for (int j = 0; j <= Rows; ++j)
-        for (int k = 0; k <= Cols; ++k) {
-            const std::size_t i = static_cast<std::size_t>(j * Across + k);
-            const float a = static_cast<float>(j) / Rows, c = 2.0f * static_cast<float>(k) / Cols - 1;
-            const float ac = std::fabs(c);
-            const float g = std::exp(-3.8f * c * c), Ec = E(0.76f, 1, ac);
-            const float x = c * (0.802f - 0.098f * Ec);
-            const float bump = 34 * (a - 0.06f);
-            const float y = 0.092f + 0.014f * std::sin(4 * a + 18 * c) + 0.009f * std::cos(35 * c - 6 * a) +
-                            0.003f * std::sin(19 * a + 57 * c) + 0.012f * std::sin(11 * a + 6 * c) +
-                            0.028f * std::exp(-bump * bump) + g * (0.228f - 0.109f * E(0.02f, 0.53f, a)) -
-                            (0.389f * Ec + 0.104f * E(0.91f, 1, a) +
-                             (1 - Ec) * (0.38f * E(0.89f, 1, a) + 0.182f * E(0.27f, 0.67f, ac)));
-            const float z = 1.727f * a - 0.522f + 0.19f * g * (1 - E(0, 0.22f, a));
-            rest[i] = points[i] = {x, y, z};
-            support[i] = E(0, 0.045f, a) * (1 - Ec) * (1 - E(0.86f, 1, a));
-            uv[i] = {0.816f * c + (c >= 0 ? 0.26f : -0.26f) * Ec, 1.74f * a};
-        }
+    // Whatever was not made ahead is made now.
+    while (!MakeAhead()) {
+    }
+    const Pattern& p = Sheet();
+    rest = p.rest;
+    points = p.rest;
+    support = p.support;
     mesh->SetVertices(points);
-    mesh->SetUVs(0, uv);
-    std::vector<int> bands[3];
-    for (int j = 0; j < Rows; ++j)
-        for (int k = 0; k < Cols; ++k) {
-            const int i = j * Across + k;
-            std::vector<int>& band = bands[BandOf(j)];
-            band.insert(band.end(), {i, i + Across, i + 1, i + 1, i + Across, i + Across + 1});
-        }
+    mesh->SetUVs(0, p.uv);
     mesh->SetSubMeshCount(3);
-    for (int b = 0; b < 3; ++b) mesh->SetTriangles(bands[b], b);
-    mesh->RecalculateNormals();
-    mesh->RecalculateTangents();
+    for (int b = 0; b < 3; ++b) mesh->SetTriangles(p.bands[static_cast<std::size_t>(b)], b);
+    mesh->SetNormals(p.normals);
+    mesh->SetTangents(p.tangents);
     mesh->RecalculateBounds();
 
     object->AddComponent<platform::MeshFilter>()->SetMesh(mesh.get());

@@ -42,6 +42,11 @@ public:
     Drape(const Drape&) = delete;
     Drape& operator=(const Drape&) = delete;
 
+    // The sheet as made is the same every morning: its rest shape and pattern are worked out
+    // ahead, a few rows a call, then its shading in one; a Drape made before they are ready makes
+    // the rest at once. True once they are ready (then at no cost).
+    static bool MakeAhead();
+
     // Shows or hides the sheet.
     void SetVisible(bool shown);
     // One frame of dressing step `action` at its progress t, the breathing phase and the frame's
@@ -61,6 +66,10 @@ public:
     static platform::Material* Pick(std::span<platform::Material* const> materials, int slot);
 
 private:
+    // Row j of the rest shape, its support and its texture coordinates.
+    static void MakeRow(int j, std::vector<platform::Vector3>& rest, std::vector<float>& support,
+                        std::vector<platform::Vector2>& uv);
+
     std::unique_ptr<platform::Mesh> mesh;
     platform::Handle<platform::SceneObject> obj;
     platform::Handle<ClothHistory> coverMotion;

@@ -7,6 +7,7 @@
 
 #include "character/BedroomWalk.h"
 #include "character/WalkingAvatar.h"
+#include "choreography/Drape.h"
 #include "choreography/OutfitShelf.h"
 #include "clothing/Dressing.h"
 #include "clothing/Linen.h"
@@ -63,6 +64,8 @@ void RuzuvodPlayer::StageFrame(Command cmd) {
     if (journey && !(walk && walk->Guiding())) journey = false;
 
     ReadAhead();
+    // The cover he changes under in bed is made ahead, a few rows a frame, while he checks the clothes.
+    if (stage == Stage::CheckClothes && !bathroomRoute) Drape::MakeAhead();
     // Stage input.
     if (Reciting()) {
         UpdateRecitation(cmd);
