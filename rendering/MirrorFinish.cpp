@@ -172,8 +172,9 @@ platform::RenderTexture* MirrorFinish::Target(int sizeLevel) {
     if (slot) return slot.get();
     const int size = baseSize << sizeLevel;
     const bool packed = platform::Graphics::SupportsRenderTextureFormat(platform::TextureFormat::RG11B10F);
+    // Colour only: the reflection is drawn with a depth buffer of its own and copied here.
     slot = std::make_unique<platform::RenderTexture>(
-        size, size, 24, packed ? platform::TextureFormat::RG11B10F : platform::TextureFormat::RGBA8);
+        size, size, 0, packed ? platform::TextureFormat::RG11B10F : platform::TextureFormat::RGBA8);
     slot->SetName("Washstand " + std::to_string(size));
     slot->SetWrapMode(platform::WrapMode::Clamp);
     slot->SetFilterMode(platform::FilterMode::Bilinear);

@@ -374,6 +374,13 @@ RenderTexture* Transient(CameraFrame& frame, const TextureDesc& d) {
     return t;
 }
 
+void ReleaseTransient(CameraFrame& frame, RenderTexture* texture) {
+    const auto at = std::find(frame.transients.begin(), frame.transients.end(), texture);
+    if (at == frame.transients.end()) return;
+    frame.transients.erase(at);
+    RenderTexture::ReleaseTemporary(texture);
+}
+
 // ---- Renderer lists
 
 void DrawList(CameraFrame& frame, const RendererListDesc& desc) {

@@ -324,16 +324,21 @@ void RenderCamera(Camera& camera) {
     be.Copy(*data.depth.texture, *depthCopy);
     Shader::SetGlobalTexture(Id().cameraDepth, depthCopy);
     // Refracting surfaces (water) read a copy of the opaque image in the same way.
+    RenderTexture* opaque = nullptr;
     if (ReadsOpaqueImage(f)) {
         TextureDesc opaqueDesc = colorDesc;
         opaqueDesc.name = "Camera opaque copy";
-        RenderTexture* opaque = Transient(f, opaqueDesc);
+        opaque = Transient(f, opaqueDesc);
         be.Copy(*data.color.texture, *opaque);
         Shader::SetGlobalTexture(Id().cameraOpaque, opaque);
     }
     SetTarget(data.color.texture, data.depth.texture);
     DrawQueue(f, true);
     RunPasses(f, passes, next, RenderEvent::BeforeRenderingPostProcessing, *graph);
+    // The copies served the transparents; post-processing may take their storage (the opaque
+    // copy becomes the focused image when bloom reads one).
+    ReleaseTransient(f, depthCopy);
+    if (opaque) ReleaseTransient(f, opaque);
 
     Mark("Post-processing");
     Shader::SetGlobalTexture(Id().cameraColor, data.color.texture);

@@ -112,6 +112,9 @@ void DrawList(CameraFrame& frame, const RendererListDesc& desc);
 // Sets the target to one colour texture (nullptr: screen) and a depth texture.
 void SetTarget(RenderTexture* color, RenderTexture* depth, int mip = 0, int slice = 0);
 RenderTexture* Transient(CameraFrame& frame, const TextureDesc& desc);
+// Gives a transient back before the camera is done with the frame, so a later request of the
+// same description reuses it; nothing may read or write it afterwards.
+void ReleaseTransient(CameraFrame& frame, RenderTexture* texture);
 
 // The six planes of a view-projection's clip volume, each facing in (n . p + w >= 0 inside).
 struct Frustum {

@@ -60,9 +60,11 @@ RenderTexture* DepthOfField(CameraFrame& f, RenderTexture* color, RenderTexture*
     values.SetTexture(id.cameraDepth, depth);
     RenderTexture* coc = Target(f, hw, hh, HdrFormat(), false, "Depth of field");
     RenderTexture* across = Target(f, hw, hh, HdrFormat(), false, "Depth of field blur");
-    RenderTexture* down = Target(f, hw, hh, HdrFormat(), false, "Depth of field blurred");
     Pass(post, "DofPrefilter", color, coc, values);
     Pass(post, "DofBlurH", coc, across, values);
+    // The blurred image takes the prefiltered one's place, which nothing reads any more.
+    ReleaseTransient(f, coc);
+    RenderTexture* down = Target(f, hw, hh, HdrFormat(), false, "Depth of field blurred");
     Pass(post, "DofBlurV", across, down, values);
     values.SetTexture(id.dofTexture, down);
     if (!composite) return color;

@@ -197,12 +197,16 @@ public:
         lastTiles = tiles;
         if (!Holds(resolution, tiles, casters)) {
             if (!steady) {
+                // A kept map that has served no frame of late (the views keep moving) is let go:
+                // it would most likely be drawn again whole before it served one.
+                if (kept && frame - keptUsed > settleFrames) kept.reset();
                 RenderTexture* atlas = ShadowAtlas(f, be, resolution, name);
                 DrawTiles(be, tiles, casters, [](const Caster&) { return true; });
                 return atlas;
             }
             Keep(be, resolution, name, tiles, casters);
         }
+        keptUsed = frame;
         bool moving = false;
         for (const auto& list : casters)
             for (const Caster& c : list) moving = moving || live.contains(c.renderer);
@@ -280,6 +284,7 @@ private:
     std::unordered_set<const Renderer*> live;      // drawn over a copy of it every frame
     std::unordered_map<const Renderer*, Seen> seen;
     int frame = 0;
+    int keptUsed = 0;  // the last frame the kept map served
 };
 
 KeptAtlas& MainAtlas() {

@@ -226,6 +226,39 @@ TEST_F(Gpu, ShadowsFollowTheirCastersFromFrameToFrame) {
     EXPECT_TRUE(shaded(still.Position()));
 }
 
+// A view that keeps moving lets its kept shadow map go (the map would be drawn whole again before
+// it served a frame) and makes it again once the view holds still; the shadow is right throughout.
+TEST_F(Gpu, AMovingViewLetsItsKeptShadowMapGo) {
+    RenderTexture rt(96, 96, 0);
+    Camera* cam = MakeCamera({0, 7, -3}, {0, 0, 0.5f}, &rt);
+    cam->SetFieldOfView(60);
+    FloorInTheSun(10, LightShadows::Hard);
+    const Vector3 box = Place(Primitives::Box(), Lit(Color::White()), {0, 0.5f, 0}, "Box")->GetTransform().Position();
+    auto shaded = [&] {
+        const float dark = Brightness(Around(*cam, rt, box + Vector3{1.1f, -0.5f, 0}));
+        const float lit = Brightness(Around(*cam, rt, box + Vector3{1.1f, -0.5f, -1.6f}));
+        return dark < lit - 0.25f;
+    };
+    for (int i = 0; i < 3; ++i) cam->Render();
+    EXPECT_TRUE(shaded());
+    const int held = GpuResource::LiveCount();
+
+    // The eye sways from side to side, so no frame's views are the frame before's.
+    Transform& eye = cam->GetTransform();
+    const Vector3 start = eye.Position();
+    for (int i = 0; i < 40; ++i) {
+        eye.SetPosition(start + Vector3{i % 2 == 0 ? 0.4f : -0.4f, 0, 0});
+        cam->Render();
+    }
+    EXPECT_EQ(GpuResource::LiveCount(), held - 1) << "the kept map is let go while the view moves";
+    EXPECT_TRUE(shaded());
+
+    eye.SetPosition(start);
+    for (int i = 0; i < 3; ++i) cam->Render();
+    EXPECT_EQ(GpuResource::LiveCount(), held) << "and made again once it holds still";
+    EXPECT_TRUE(shaded());
+}
+
 // FXAA finds a slanted edge and blends across it; the flat inside and outside stay as they are.
 TEST_F(Gpu, FxaaBlendsASlantedEdge) {
     RenderTexture rt(64, 64, 0);

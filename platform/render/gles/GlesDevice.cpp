@@ -146,7 +146,6 @@ void Device::Shutdown() {
     glDeleteBuffers(1, &overlayIbo);
     glDeleteFramebuffers(1, &screenFbo);
     glDeleteRenderbuffers(1, &screenColor);
-    glDeleteRenderbuffers(1, &screenDepth);
     context.reset();
 }
 
@@ -209,14 +208,12 @@ void Device::MakeScreen(int width, int height) {
     screenHeight = std::max(1, height);
     if (!screenFbo) glGenFramebuffers(1, &screenFbo);
     if (!screenColor) glGenRenderbuffers(1, &screenColor);
-    if (!screenDepth) glGenRenderbuffers(1, &screenDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, screenWidth, screenHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, screenWidth, screenHeight);
+    // Colour only: cameras draw into targets of their own and copy the finished image here,
+    // and the interface drawn over it tests no depth.
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("The graphics device could not be started: no frame buffer of " +
                                  std::to_string(screenWidth) + " x " + std::to_string(screenHeight));

@@ -151,7 +151,7 @@ private:
     GraphicsCaps caps;
     bool floatLinear = false, anisotropic = false;
     int screenWidth, screenHeight;
-    GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
+    GLuint screenFbo = 0, screenColor = 0;
     GLuint emptyVao = 0;
     GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
     GLuint defaults2D[5] = {}, defaultCube = 0, default3D = 0, defaultArray = 0, defaultShadow = 0;
