@@ -850,6 +850,38 @@ TEST_F(Gpu, AShaderThatDoesNotCompileIsUnsupportedAndDrawsNothing) {
     EXPECT_LT(Brightness(Around(*cam, rt, {0, 0, 0})), 0.01f);
 }
 
+// A pass is linked when it is first drawn, not when its shader is asked whether it is supported.
+// One whose stages compile but do not link together leaves the shader supported until it is drawn;
+// then it draws nothing, warns once (and nothing else in the frame fails for it), and the shader is
+// unsupported from then on.
+TEST_F(Gpu, APassIsLinkedWhenFirstDrawn) {
+    auto loose = Shader::Parse(R"(@pass Forward
+@vertex
+void main() { gl_Position = WorldToClipPosition(ObjectToWorldPosition(a_Position)); }
+@fragment
+in highp vec3 v_Unwritten;
+out vec4 o_Color;
+void main() { o_Color = vec4(v_Unwritten + vec3(1.0), 1.0); }
+)",
+                               "Test/Loose");
+    Log::Clear();
+    Log::SetEcho(false);
+    EXPECT_TRUE(loose->IsSupported());
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 0);
+    RenderTexture rt(16, 16, 0);
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, &rt);
+    Material material(loose.get());
+    Place(Primitives::Quad(), &material, {0, 0, 0}, "Loose");
+    cam->Render();
+    cam->Render();
+    Log::SetEcho(true);
+    ASSERT_EQ(Log::Count(LogLevel::Warning), 1);
+    EXPECT_NE(Log::Entries()[0].message.find("Shader Test/Loose pass \"Forward\" does not compile"),
+              std::string::npos);
+    EXPECT_FALSE(loose->IsSupported());
+    EXPECT_LT(Brightness(Around(*cam, rt, {0, 0, 0})), 0.01f);
+}
+
 // A transparent surface reads the depth of the opaque scene behind it (a copy, since the depth
 // buffer itself is bound while it draws).
 TEST_F(Gpu, TransparentSurfacesReadTheOpaqueDepthBehindThem) {

@@ -113,12 +113,10 @@ std::set<std::string>& Reported() {
     return reported;
 }
 
-}  // namespace
-
-Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, const std::string& what) {
-    Program p;
-    std::vector<GLuint> shaders;
-    std::string log;
+// Compiles each stage into shaders (which the caller deletes); false with the errors added to
+// log when one does not compile.
+bool CompileStages(const std::vector<std::pair<GLenum, std::string>>& stages, std::vector<GLuint>& shaders,
+                   std::string& log) {
     bool ok = true;
     for (const auto& [type, source] : stages) {
         GLuint s = glCreateShader(type);
@@ -140,6 +138,52 @@ Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, 
         }
         shaders.push_back(s);
     }
+    return ok;
+}
+
+void ReportOnce(const std::string& what, const std::string& log) {
+    if (Reported().insert(what).second) Log::Warning(what + " does not compile on this device: " + log);
+}
+
+// The stages of a pass's program with these keywords, and whether it draws the full screen.
+std::vector<std::pair<GLenum, std::string>> PassStages(const Shader& shader, int pass, std::uint32_t variant,
+                                                       bool& fullscreen) {
+    const ShaderPass& p = shader.Pass(pass);
+    fullscreen = p.vertex.empty();
+    std::string vertex = Prelude(shader.Keywords(), variant, "VERTEX");
+    if (fullscreen) {
+        vertex += kFullscreenVertex;
+    } else {
+        vertex += kVertexInputs;
+        vertex += p.common + p.vertex;
+    }
+    std::string fragment = Prelude(shader.Keywords(), variant, "FRAGMENT");
+    if (fullscreen) fragment += "in highp vec2 v_Texcoord;\n";
+    fragment += p.common + p.fragment;
+    return {{GL_VERTEX_SHADER, std::move(vertex)}, {GL_FRAGMENT_SHADER, std::move(fragment)}};
+}
+
+std::string PassName(const Shader& shader, int pass) {
+    return "Shader " + shader.Path() + " pass \"" + shader.Pass(pass).name + "\"";
+}
+
+GlProgramSet& ProgramSetOf(const GpuResource& shader) {
+    auto* set = dynamic_cast<GlProgramSet*>(shader.Native());
+    if (!set) {
+        auto made = std::make_unique<GlProgramSet>();
+        set = made.get();
+        shader.SetNative(std::move(made));
+    }
+    return *set;
+}
+
+}  // namespace
+
+Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, const std::string& what) {
+    Program p;
+    std::vector<GLuint> shaders;
+    std::string log;
+    const bool ok = CompileStages(stages, shaders, log);
     if (ok) {
         p.id = glCreateProgram();
         for (GLuint s : shaders) glAttachShader(p.id, s);
@@ -152,14 +196,18 @@ Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, 
             std::string info(static_cast<std::size_t>(std::max(1, length)), '\0');
             glGetProgramInfoLog(p.id, length, nullptr, info.data());
             log += "link: " + std::string(info.c_str());
+        }
+        // Detached before a failed program goes: detaching from program 0 would leave an error
+        // behind for the next call that checks for one.
+        for (GLuint s : shaders) glDetachShader(p.id, s);
+        if (!status) {
             glDeleteProgram(p.id);
             p.id = 0;
         }
-        for (GLuint s : shaders) glDetachShader(p.id, s);
     }
     for (GLuint s : shaders) glDeleteShader(s);
     if (!p.id) {
-        if (Reported().insert(what).second) Log::Warning(what + " does not compile on this device: " + log);
+        ReportOnce(what, log);
         return p;
     }
     // The uniforms and buffer blocks it reads, and fixed texture units for its samplers.
@@ -211,39 +259,21 @@ Program Device::Link(const std::vector<std::pair<GLenum, std::string>>& stages, 
 }
 
 const Program* Device::ProgramFor(const Shader& shader, int pass, std::uint32_t variant) {
-    auto* set = dynamic_cast<GlProgramSet*>(shader.Native());
-    if (!set) {
-        auto made = std::make_unique<GlProgramSet>();
-        set = made.get();
-        shader.SetNative(std::move(made));
-    }
+    GlProgramSet& set = ProgramSetOf(shader);
     const auto key = std::make_pair(pass, variant);
-    if (auto it = set->programs.find(key); it != set->programs.end()) return &it->second;
-    const ShaderPass& p = shader.Pass(pass);
-    const bool fullscreen = p.vertex.empty();
-    std::string vertex = Prelude(shader.Keywords(), variant, "VERTEX");
-    if (fullscreen) {
-        vertex += kFullscreenVertex;
-    } else {
-        vertex += kVertexInputs;
-        vertex += p.common + p.vertex;
-    }
-    std::string fragment = Prelude(shader.Keywords(), variant, "FRAGMENT");
-    if (fullscreen) fragment += "in highp vec2 v_Texcoord;\n";
-    fragment += p.common + p.fragment;
-    Program program = Link({{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}},
-                           "Shader " + shader.Path() + " pass \"" + p.name + "\"");
+    if (auto it = set.programs.find(key); it != set.programs.end()) return &it->second;
+    bool fullscreen = false;
+    auto stages = PassStages(shader, pass, variant, fullscreen);
+    Program program = Link(stages, PassName(shader, pass));
     program.fullscreen = fullscreen;
-    return &(set->programs[key] = std::move(program));
+    // A pass without keywords that compiles but does not link makes the shader unsupported, as
+    // one that does not compile does.
+    if (!program.id && variant == 0) set.supported = 0;
+    return &(set.programs[key] = std::move(program));
 }
 
 const Program* Device::ProgramFor(const ComputeShader& shader, int kernel, std::uint32_t variant) {
-    auto* set = dynamic_cast<GlProgramSet*>(shader.Native());
-    if (!set) {
-        auto made = std::make_unique<GlProgramSet>();
-        set = made.get();
-        shader.SetNative(std::move(made));
-    }
+    GlProgramSet* set = &ProgramSetOf(shader);
     const auto key = std::make_pair(kernel, variant);
     if (auto it = set->programs.find(key); it != set->programs.end()) return &it->second;
     const ComputeKernel& k = shader.Kernel(kernel);
@@ -258,14 +288,23 @@ const Program* Device::ProgramFor(const ComputeShader& shader, int kernel, std::
 }
 
 bool Device::Compile(const Shader& shader) {
-    const Program* first = ProgramFor(shader, 0, 0);
-    auto* set = dynamic_cast<GlProgramSet*>(shader.Native());
-    if (set->supported < 0) {
-        bool ok = first && first->id;
-        for (int p = 1; p < shader.PassCount() && ok; ++p) ok = ProgramFor(shader, p, 0)->id != 0;
-        set->supported = ok ? 1 : 0;
+    GlProgramSet& set = ProgramSetOf(shader);
+    if (set.supported < 0) {
+        // Each pass is compiled to see that the device takes it, and linked only when first
+        // drawn: a linked program holds the driver's compiled code, and passes the morning never
+        // draws (effects switched off, other routes' surfaces) would hold theirs all along.
+        bool ok = true;
+        for (int p = 0; p < shader.PassCount() && ok; ++p) {
+            bool fullscreen = false;
+            std::vector<GLuint> shaders;
+            std::string log;
+            ok = CompileStages(PassStages(shader, p, 0, fullscreen), shaders, log);
+            for (GLuint s : shaders) glDeleteShader(s);
+            if (!ok) ReportOnce(PassName(shader, p), log);
+        }
+        set.supported = ok ? 1 : 0;
     }
-    return set->supported == 1;
+    return set.supported == 1;
 }
 
 bool Device::Compile(const ComputeShader& shader) {
