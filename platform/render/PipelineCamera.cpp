@@ -342,25 +342,34 @@ void RenderCamera(Camera& camera) {
 
     Mark("Post-processing");
     Shader::SetGlobalTexture(Id().cameraColor, data.color.texture);
-    RenderTexture* finished = PostProcess(f, data.color.texture, data.depth.texture);
+    // The finished image of a camera drawing to the screen at the frame's size, with no pass
+    // between the post effects and the end, would be copied there unchanged: its last pass may
+    // draw it there itself.
+    const bool straight = !camera.TargetTexture() && pixels.x >= 0 && pixels.y >= 0 &&
+                          pixels.width == f.width && pixels.height == f.height &&
+                          pixels.x + pixels.width <= be.ScreenWidth() && pixels.y + pixels.height <= be.ScreenHeight() &&
+                          (next == passes.size() || passes[next]->eventOrder >= RenderEvent::AfterRendering);
+    RenderTexture* finished = PostProcess(f, data.color.texture, data.depth.texture, straight ? &pixels : nullptr);
     RunPasses(f, passes, next, RenderEvent::AfterRendering - 1, *graph);
 
     Mark("Final");
     RenderTexture* target = camera.TargetTexture();
     if (target && !target->Create()) target = nullptr;
     if (target || !camera.TargetTexture()) {
-        SetTarget(target, nullptr);
-        const int outW = target ? target->Width() : be.ScreenWidth();
-        const int outH = target ? target->Height() : be.ScreenHeight();
-        const RectInt r = pixels;
-        be.SetViewport({r.x, r.y, std::min(r.width, outW), std::min(r.height, outH)});
-        finished->SetFilterMode(settings.upscalingFilter == UpscalingFilter::Point ? FilterMode::Point
-                                                                                   : FilterMode::Bilinear);
-        PropertySheet encode;
-        encode.SetFloat(Id().blitEncode, target ? 0.0f : 1.0f);
-        const Shader* blit = BuiltinShader("Engine/Blit");
-        DrawFullscreen(finished, nullptr, blit, blit ? blit->FindPass(solid ? "Copy" : "Over") : 0,
-                       {1, 1, 0, 0}, &encode);
+        if (finished) {
+            SetTarget(target, nullptr);
+            const int outW = target ? target->Width() : be.ScreenWidth();
+            const int outH = target ? target->Height() : be.ScreenHeight();
+            const RectInt r = pixels;
+            be.SetViewport({r.x, r.y, std::min(r.width, outW), std::min(r.height, outH)});
+            finished->SetFilterMode(settings.upscalingFilter == UpscalingFilter::Point ? FilterMode::Point
+                                                                                       : FilterMode::Bilinear);
+            PropertySheet encode;
+            encode.SetFloat(Id().blitEncode, target ? 0.0f : 1.0f);
+            const Shader* blit = BuiltinShader("Engine/Blit");
+            DrawFullscreen(finished, nullptr, blit, blit ? blit->FindPass(solid ? "Copy" : "Over") : 0,
+                           {1, 1, 0, 0}, &encode);
+        }
         data.backBuffer = target == nullptr;
         data.color = {target};
         RunPasses(f, passes, next, 1 << 30, *graph);

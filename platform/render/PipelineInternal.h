@@ -144,8 +144,12 @@ bool Watching();
 
 // Stages of the camera, in their own files.
 void RenderShadows(CameraFrame& frame);
-// Runs the post effects on frame.data->color; returns the finished (display-ready) image.
-RenderTexture* PostProcess(CameraFrame& frame, RenderTexture* color, RenderTexture* depth);
+// Runs the post effects on frame.data->color; returns the finished (display-ready) image. Given
+// screen (the camera's rectangle of the screen, the frame's size), FXAA, when it is the last
+// pass, draws the finished image there itself, encoded as the copy to the screen would, and
+// nullptr is returned.
+RenderTexture* PostProcess(CameraFrame& frame, RenderTexture* color, RenderTexture* depth,
+                           const RectInt* screen = nullptr);
 const Shader* BuiltinShader(const char* path);
 void InvokeCallbacks(Camera& camera, bool begin);
 void ReleaseShadowResources();

@@ -109,7 +109,7 @@ RenderTexture* Bloom(CameraFrame& f, RenderTexture* color, const BloomSettings& 
 // The steps of FXAA's search along an edge.
 constexpr float fxaaSteps = 8;
 
-RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* depth) {
+RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* depth, const RectInt* screen) {
     const Camera& cam = *f.camera;
     const PostProcessVolume* volume = cam.RenderPostProcessing() ? PostProcessVolume::Active() : nullptr;
     const bool fxaa = cam.Antialiasing() != AntialiasingMode::None;
@@ -171,6 +171,15 @@ RenderTexture* PostProcess(CameraFrame& f, RenderTexture* color, RenderTexture* 
     RenderTexture* luma = Target(f, f.width, f.height, lumaFormat, false, "Graded brightness");
     Pass(post, combined, src, graded, values, luma);
     values.SetTexture(id.fxaaLuma, luma);
+    if (screen) {
+        // Straight onto the screen: the anti-aliased image is not written whole only to be copied.
+        Note("Fxaa");
+        SetTarget(nullptr, nullptr);
+        Graphics::Current().SetViewport(*screen);
+        values.SetFloat(id.blitEncode, 1);
+        DrawFullscreen(graded, nullptr, post, post->FindPass("Fxaa"), {1, 1, 0, 0}, &values);
+        return nullptr;
+    }
     RenderTexture* smooth = Target(f, f.width, f.height, TextureFormat::RGBA8, true, "Anti-aliased image");
     Pass(post, "Fxaa", graded, smooth, values);
     return smooth;

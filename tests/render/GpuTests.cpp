@@ -289,6 +289,41 @@ TEST_F(Gpu, FxaaBlendsASlantedEdge) {
     EXPECT_LT(Brightness(Around(*cam, rt, cam->ViewportToWorldPoint({0.05f, 0.05f, 4}))), 0.05f);
 }
 
+// A camera drawing to the screen has FXAA draw the finished image there itself; with a pass
+// between the post effects and the end it is kept in a target and copied instead. Both show
+// the same picture, the slanted edge blended.
+TEST_F(Gpu, FxaaOnTheScreenShowsWhatTheCopyOfItsImageShows) {
+    Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0}, nullptr);
+    cam->SetBackgroundColor(Color(0.1f, 0.2f, 0.4f));
+    Transform& quad = Place(Primitives::Quad(), Unlit(Color(0.9f, 0.6f, 0.3f)), {0, 0, 0}, "Slant")->GetTransform();
+    quad.SetRotation(Quaternion::Euler(0, 0, 17));
+    quad.SetLocalScale({2, 2, 1});
+    auto frame = [] {
+        Graphics::RenderCameras();
+        Graphics::EndFrame();
+        return Graphics::ReadScreen();
+    };
+    const Image hard = frame();
+    cam->SetAntialiasing(AntialiasingMode::FastApproximate);
+    const Image straight = frame();
+    struct Idle final : RenderPass {
+        void Record(RenderGraph&, FrameData&) override {}
+    } idle;
+    idle.eventOrder = RenderEvent::AfterRenderingPostProcessing;
+    const int hook = RenderPipeline::AddBeginCamera([&](Camera& c) { c.EnqueuePass(&idle); });
+    const Image copied = frame();
+    RenderPipeline::Remove(hook);
+    ASSERT_EQ(straight.rgba.size(), copied.rgba.size());
+    ASSERT_EQ(straight.rgba.size(), hard.rgba.size());
+    int blended = 0, apart = 0;
+    for (std::size_t i = 0; i < straight.rgba.size(); ++i) {
+        if (std::abs(straight.rgba[i] - copied.rgba[i]) > 1) ++apart;
+        if (i % 4 != 3 && straight.rgba[i] != hard.rgba[i]) ++blended;
+    }
+    EXPECT_EQ(apart, 0) << "values more than one step apart";
+    EXPECT_GT(blended, 40) << "FXAA blends the edge";
+}
+
 namespace {
 // A vertical strip two metres tall, bound to a root bone at its foot and an elbow one metre up.
 std::unique_ptr<Mesh> Strip() {

@@ -13,6 +13,8 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/null/NullBackend.h"
 
 using namespace platform;
@@ -147,6 +149,53 @@ TEST_F(NullTest, OnlyObjectsWithinALampsReachDrawTheVariantWithItsLight) {
     for (const std::string& d : other) EXPECT_EQ(d.find("with lights"), std::string::npos) << d;
 }
 
+// FXAA draws a camera's finished image straight onto the screen only where it would be copied
+// there unchanged: not with a pass between the post effects and the end, not from a frame of
+// another size, not for a camera drawing into a texture.
+TEST_F(NullTest, FxaaDrawsStraightOntoTheScreenOnlyWhereItsImageWouldBeCopiedThereUnchanged) {
+    auto cube = Primitives::Box();
+    auto plain = Material::Create("Engine/Unlit");
+    Camera* cam = scene.CreateObject("Camera")->AddComponent<Camera>();
+    cam->GetTransform().SetPosition({0, 0, -5});
+    cam->SetAntialiasing(AntialiasingMode::FastApproximate);
+    SceneObject* box = scene.CreateObject("Box");
+    box->AddComponent<MeshFilter>()->SetMesh(cube.get());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(plain.get());
+    RenderTexture texture(32, 24, 24);
+    texture.SetName("Camera texture");
+    Named idle("after the post effects", RenderEvent::AfterRenderingPostProcessing);
+    struct Case {
+        const char* what;
+        bool pass, texture;
+        float scale;
+        const char* fxaaInto;
+    };
+    for (const Case& c : {Case{"to the screen", false, false, 1, "screen"},
+                          Case{"a pass follows", true, false, 1, "Anti-aliased image"},
+                          Case{"scaled", false, false, 0.5f, "Anti-aliased image"},
+                          Case{"into a texture", false, true, 1, "Anti-aliased image"}}) {
+        SCOPED_TRACE(c.what);
+        RenderSettings::Pipeline().renderScale = c.scale;
+        cam->SetTargetTexture(c.texture ? &texture : nullptr);
+        const int hook = RenderPipeline::AddBeginCamera([&](Camera& camera) {
+            if (c.pass) camera.EnqueuePass(&idle);
+        });
+        null->ClearEvents();
+        Graphics::RenderCameras();
+        RenderPipeline::Remove(hook);
+        std::vector<std::string> fxaa, copies;
+        for (const NullEvent& e : null->Events()) {
+            if (e.kind != "draw") continue;
+            if (e.pass == "Fxaa") fxaa.push_back(e.target);
+            if (e.what == "Blit") copies.push_back(e.target);
+        }
+        EXPECT_EQ(fxaa, std::vector<std::string>{c.fxaaInto});
+        const std::string shown = c.texture ? "Camera texture" : "screen";
+        EXPECT_EQ(copies, c.fxaaInto == shown ? std::vector<std::string>{} : std::vector<std::string>{shown});
+    }
+    RenderSettings::Reset();
+}
+
 TEST_F(NullTest, RendererListsDrawOnlyTheTaggedPass) {
     const char* jet = R"(@pass Forward
 @fragment
@@ -190,8 +239,9 @@ void main() { o = vec4(0.0); }
         }
     } exit;
     exit.eventOrder = RenderEvent::BeforeRenderingTransparents;
-    RenderPipeline::AddBeginCamera([&](Camera& c) { c.EnqueuePass(&exit); });
+    const int hook = RenderPipeline::AddBeginCamera([&](Camera& c) { c.EnqueuePass(&exit); });
     Graphics::RenderCameras();
+    RenderPipeline::Remove(hook);
 
     std::vector<std::string> inPass;
     for (const NullEvent& e : null->Events())

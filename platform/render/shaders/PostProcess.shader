@@ -193,6 +193,7 @@ void main() {
 @pass Fxaa
 @fragment
 uniform sampler2D _FxaaLuma;  // the image's brightness (see Uber)
+uniform highp float _BlitEncode;  // 1: drawn straight onto the screen, sRGB-encoded here
 out vec4 o_Color;
 // Between texels the edge search needs the filtered value; the level is given, as the image
 // has no mips and the software rasteriser then skips working one out.
@@ -200,9 +201,9 @@ float Luma(vec2 uv) { return textureLod(_FxaaLuma, uv, 0.0).r; }
 // The neighbourhood lies on texel centres, where the filtered value is the texel's own.
 float Luma(ivec2 p, ivec2 last) { return texelFetch(_FxaaLuma, clamp(p, ivec2(0), last), 0).r; }
 vec3 At(vec2 uv) { return textureLod(_MainTex, uv, 0.0).rgb; }
-// The image blended across the edge through the pixel at uv, found by searching along it from
-// the brightness of the pixel and its four neighbours.
-vec3 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float range) {
+// Where to read the image blended across the edge through the pixel at uv, found by searching
+// along it from the brightness of the pixel and its four neighbours.
+vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float range) {
     float nw = Luma(p + ivec2(-1, 1), last), ne = Luma(p + ivec2(1, 1), last);
     float sw = Luma(p - ivec2(1, 1), last), se = Luma(p + ivec2(1, -1), last);
     float edgeH = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
@@ -224,15 +225,17 @@ vec3 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, 
     vec2 edge = uv;
     if (horizontal) edge.y += stepLength * 0.5; else edge.x += stepLength * 0.5;
     vec2 along = horizontal ? vec2(t.x, 0.0) : vec2(0.0, t.y);
-    vec2 p1 = edge - along, p2 = edge + along;
-    float d1 = Luma(p1) - localLuma, d2 = Luma(p2) - localLuma;
-    bool done1 = abs(d1) >= gradient, done2 = abs(d2) >= gradient;
-    // The search's length comes from a value the compiler cannot see, so that it stays a loop
-    // (the software rasteriser leaves it once no pixel of a block searches on) instead of being
-    // unrolled into steps every pixel pays for.
-    int steps = int(_PostParams5.w);
+    // The search steps away from the edge both ways, one texel first. Its length comes from a
+    // value the compiler cannot see, so that it stays a loop, which the software rasteriser
+    // leaves once no pixel of a block searches on (a constant length is unrolled into steps
+    // every pixel pays for). The rasteriser runs the first round for every pixel, so that round
+    // takes the first step instead of a step before the loop.
+    vec2 p1 = edge, p2 = edge;
+    float d1 = 0.0, d2 = 0.0;
+    bool done1 = false, done2 = false;
+    int steps = int(_PostParams5.w) + 1;
     for (int i = 0; i < steps && !(done1 && done2); ++i) {
-        float stride = i < 1 ? 1.0 : (i < 2 ? 1.5 : (i < 6 ? 2.0 : (i < 7 ? 4.0 : 8.0)));
+        float stride = i < 2 ? 1.0 : (i < 3 ? 1.5 : (i < 7 ? 2.0 : (i < 8 ? 4.0 : 8.0)));
         if (!done1) {
             p1 -= along * stride;
             d1 = Luma(p1) - localLuma;
@@ -260,7 +263,7 @@ vec3 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, 
     offset = max(offset, subOffset);
     vec2 final = uv;
     if (horizontal) final.y += offset * stepLength; else final.x += offset * stepLength;
-    return At(final);
+    return final;
 }
 
 void main() {
@@ -268,12 +271,16 @@ void main() {
     vec2 t = 1.0 / vec2(size);
     vec2 uv = v_Texcoord;
     ivec2 p = ivec2(uv * vec2(size)), last = size - 1;
-    vec3 rgbM = texelFetch(_MainTex, p, 0).rgb;
     float m = Luma(p, last);
     float n = Luma(p + ivec2(0, 1), last), s = Luma(p - ivec2(0, 1), last);
     float e = Luma(p + ivec2(1, 0), last), w = Luma(p - ivec2(1, 0), last);
     float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));
     float range = hi - lo;
     bool even = range < max(0.0312, hi * 0.125);
-    o_Color = vec4(even ? rgbM : AlongEdge(uv, t, p, last, m, n, s, e, w, range), 1.0);
+    // One read of the image: a flat pixel's own texel (at its centre the filter gives the texel
+    // as it is), or the blend across the edge.
+    vec2 at = even ? (vec2(p) + 0.5) * t : AlongEdge(uv, t, p, last, m, n, s, e, w, range);
+    vec3 c = At(at);
+    if (_BlitEncode > 0.5) c = LinearToSRGB(clamp(c, 0.0, 1.0));
+    o_Color = vec4(c, 1.0);
 }
