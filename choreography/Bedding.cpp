@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "character/WalkingAvatar.h"
@@ -191,6 +192,41 @@ void PulledQuilt::SlideFold::Execute() const {
     }
 }
 
+namespace {
+// Fixed terms worked out ahead for the points they were worked out for.
+struct StudiedCover {
+    std::vector<Vector3> at;
+    std::vector<PulledQuilt::Still> terms;
+    std::size_t next = 0;  // where the next call goes on
+};
+StudiedCover& Studied(bool trim) {
+    static StudiedCover duvet, wool;
+    return trim ? wool : duvet;
+}
+constexpr std::size_t studiedACall = 240;  // points worked out at most per call and cover
+
+void Study(StudiedCover& c, std::span<const Vector3> points) {
+    if (c.at.size() != points.size()) {
+        c.at.assign(points.size(), Vector3{std::nanf(""), 0, 0});  // matches no point
+        c.terms.resize(points.size());
+        c.next = 0;
+    }
+    std::size_t worked = 0;
+    for (std::size_t n = 0; n < points.size() && worked < studiedACall; ++n, c.next = (c.next + 1) % points.size()) {
+        const std::size_t i = c.next;
+        if (std::memcmp(&c.at[i], &points[i], sizeof(Vector3)) == 0) continue;
+        c.at[i] = points[i];
+        c.terms[i] = PulledQuilt::Still::Of(points[i]);
+        ++worked;
+    }
+}
+}  // namespace
+
+void PulledQuilt::StudyAhead(std::span<const Vector3> duvet, std::span<const Vector3> throwPoints) {
+    Study(Studied(false), duvet);
+    Study(Studied(true), throwPoints);
+}
+
 PulledQuilt::PulledQuilt(RuzuvodPlayer& morning)
     : loft(morning.pressedFold),
       results(morning.pressedFold),
@@ -223,8 +259,20 @@ void PulledQuilt::DrapeOver(platform::Mesh& mesh, std::span<const Vector3> sourc
                             bool trim, float s, std::vector<Still>& still) {
     if (!frame || result.size() != source.size()) return;
     if (still.size() != source.size()) {
-        still.resize(source.size());
-        for (std::size_t i = 0; i < source.size(); ++i) still[i] = Still::Of(source[i]);
+        StudiedCover& ahead = Studied(trim);
+        if (ahead.at.size() == source.size()) {
+            // The terms worked out ahead are taken whole (their memory is already in use, so this
+            // frame touches no new pages), and those of points that moved since are worked out.
+            still.swap(ahead.terms);
+            for (std::size_t i = 0; i < source.size(); ++i)
+                if (std::memcmp(&ahead.at[i], &source[i], sizeof(Vector3)) != 0) still[i] = Still::Of(source[i]);
+            ahead.at.clear();
+            ahead.terms.clear();
+            ahead.next = 0;
+        } else {
+            still.resize(source.size());
+            for (std::size_t i = 0; i < source.size(); ++i) still[i] = Still::Of(source[i]);
+        }
     }
     scratch.assign(source.begin(), source.end());
     const SlideFold fold{frame->Position(), trim, s, limb, scratch, still};

@@ -90,6 +90,12 @@ public:
     // Takes over the morning's covers as they lie now (after the last pressing in bed).
     explicit PulledQuilt(RuzuvodPlayer& morning);
 
+    // In the frames before he stands, works out ahead the fixed terms of the covers as they lie
+    // (the duvet's points and the throw's), at most a share of them a call, and keeps them with
+    // the points they were worked out for; the first slide takes those of every point still
+    // where it was, bit for bit, and works out only the others.
+    static void StudyAhead(std::span<const platform::Vector3> duvet, std::span<const platform::Vector3> throwPoints);
+
     // One frame of the slide at s 0..1 of standing up; held once s passed 0.806.
     void Slide(WalkingAvatar& man, float s);
     // Folds source into result at s and writes it into mesh through its recorder.

@@ -10,6 +10,7 @@
 #include "character/BedroomWalk.h"
 #include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
+#include "choreography/Bedding.h"
 #include "choreography/OutfitShelf.h"
 #include "choreography/PrayerWrist.h"
 #include "controller/RuzuvodPlayer.h"
@@ -163,6 +164,10 @@ void RuzuvodPlayer::PoseInBed(float t) {
 
     // A9, A10: the bedding and the head.
     RestOnQuilt(seated, -1);
+    // The slide's fixed terms of the covers as they lie, ahead of standing up.
+    if (stage == Stage::Rise)
+        PulledQuilt::StudyAhead(pressedFold, knittedThrow ? std::span<const Vector3>(knittedThrow->Vertices())
+                                                          : std::span<const Vector3>());
     float onPillow = 0;
     if (stage == Stage::Wake) onPillow = 1;
     else if (stage == Stage::Reflect) onPillow = 1 - Ease(0.05f, 0.54f, t);
