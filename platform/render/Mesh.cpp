@@ -209,11 +209,22 @@ void Mesh::ResizeChannels(int count) {
     for (auto& u : uvs)
         if (!u.empty()) u.resize(count);
     if (!boneWeights.empty()) boneWeights.resize(count);
+    ResizeBlendShapes(count);
+}
+
+void Mesh::ResizeBlendShapes(int count) {
+    const std::size_t n = static_cast<std::size_t>(count);
     for (BlendShape& s : shapes)
         for (BlendFrame& f : s.frames) {
-            f.vertices.resize(count);
-            if (!f.normals.empty()) f.normals.resize(count);
-            if (!f.tangents.empty()) f.tangents.resize(count);
+            const BlendDeltas& d = *f.deltas;
+            if (d.vertices.size() == n && (d.normals.empty() || d.normals.size() == n) &&
+                (d.tangents.empty() || d.tangents.size() == n))
+                continue;
+            auto resized = std::make_shared<BlendDeltas>(d);
+            resized->vertices.resize(n);
+            if (!resized->normals.empty()) resized->normals.resize(n);
+            if (!resized->tangents.empty()) resized->tangents.resize(n);
+            f.deltas = std::move(resized);
         }
 }
 
@@ -460,12 +471,7 @@ void Mesh::SetVertexBufferParams(int count, std::span<const VertexAttributeDescr
         boneWeights.resize(count);
     else
         boneWeights.clear();
-    for (BlendShape& s : shapes)
-        for (BlendFrame& f : s.frames) {
-            f.vertices.resize(count);
-            if (!f.normals.empty()) f.normals.resize(count);
-            if (!f.tangents.empty()) f.tangents.resize(count);
-        }
+    ResizeBlendShapes(count);
     LayoutChanged();
 }
 
@@ -1005,7 +1011,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     boneWeights = {};
     indices = {};
     for (BlendShape& s : shapes)
-        for (BlendFrame& f : s.frames) f = {f.weight, {}, {}, {}};
+        for (BlendFrame& f : s.frames) f = {f.weight, std::make_shared<const BlendDeltas>()};
     readable = false;
 }
 
@@ -1029,12 +1035,11 @@ void Mesh::AddBlendShapeFrame(std::string_view shapeName, float frameWeight, std
         shapes.push_back({std::string(shapeName), {}});
         shape = &shapes.back();
     }
-    BlendFrame f;
-    f.weight = frameWeight;
-    f.vertices.assign(dv.begin(), dv.end());
-    f.normals.assign(dn.begin(), dn.end());
-    f.tangents.assign(dt.begin(), dt.end());
-    shape->frames.push_back(std::move(f));
+    auto deltas = std::make_shared<BlendDeltas>();
+    deltas->vertices.assign(dv.begin(), dv.end());
+    deltas->normals.assign(dn.begin(), dn.end());
+    deltas->tangents.assign(dt.begin(), dt.end());
+    shape->frames.push_back({frameWeight, std::move(deltas)});
     Touch();
 }
 
@@ -1064,7 +1069,7 @@ float Mesh::GetBlendShapeFrameWeight(int shape, int frame) const {
 void Mesh::GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* dv,
                                       std::vector<Vector3>* dn, std::vector<Vector3>* dt) const {
     GetBlendShapeFrameWeight(shape, frame);
-    const BlendFrame& f = shapes[shape].frames[frame];
+    const BlendDeltas& f = *shapes[shape].frames[frame].deltas;
     if (dv) *dv = f.vertices;
     if (dn) *dn = f.normals.empty() ? std::vector<Vector3>(f.vertices.size()) : f.normals;
     if (dt) *dt = f.tangents.empty() ? std::vector<Vector3>(f.vertices.size()) : f.tangents;

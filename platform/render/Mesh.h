@@ -101,7 +101,8 @@ public:
     explicit Mesh(std::string name);
     ~Mesh() override;
 
-    // A full copy (channels, layout, sub-meshes, blend shapes, skinning data). Throws
+    // A full copy (channels, layout, sub-meshes, blend shapes, skinning data; the blend shapes'
+    // deltas are held once for both until either changes them). Throws
     // std::logic_error when this mesh is not readable.
     std::unique_ptr<Mesh> Copy() const;
     // Removes every vertex, index, sub-mesh and blend shape. keepVertexLayout keeps an explicit
@@ -246,9 +247,13 @@ public:
     int MaxVertexOf(int subMesh) const;
 
 private:
+    struct BlendDeltas {
+        std::vector<Vector3> vertices, normals, tangents;
+    };
     struct BlendFrame {
         float weight = 100;
-        std::vector<Vector3> vertices, normals, tangents;
+        // Shared by the copies of this mesh (they deform alike); replaced, never changed in place.
+        std::shared_ptr<const BlendDeltas> deltas;
     };
     struct BlendShape {
         std::string name;
@@ -267,6 +272,8 @@ private:
     void RebuildIndexBufferFrom(int subMesh, std::span<const int> values, MeshTopology topology,
                                 int baseVertex, bool calculateBounds);
     void DecodeStream(std::span<const std::uint8_t> bytes, int meshStart, int count, int stream);
+    // Cuts or pads every blend shape frame's deltas to count vertices.
+    void ResizeBlendShapes(int count);
 
     int vertexCount = 0;
     std::vector<Vector3> positions, normals;
@@ -309,13 +316,13 @@ public:
     // Blend shape frames for the deformation code (read only; indices unchecked).
     float FrameWeight(int shape, int frame) const { return shapes[shape].frames[frame].weight; }
     const std::vector<Vector3>& FrameVertices(int shape, int frame) const {
-        return shapes[shape].frames[frame].vertices;
+        return shapes[shape].frames[frame].deltas->vertices;
     }
     const std::vector<Vector3>& FrameNormals(int shape, int frame) const {
-        return shapes[shape].frames[frame].normals;
+        return shapes[shape].frames[frame].deltas->normals;
     }
     const std::vector<Vector3>& FrameTangents(int shape, int frame) const {
-        return shapes[shape].frames[frame].tangents;
+        return shapes[shape].frames[frame].deltas->tangents;
     }
 };
 

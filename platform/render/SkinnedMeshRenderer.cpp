@@ -155,7 +155,10 @@ void SkinnedMeshRenderer::PrepareForDraw() {
     if (deformed && deformedFrom == source->Version() && skin == lastSkin && active == lastWeights) return;
     if (!deformed || deformedFrom != source->Version()) {
         deformed = source->Copy();
+        // Drawn as it is: it needs neither the shapes nor the bones its source is deformed by.
         deformed->ClearBlendShapes();
+        deformed->SetBoneWeights({});
+        deformed->SetBindposes({});
         deformed->SetName(source->GetName() + " (deformed)");
         deformed->MarkDynamic();
         deformedFrom = source->Version();

@@ -226,6 +226,36 @@ TEST(Mesh, BlendShapeFramesMustRise) {
     EXPECT_FLOAT_EQ(m->GetBlendShapeFrameWeight(0, 1), 100);
 }
 
+// A copy holds the blend shapes' deltas once with its source. Changing the vertex count of one
+// gives that one deltas of its own and leaves the other's as they were, and a source that lets
+// its CPU copy go leaves its copies' deltas whole.
+TEST(Mesh, ACopySharesItsBlendShapesUntilOneChangesThem) {
+    auto m = Primitives::Quad();
+    const std::vector<Vector3> d{{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
+    m->AddBlendShapeFrame("Open", 100, d, d);
+    auto grown = m->Copy();
+    auto same = m->Copy();
+    EXPECT_EQ(grown->FrameVertices(0, 0).data(), m->FrameVertices(0, 0).data()) << "held once";
+
+    std::vector<Vector3> positions = grown->Vertices();
+    positions.push_back({9, 9, 9});
+    grown->SetVertices(positions);
+    std::vector<Vector3> dv, dn;
+    grown->GetBlendShapeFrameVertices(0, 0, &dv, &dn, nullptr);
+    ASSERT_EQ(dv.size(), 5u);
+    ASSERT_EQ(dn.size(), 5u);
+    EXPECT_EQ(dv[3], d[3]);
+    EXPECT_EQ(dv[4], Vector3{});
+    m->GetBlendShapeFrameVertices(0, 0, &dv, &dn, nullptr);
+    EXPECT_EQ(dv, d);
+    EXPECT_EQ(dn, d);
+
+    m->UploadMeshData(true);
+    same->GetBlendShapeFrameVertices(0, 0, &dv, &dn, nullptr);
+    EXPECT_EQ(dv, d);
+    EXPECT_EQ(dn, d);
+}
+
 // Weights on the 0..100 scale blend the frames: scaled below the first, interpolated between.
 TEST(SkinnedMesh, BlendShapeWeightsBlendTheFrames) {
     Scene scene;
