@@ -59,6 +59,8 @@ void BedroomWalk::Begin(platform::Transform& sleeper, RuzuvodAudio* audio) {
     }
     if (outfit && !avatar->outfit) avatar->outfit = std::move(outfit);
     outfit.reset();
+    if (rhythm && !avatar->rhythm) avatar->rhythm = std::move(rhythm);
+    rhythm.reset();
     avatar->Initialize(sleeper);
     avatar->Steps = audio;
     body = Owner().GetComponent<platform::CharacterController>();
@@ -93,6 +95,7 @@ void BedroomWalk::ReadFields() {
 
 void BedroomWalk::Prepare(std::shared_ptr<platform::Model> given) {
     outfit = std::move(given);
+    rhythm = WalkingAvatar::ReadRhythmFile();
     try {
         ReadFields();
         WalkingAvatar::Wardrobe(outfit);

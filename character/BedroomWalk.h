@@ -21,6 +21,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "character/CarryCamera.h"
@@ -107,9 +108,9 @@ public:
     // made. Throws InvalidDataError (a missing or bad field, a rig or wardrobe lacking a part);
     // the fields are read before the body is made.
     virtual void Begin(platform::Transform& sleeper, RuzuvodAudio* audio);
-    // Reads ahead what Begin needs from files (the two clearance fields and, unless `outfit`
-    // already holds it, the walking outfit), so that standing up reads none. A field that
-    // cannot be read is left for Begin, which reads it again and throws.
+    // Reads ahead what Begin needs from files (the two clearance fields, the stride rhythm and,
+    // unless `outfit` already holds it, the walking outfit), so that standing up reads none. A
+    // field that cannot be read is left for Begin, which reads it again and throws.
     void Prepare(std::shared_ptr<platform::Model> outfit);
     // Ends any guided walk and brings the character to rest at once.
     virtual void Stop();
@@ -247,6 +248,7 @@ private:
     std::unique_ptr<CarryRoom> carry, caseRoom;
     void ReadFields();  // the two clearance fields, each read once; throws as CarryRoom::Load
     std::shared_ptr<platform::Model> outfit;  // read ahead by Prepare, handed to the body
+    std::optional<std::optional<std::vector<float>>> rhythm;  // likewise
     bool freeLook = false;
     PassagePath curve;
     FollowBoom boom;

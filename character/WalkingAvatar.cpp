@@ -94,7 +94,9 @@ void WalkingAvatar::AddKippah(Transform& bedModel, std::shared_ptr<platform::Mod
 
 void WalkingAvatar::Initialize(Transform& bedModel) {
     if (hips || failed) return;
-    LoadRhythm();
+    if (rhythm) strideSamples = std::move(*rhythm);
+    else LoadRhythm();
+    rhythm.reset();
     Transform& self = GetTransform();
     // Everything is made under this object; `hips` is set last, so a part found missing on the
     // way leaves nothing that SetOutfit or Animate would pose.

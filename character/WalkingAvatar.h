@@ -117,6 +117,9 @@ public:
     // The outfit model given before Initialize, so that building the body reads no file; loaded
     // there when none was given, and released once the body is built.
     std::shared_ptr<platform::Model> outfit;
+    // The stride rhythm table read ahead by ReadRhythmFile, so that building the body reads no
+    // file; read there when none was given.
+    std::optional<std::optional<std::vector<float>>> rhythm;
 
     // --- Clothes and shoes --------------------------------------------------------------------
     // Night or day clothes (switched only when `dressed` changes), the shoe objects for
@@ -206,6 +209,8 @@ public:
     // Reads the stride rhythm table "Character/Stride"; a missing or invalid one leaves the
     // accents off without an error.
     void LoadRhythm();
+    // The table LoadRhythm reads: none when the file is missing or invalid.
+    static std::optional<std::vector<float>> ReadRhythmFile();
     // Reads a stride rhythm table from bytes: the 768 samples when it passes every test, none
     // otherwise.
     static std::optional<std::vector<float>> ReadRhythm(std::span<const std::uint8_t> bytes);

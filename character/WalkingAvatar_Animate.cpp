@@ -232,9 +232,11 @@ void WalkingAvatar::ArmCarriage(Side& side, float phase, float swing, float lift
                           side.arm->Rotation());
 }
 
-void WalkingAvatar::LoadRhythm() {
+void WalkingAvatar::LoadRhythm() { strideSamples = ReadRhythmFile(); }
+
+std::optional<std::vector<float>> WalkingAvatar::ReadRhythmFile() {
     const auto bytes = platform::Resources::LoadBytes("Character/Stride");
-    strideSamples = bytes ? ReadRhythm(*bytes) : std::nullopt;
+    return bytes ? ReadRhythm(*bytes) : std::nullopt;
 }
 
 void WalkingAvatar::SampleRhythm(float dt, bool warp) {

@@ -203,9 +203,9 @@ StudiedCover& Studied(bool trim) {
     static StudiedCover duvet, wool;
     return trim ? wool : duvet;
 }
-constexpr std::size_t studiedACall = 240;  // points worked out at most per call and cover
+constexpr std::size_t studiedACall = 1000;  // points worked out at most per call and cover
 
-void Study(StudiedCover& c, std::span<const Vector3> points) {
+bool Study(StudiedCover& c, std::span<const Vector3> points) {
     if (c.at.size() != points.size()) {
         c.at.assign(points.size(), Vector3{std::nanf(""), 0, 0});  // matches no point
         c.terms.resize(points.size());
@@ -219,12 +219,13 @@ void Study(StudiedCover& c, std::span<const Vector3> points) {
         c.terms[i] = PulledQuilt::Still::Of(points[i]);
         ++worked;
     }
+    return worked > 0;
 }
 }  // namespace
 
-void PulledQuilt::StudyAhead(std::span<const Vector3> duvet, std::span<const Vector3> throwPoints) {
-    Study(Studied(false), duvet);
-    Study(Studied(true), throwPoints);
+bool PulledQuilt::StudyAhead(std::span<const Vector3> duvet, std::span<const Vector3> throwPoints) {
+    const bool quilt = Study(Studied(false), duvet);
+    return Study(Studied(true), throwPoints) || quilt;
 }
 
 PulledQuilt::PulledQuilt(RuzuvodPlayer& morning)

@@ -94,7 +94,8 @@ public:
     // (the duvet's points and the throw's), at most a share of them a call, and keeps them with
     // the points they were worked out for; the first slide takes those of every point still
     // where it was, bit for bit, and works out only the others.
-    static void StudyAhead(std::span<const platform::Vector3> duvet, std::span<const platform::Vector3> throwPoints);
+    // True while some term was worked out in the call.
+    static bool StudyAhead(std::span<const platform::Vector3> duvet, std::span<const platform::Vector3> throwPoints);
 
     // One frame of the slide at s 0..1 of standing up; held once s passed 0.806.
     void Slide(WalkingAvatar& man, float s);

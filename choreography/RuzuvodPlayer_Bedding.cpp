@@ -109,8 +109,8 @@ void RuzuvodPlayer::QuiltWeave() {
     }
 }
 
-void RuzuvodPlayer::RestOnQuilt(float t, float side) {
-    if (beddingOff || !paddedCover || pressedFold.size() != freeFold.size()) return;
+bool RuzuvodPlayer::RestOnQuilt(float t, float side) {
+    if (beddingOff || !paddedCover || pressedFold.size() != freeFold.size()) return false;
     try {
         if (pillow) pillow->Press(t, 0, side);
         float reach = 0;
@@ -120,7 +120,7 @@ void RuzuvodPlayer::RestOnQuilt(float t, float side) {
         }
         if (std::fabs(lastFold - t) < foldStep && std::fabs(lastSlide - byChair) < slideStep &&
             std::fabs(lastReach - reach) < reachStep && std::fabs(lastSide - side) < sideStep)
-            return;
+            return false;
         const bool push = byChair > 0 || lastSlide > 0;
         lastSide = side;
         lastFold = t;
@@ -152,6 +152,7 @@ void RuzuvodPlayer::RestOnQuilt(float t, float side) {
         platform::Log::Error(std::string("The bedding could not be pressed: ") + e.what());
         beddingOff = true;
     }
+    return true;
 }
 
 }  // namespace devezer

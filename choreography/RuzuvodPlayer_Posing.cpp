@@ -163,11 +163,15 @@ void RuzuvodPlayer::PoseInBed(float t) {
     }
 
     // A9, A10: the bedding and the head.
-    RestOnQuilt(seated, -1);
-    // The slide's fixed terms of the covers as they lie, ahead of standing up.
-    if (stage == Stage::Rise)
-        PulledQuilt::StudyAhead(pressedFold, knittedThrow ? std::span<const Vector3>(knittedThrow->Vertices())
-                                                          : std::span<const Vector3>());
+    const bool pressed = RestOnQuilt(seated, -1);
+    // Ahead of standing up, in the frames that leave the covers as they lie: the slide's fixed
+    // terms of the covers, then a part of the standing rig a frame.
+    if (stage == Stage::Rise && !pressed && !standingTried &&
+        !PulledQuilt::StudyAhead(pressedFold, knittedThrow ? std::span<const Vector3>(knittedThrow->Vertices())
+                                                           : std::span<const Vector3>())) {
+        if (!washstandParts) washstandParts = std::make_unique<WashingParts>();
+        washstandParts->MakeNext();
+    }
     float onPillow = 0;
     if (stage == Stage::Wake) onPillow = 1;
     else if (stage == Stage::Reflect) onPillow = 1 - Ease(0.05f, 0.54f, t);

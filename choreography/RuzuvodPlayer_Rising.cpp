@@ -270,12 +270,14 @@ void RuzuvodPlayer::BeginStanding() {
         SetHands();
         if (!washstand)
             washstand = std::make_unique<WashingPose>(standingSpine.Get(), sinkCup ? &sinkCup->GetTransform() : nullptr,
-                                                      nullptr, basin ? &basin->GetTransform() : nullptr);
+                                                      nullptr, basin ? &basin->GetTransform() : nullptr,
+                                                      washstandParts.get());
     }
     if (covers) covers->SetParent(nullptr, true);
     if (model && standingSpine) model->Owner().SetActive(false);
     if (chair && bedCup) chair->Return(bedCup->GetTransform());
     if (bedCup) bedCup->SetActive(true);
+    washstandParts.reset();
 }
 
 void RuzuvodPlayer::SetHands() {

@@ -83,6 +83,7 @@ class SeatPadding;
 class Timepieces;
 class WashChair;
 class WashingPose;
+struct WashingParts;
 class WashingWater;
 class StudyPause;
 struct ActionBarView;
@@ -231,6 +232,7 @@ public:
     platform::Handle<WashingWater> tap;         // the tap's water ("Faucet stream")
     // Made later by the posing.
     std::unique_ptr<WashingPose> washstand;     // the standing rig
+    std::unique_ptr<WashingParts> washstandParts;  // made ahead for it in the rise
     platform::Handle<platform::Transform> standingSpine;  // the walking body's spine
     // The seated body turned to the chair: the lying legs ("LowerBody" under the rig, found on
     // first use), how far he has turned (0..1), and the shift of spine and legs that goes with it.
@@ -970,11 +972,11 @@ public:
     static float RestCurl(int sign) { return sign > 0 ? -0.0243f : 0.0067f; }
 
     // The bedding: fitted at creation; pressed for the sitting fraction t and the side phase
-    // (-1 when not lying on the side).
+    // (-1 when not lying on the side); RestOnQuilt is true when it pressed the covers anew.
     void FitBedding();
     static float HemAllowance(platform::Vector3 p);
     void QuiltWeave();
-    void RestOnQuilt(float t, float side);
+    bool RestOnQuilt(float t, float side);
 
     // The bedside washing and rising.
     void TurnToWater(float t, bool returning);

@@ -68,7 +68,7 @@ int StripeOf(int row) {
 }  // namespace
 
 CupTowels* CupTowels::Place(platform::Transform& parent, std::span<platform::Material* const> paints, Vector3 centre,
-                            Quaternion rotation) {
+                            Quaternion rotation, std::unique_ptr<platform::Mesh> sewn) {
     if (paints.size() != 8) {
         platform::Log::Warning("The sink cup has " + std::to_string(paints.size()) +
                                " materials where its towel needs 8: it has no towel corners");
@@ -78,14 +78,14 @@ CupTowels* CupTowels::Place(platform::Transform& parent, std::span<platform::Mat
     o->GetTransform().SetPositionAndRotation(centre, rotation);
     o->GetTransform().SetParent(&parent, true);
     auto* towels = o->AddComponent<CupTowels>();
-    towels->Stitch(paints.subspan(5, 3));
+    towels->Stitch(paints.subspan(5, 3), std::move(sewn));
     return towels;
 }
 
-void CupTowels::Stitch(std::span<platform::Material* const> paint) {
-    if (cloth) return;
-    cloth = std::make_unique<platform::Mesh>("Hanging corners");
+std::unique_ptr<platform::Mesh> CupTowels::Sew() {
+    auto cloth = std::make_unique<platform::Mesh>("Hanging corners");
     cloth->MarkDynamic();
+    const std::vector<Vector3> points(2 * Faces);
     std::vector<Vector2> first(points.size()), second(points.size());
     std::array<std::vector<int>, 3> stripes;
     for (int h = 0; h < 4; ++h)
@@ -104,6 +104,12 @@ void CupTowels::Stitch(std::span<platform::Material* const> paint) {
     cloth->SetUVs(0, first);
     cloth->SetUVs(1, second);
     for (int i = 0; i < 3; ++i) cloth->SetTriangles(stripes[i], i);
+    return cloth;
+}
+
+void CupTowels::Stitch(std::span<platform::Material* const> paint, std::unique_ptr<platform::Mesh> sewn) {
+    if (cloth) return;
+    cloth = sewn ? std::move(sewn) : Sew();
     Owner().AddComponent<platform::MeshFilter>()->SetMesh(cloth.get());
     auto* r = Owner().AddComponent<platform::MeshRenderer>();
     r->SetSharedMaterials(paint);

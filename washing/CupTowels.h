@@ -40,11 +40,17 @@ public:
     // Hangs the towel corners: a new object "Folded hand towels" at centre and rotation (world),
     // parented to parent keeping that pose, drawn with materials 5, 6 and 7 of paints (the towel
     // fabrics). None, with a warning, unless paints holds exactly 8 materials.
+    // A mesh Sew made may be given for the corners.
     static CupTowels* Place(platform::Transform& parent, std::span<platform::Material* const> paints,
-                            platform::Vector3 centre, platform::Quaternion rotation);
+                            platform::Vector3 centre, platform::Quaternion rotation,
+                            std::unique_ptr<platform::Mesh> sewn = {});
 
-    // Builds the mesh once, drawn with paint[0..2], and gives it its first shape.
-    void Stitch(std::span<platform::Material* const> paint);
+    // The corners' mesh before its first shape (every vertex at the origin, the texture
+    // coordinates and the three stripes), which depends on nothing else: what Stitch builds.
+    static std::unique_ptr<platform::Mesh> Sew();
+    // Builds the mesh once (or takes `sewn`, made by Sew), drawn with paint[0..2], and gives it
+    // its first shape.
+    void Stitch(std::span<platform::Material* const> paint, std::unique_ptr<platform::Mesh> sewn = {});
     // Advances the swing by dt seconds and rebuilds every vertex. A step of 0 or less on a warm
     // swing reshapes the corners without swinging.
     void Drape(float dt);

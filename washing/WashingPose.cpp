@@ -45,7 +45,7 @@ platform::Material* WaterOf(const std::vector<platform::Material*>& materials) {
 }  // namespace
 
 WashingPose::WashingPose(platform::Transform* spine_, platform::Transform* source, platform::Transform* chairBasin,
-                         platform::Transform* carried) {
+                         platform::Transform* carried, WashingParts* made) {
     seated = chairBasin != nullptr;
     if (!spine_) return;
     spine = spine_;
@@ -64,22 +64,44 @@ WashingPose::WashingPose(platform::Transform* spine_, platform::Transform* sourc
 
     std::vector<platform::Material*> materials;
     if (const auto* r = source->Owner().GetComponent<platform::Renderer>()) materials = r->SharedMaterials();
-    if (!seated) hems = CupTowels::Place(*cup, materials, cup->Position(), cup->Rotation());
+    if (!seated)
+        hems = CupTowels::Place(*cup, materials, cup->Position(), cup->Rotation(),
+                                made ? std::move(made->towels) : std::unique_ptr<platform::Mesh>{});
 
     WashingWater* water = scene.CreateObject("Moving water", frame.Get())->AddComponent<WashingWater>();
     waterJet = water;
     stream = water->Initialize(WaterOf(materials));
+    if (made && made->waves) water->TakeWaves(std::move(made->waves));
     water->Waves().Prepare();  // the ripple fields are made with the rig, not at the first pour
-    insideCup = &water->Section(false);
+    insideCup = &water->Section(false, made ? std::move(made->cupWater) : std::unique_ptr<WaterSection>{});
     insideCup->BindLining(cup->ChildCount() > 0 ? cup->GetChild(0) : nullptr);
     cupWater = Surface(stream, *insideCup);
     if (basin) {
-        insideBasin = &water->Section(true);
+        insideBasin = &water->Section(true, made ? std::move(made->basinWater) : std::unique_ptr<WaterSection>{});
         basinWater = Surface(stream, *insideBasin);
     }
     surface = cupWater->Owner().GetComponent<platform::MeshRenderer>();
     if (basinWater) pool = basinWater->Owner().GetComponent<platform::MeshRenderer>();
     Hide();
+}
+
+WashingParts::WashingParts() = default;
+WashingParts::~WashingParts() = default;
+
+bool WashingParts::MakeNext() {
+    if (!towels) {
+        towels = CupTowels::Sew();
+    } else if (!cupWater) {
+        cupWater = std::make_unique<WaterSection>(false);
+    } else if (!basinWater) {
+        basinWater = std::make_unique<WaterSection>(true);
+    } else if (!waves) {
+        waves = std::make_unique<PoolMotion>();
+        waves->Prepare();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 WashingPose::~WashingPose() {

@@ -52,8 +52,23 @@ class SceneObject;
 
 namespace devezer {
 
+class PoolMotion;
 class WalkingAvatar;
 class WaterSection;
+
+// What a washing rig makes that depends on nothing it is built from: the towel corners' mesh
+// before its first shape, the cup's and the basin's water and the ripple fields (zeroed). Made
+// ahead a part a call, over frames with little to do, and taken by the rig built with them; a
+// part not made is made there.
+struct WashingParts {
+    std::unique_ptr<platform::Mesh> towels;
+    std::unique_ptr<WaterSection> cupWater, basinWater;
+    std::unique_ptr<PoolMotion> waves;
+    WashingParts();
+    ~WashingParts();
+    // Makes the next part not yet made; false when all were made already.
+    bool MakeNext();
+};
 
 class WashingPose : public PourSource {
 public:
@@ -122,9 +137,9 @@ public:
     // copies; basin: the basin standing on the chair (a seated rig) or none; carried: the basin
     // the standing man carries, or none. A rig without a spine is empty and poses nothing; one
     // without a cup has its arms (ArmPose throws InvalidDataError for a missing arm or forearm)
-    // and nothing else.
+    // and nothing else. The rig takes what it uses of `made`.
     WashingPose(platform::Transform* spine, platform::Transform* cup, platform::Transform* basin,
-                platform::Transform* carried);
+                platform::Transform* carried, WashingParts* made = nullptr);
     virtual ~WashingPose();
     WashingPose(const WashingPose&) = delete;
     WashingPose& operator=(const WashingPose&) = delete;

@@ -128,9 +128,13 @@ PoolMotion& WashingWater::Waves() {
     return *waves;
 }
 
-WaterSection& WashingWater::Section(bool bowl) {
+void WashingWater::TakeWaves(std::unique_ptr<PoolMotion> made) {
+    if (!waves) waves = std::move(made);
+}
+
+WaterSection& WashingWater::Section(bool bowl, std::unique_ptr<WaterSection> made) {
     std::unique_ptr<WaterSection>& section = bowl ? basinSection : cup;
-    if (!section) section = std::make_unique<WaterSection>(bowl);
+    if (!section) section = made && made->Bowl() == bowl ? std::move(made) : std::make_unique<WaterSection>(bowl);
     return *section;
 }
 

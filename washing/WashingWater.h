@@ -195,10 +195,12 @@ public:
     // Fraction 0..1 of the current pour's water that has reached the basin.
     float Collected() const { return collected; }
     void SetCollected(float fraction) { collected = fraction; }
-    // The basin ripples, made on first use.
+    // The basin ripples, made on first use (or taken by TakeWaves before it, made ahead).
     PoolMotion& Waves();
-    // The basin's (bowl) or the cup's water, made on first use.
-    WaterSection& Section(bool bowl);
+    void TakeWaves(std::unique_ptr<PoolMotion> made);
+    // The basin's (bowl) or the cup's water, made on first use (or taken from `made`, a section
+    // of the same kind made ahead).
+    WaterSection& Section(bool bowl, std::unique_ptr<WaterSection> made = {});
     // Whether some registered component shows a stream now: enabled and active, flowing, and the
     // first vertex of its lists of kind exactly 1.
     static bool HasJet();
