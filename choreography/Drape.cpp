@@ -116,14 +116,43 @@ void RuzuvodPlayer::Drape::MakeRow(int j, std::vector<Vector3>& rest, std::vecto
     }
 }
 
+namespace {
+// The sheet's mesh as a Drape makes it from the pattern, in two parts: its points and pattern
+// (into a new mesh), then its shading.
+void Sew(const Pattern& p, std::unique_ptr<platform::Mesh>& mesh, const std::string& name) {
+    if (!mesh) {
+        mesh = std::make_unique<platform::Mesh>(name);
+        mesh->MarkDynamic();
+        mesh->SetVertices(p.rest);
+        mesh->SetUVs(0, p.uv);
+        mesh->SetSubMeshCount(3);
+        for (int b = 0; b < 3; ++b) mesh->SetTriangles(p.bands[static_cast<std::size_t>(b)], b);
+        return;
+    }
+    mesh->SetNormals(p.normals);
+    mesh->SetTangents(p.tangents);
+    mesh->RecalculateBounds();
+}
+
+bool Sewn(const std::unique_ptr<platform::Mesh>& mesh) { return mesh && !mesh->Tangents().empty(); }
+}  // namespace
+
+bool RuzuvodPlayer::Drape::SewAhead(std::unique_ptr<platform::Mesh>& sewn, const std::string& name) {
+    if (Sewn(sewn)) return true;
+    if (!Sheet().done) {
+        MakeAhead();
+        return false;
+    }
+    Sew(Sheet(), sewn, name);
+    return Sewn(sewn);
+}
+
 RuzuvodPlayer::Drape::Drape(platform::Scene& scene, const std::string& name, Vector3 origin,
-                            std::span<platform::Material* const> materials)
+                            std::span<platform::Material* const> materials, std::unique_ptr<platform::Mesh> sewn)
     : offset(N), speed(N), goal(N) {
     platform::SceneObject* object = scene.CreateObject(name);
     object->GetTransform().SetPosition(origin);
     obj = object;
-    mesh = std::make_unique<platform::Mesh>(name);
-    mesh->MarkDynamic();
 
     // Whatever was not made ahead is made now.
     while (!MakeAhead()) {
@@ -132,13 +161,12 @@ RuzuvodPlayer::Drape::Drape(platform::Scene& scene, const std::string& name, Vec
     rest = p.rest;
     points = p.rest;
     support = p.support;
-    mesh->SetVertices(points);
-    mesh->SetUVs(0, p.uv);
-    mesh->SetSubMeshCount(3);
-    for (int b = 0; b < 3; ++b) mesh->SetTriangles(p.bands[static_cast<std::size_t>(b)], b);
-    mesh->SetNormals(p.normals);
-    mesh->SetTangents(p.tangents);
-    mesh->RecalculateBounds();
+    if (Sewn(sewn) && sewn->GetName() == name) {
+        mesh = std::move(sewn);
+    } else {
+        Sew(p, mesh, name);
+        Sew(p, mesh, name);
+    }
 
     object->AddComponent<platform::MeshFilter>()->SetMesh(mesh.get());
     auto* renderer = object->AddComponent<platform::MeshRenderer>();

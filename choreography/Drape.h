@@ -35,9 +35,10 @@ public:
 
     // The sheet "name" over the bed body at origin (world, unrotated), its three pattern bands
     // drawn with the materials named "sea", "paper" and "wave" among materials (else the one at
-    // index 0, 1 or 2 modulo their number; none when the list is empty). A scene is needed.
+    // index 0, 1 or 2 modulo their number; none when the list is empty). A scene is needed. A
+    // mesh of that name SewAhead made whole is taken as the sheet's mesh.
     Drape(platform::Scene& scene, const std::string& name, platform::Vector3 origin,
-          std::span<platform::Material* const> materials);
+          std::span<platform::Material* const> materials, std::unique_ptr<platform::Mesh> sewn = {});
     ~Drape();
     Drape(const Drape&) = delete;
     Drape& operator=(const Drape&) = delete;
@@ -46,6 +47,9 @@ public:
     // ahead, a few rows a call, then its shading in one; a Drape made before they are ready makes
     // the rest at once. True once they are ready (then at no cost).
     static bool MakeAhead();
+    // Goes on with the sheet ahead, a part a call: MakeAhead's, then the mesh "name" a Drape makes
+    // of them, into `sewn` (its points and pattern, then its shading). True once it is whole.
+    static bool SewAhead(std::unique_ptr<platform::Mesh>& sewn, const std::string& name);
 
     // Shows or hides the sheet.
     void SetVisible(bool shown);

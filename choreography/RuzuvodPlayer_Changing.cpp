@@ -86,7 +86,7 @@ void RuzuvodPlayer::BeginChanging() {
                 break;
             }
     const Vector3 origin = model ? model->Position() : GetTransform().Position();
-    quilt = std::make_unique<Drape>(GetScene(), "Bed cover", origin, materials);
+    quilt = std::make_unique<Drape>(GetScene(), CoverName, origin, materials, std::move(coverSewn));
     if (pillow) pillow->Press(0, 1, -1);
     if (mattress) mattress->Rest(origin, 0);
     AnimateBlanket(0);

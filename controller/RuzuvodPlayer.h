@@ -1054,6 +1054,8 @@ public:
     platform::Vector3 trailingEye{}, trailingAim{};
     float trailingField = 0;
     std::unique_ptr<Drape> quilt;  // the bed cover while changing in bed
+    std::unique_ptr<platform::Mesh> coverSewn;  // its mesh, made ahead
+    static constexpr const char* CoverName = "Bed cover";
 
     // The reading at the desk: the posture's weight, each hand's reach to the page (0..1), the
     // smoothing rates of the reader's lean and turn, and whether the spoken word is on the spread.

@@ -64,8 +64,8 @@ void RuzuvodPlayer::StageFrame(Command cmd) {
     if (journey && !(walk && walk->Guiding())) journey = false;
 
     ReadAhead();
-    // The cover he changes under in bed is made ahead, a few rows a frame, while he checks the clothes.
-    if (stage == Stage::CheckClothes && !bathroomRoute) Drape::MakeAhead();
+    // The cover he changes under in bed is made ahead, a part a frame, while he checks the clothes.
+    if (stage == Stage::CheckClothes && !bathroomRoute) Drape::SewAhead(coverSewn, CoverName);
     // Stage input.
     if (Reciting()) {
         UpdateRecitation(cmd);
