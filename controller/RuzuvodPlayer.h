@@ -41,6 +41,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "character/ArmPose.h"
@@ -476,6 +477,8 @@ public:
     void StartAction();
     // Ends one action step.
     void Finish();
+    // How many actions a stage takes before it advances.
+    static int StepsIn(Stage stage);
     // Runs the wash take; every frame in place of the finishing check while washAutoplay.
     void AdvanceWash();
     // The second half of the frame, after the dispatch chain let cmd through.
@@ -702,6 +705,13 @@ public:
     // fade, and turns a click on the scene into an object press or the bedside tap. The drawing
     // matrix is restored on every path, a throw included.
     void PaintRuzuvod();
+    // In a rehearsal (platform::Gui::Rehearsing): paints, unseen, the first of what may come
+    // next that was not rehearsed yet (the next passage of the reading, the reading the step
+    // begins, the next step and the reading that begins) with the step's state as it begins, and
+    // puts every field the painting reads or writes back as it was; at most one a frame.
+    void RehearseNext();
+    // What was rehearsed: stage, step, reading, passage, script, notes and screen.
+    std::set<std::tuple<int, int, const void*, int, int, int, int>> rehearsed;
     // A press on the scene at uv (fraction of the screen, origin bottom left): tracked when the
     // picking pass (activeObjects) shows object 1 or 2 there at the current object stop.
     void PressObject(platform::Vector2 uv);

@@ -270,6 +270,8 @@ void RuzuvodPlayer::StartAction() {
 
 // --- Finish -------------------------------------------------------------------------------------
 
+int RuzuvodPlayer::StepsIn(Stage stage) { return StepsOf(stage); }
+
 void RuzuvodPlayer::Finish() {
     if (actionHeld) {
         actionHeld = false;

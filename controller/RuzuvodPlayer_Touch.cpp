@@ -55,6 +55,10 @@ bool Ends(TouchPhase phase) { return phase == TouchPhase::Ended || phase == Touc
 
 void RuzuvodPlayer::OnGui() {
     if (failed) return;
+    if (platform::Gui::Rehearsing()) {
+        RehearseNext();
+        return;
+    }
     if (!platform::Application::IsPhone()) {
         PaintRuzuvod();
         return;

@@ -1,6 +1,7 @@
 // The overlay root: the one entry of the on-screen interface, and the presses on glowing scene
-// objects it turns into commands. Sections: the root painter; object presses; walking by
-// touch and the current task page.
+// objects it turns into commands. Sections: the root painter; the rehearsal of what comes next;
+// object presses; walking by touch and the current task page.
+#include <array>
 #include <cmath>
 
 #include "character/BedroomWalk.h"
@@ -115,6 +116,100 @@ void RuzuvodPlayer::PaintRuzuvod() {
         if (fade > 0.8f && stage == Stage::Bathroom)
             Caption({0, height / 2 - 20, width, 40}, "A moment of privacy", "רגע של פרטיות", 22, Paper, true,
                     true);
+    }
+}
+
+// --- The rehearsal -------------------------------------------------------------------------------------
+
+void RuzuvodPlayer::RehearseNext() {
+    if (ReadingDialogOpen() || still || watching || options || journal || washComplete) return;
+    struct Step {
+        Stage stage;
+        int count;
+        const std::vector<Passage>* reading;
+        int line;
+    };
+    // The next two passages (a passage may be heard only for a moment), or the reading this step
+    // begins; then the next step and the reading it begins.
+    std::array<Step, 4> ahead{};
+    int n = 0;
+    auto readingOf = [this](Stage s, int c) -> const std::vector<Passage>* {
+        const auto it = sections.find({s, c});
+        return it != sections.end() && !it->second.empty() ? &it->second : nullptr;
+    };
+    if (reading) {
+        for (int k = line + 1; k <= line + 2 && k < static_cast<int>(reading->size()); ++k)
+            ahead[static_cast<std::size_t>(n++)] = {stage, count, reading, k};
+    } else if (const auto* begins = readingOf(stage, count)) {
+        ahead[static_cast<std::size_t>(n++)] = {stage, count, begins, 0};
+    }
+    if (stage != Stage::Ready) {
+        Step next{stage, count + 1, nullptr, 0};
+        if (next.count >= StepsIn(stage)) {
+            next.count = 0;
+            next.stage = stage == Stage::CheckClothes && !bathroomRoute ? Stage::Dress
+                                                                          : static_cast<Stage>(static_cast<int>(stage) + 1);
+        }
+        ahead[static_cast<std::size_t>(n++)] = next;
+        if (const auto* begins = readingOf(next.stage, next.count))
+            ahead[static_cast<std::size_t>(n++)] = {next.stage, next.count, begins, 0};
+    }
+    const int notes = (hebrewNotes ? 1 : 0) | (russianNotes ? 2 : 0) | (pointed ? 4 : 0);
+    const int screen = platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight();
+    for (int i = 0; i < n; ++i) {
+        const Step& step = ahead[static_cast<std::size_t>(i)];
+        if (!rehearsed
+                 .emplace(static_cast<int>(step.stage), step.count, step.reading, step.line,
+                          static_cast<int>(script), notes, screen)
+                 .second)
+            continue;
+        // The step as it begins; the painting's own fields and the reading's layout as they were
+        // (its lines and text in their own storage, which callers may still point into).
+        struct Kept {
+            Stage stage;
+            int count, line;
+            const std::vector<Passage>* reading;
+            float elapsed, duration, timeHere;
+            bool atEnd, paused, commentaryOpen, commentaryHover, styled, lastHebrew, lastPointed;
+            platform::Vector2Int hoverSelection;
+            platform::TextStyle readingStyle;
+            std::string previousText;
+            float lastWidth, leading;
+            int fittedSize;
+            std::vector<ReadingLine> captionLines;
+            const std::vector<PointedHebrew::Word>* pointedWords;
+        } kept{stage, count, line, reading, elapsed, duration, timeHere, atEnd, paused, commentaryOpen,
+               commentaryHover, styled, lastHebrew, lastPointed, hoverSelection, readingStyle, {},
+               lastWidth, leading, fittedSize, {}, pointedWords};
+        std::swap(kept.previousText, previousText);
+        std::swap(kept.captionLines, captionLines);
+        stage = step.stage;
+        count = step.count;
+        reading = step.reading;
+        line = step.line;
+        elapsed = duration = 0;
+        if (step.stage != kept.stage || step.count != kept.count) timeHere = 0;
+        atEnd = paused = commentaryOpen = commentaryHover = false;
+        try {
+            PaintRuzuvod();
+        } catch (...) {
+            // Only a rehearsal: the step itself paints (and reports) when it comes.
+        }
+        stage = kept.stage;
+        count = kept.count;
+        line = kept.line;
+        reading = kept.reading;
+        elapsed = kept.elapsed, duration = kept.duration, timeHere = kept.timeHere;
+        atEnd = kept.atEnd, paused = kept.paused, commentaryOpen = kept.commentaryOpen;
+        commentaryHover = kept.commentaryHover;
+        hoverSelection = kept.hoverSelection;
+        styled = kept.styled, lastHebrew = kept.lastHebrew, lastPointed = kept.lastPointed;
+        readingStyle = kept.readingStyle;
+        std::swap(kept.previousText, previousText);
+        lastWidth = kept.lastWidth, leading = kept.leading, fittedSize = kept.fittedSize;
+        std::swap(kept.captionLines, captionLines);
+        pointedWords = kept.pointedWords;
+        return;
     }
 }
 

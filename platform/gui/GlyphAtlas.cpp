@@ -67,6 +67,7 @@ void GlyphAtlas::Reset() {
     glyphs.clear();
     std::fill(recent.begin(), recent.end(), Recent{});
     ahead.clear();
+    queued.clear();
     aheadNext = 0;
     shelves.clear();
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -150,6 +151,19 @@ const AtlasGlyph& GlyphAtlas::Get(const Font& font, int face, std::uint32_t glyp
     return kept;
 }
 
+void GlyphAtlas::Enqueue(const Ahead& a, const Key& key) {
+    if (ahead.size() >= kAheadLimit || glyphs.count(key) || !queued.insert(key).second) return;
+    ahead.push_back(a);
+}
+
+void GlyphAtlas::Queue(const Font& font, int face, std::uint32_t glyph, float pixelSize, bool everyOffset) {
+    const float size = std::clamp(std::round(pixelSize * 4) / 4, 1.0f, kMaxPixelSize);
+    const int offsets = everyOffset && size < kMaxPixelSize ? kSubpixelSteps : 1;
+    const std::uint64_t faceId = font.FaceId(face);
+    for (int subpixel = 0; subpixel < offsets; ++subpixel)
+        Enqueue({&font, face, glyph, size, subpixel}, {faceId, glyph, static_cast<std::int32_t>(size * 4), subpixel});
+}
+
 bool GlyphAtlas::PrepareAhead() {
     while (aheadNext < ahead.size()) {
         if (usedPages >= pagesBeforeReset) break;
@@ -167,6 +181,7 @@ bool GlyphAtlas::PrepareAhead() {
     }
     if (aheadNext < ahead.size() && usedPages < pagesBeforeReset) return true;
     ahead.clear();
+    queued.clear();
     aheadNext = 0;
     return false;
 }

@@ -4,6 +4,7 @@
 // rectangle; a texture host (the renderer) mirrors them into alpha textures.
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math/Geometry.h"
@@ -67,6 +68,9 @@ public:
     // it renders nothing once the pages in use reach the budget's last page, so that working
     // ahead never starts the atlas again. False when nothing is left to render.
     bool PrepareAhead();
+    // Queues a glyph expected soon (a rehearsal's): at every quarter-pixel offset, or at the
+    // first alone (turned text), each unless it is kept or queued already.
+    void Queue(const Font& font, int face, std::uint32_t glyph, float pixelSize, bool everyOffset);
     int AheadCount() const { return static_cast<int>(ahead.size() - aheadNext); }
     // Copies the dirty part of every page to the host, creating missing textures.
     void Upload();
@@ -108,6 +112,7 @@ private:
     static constexpr std::size_t kAheadLimit = 4096;  // queued at most
 
     bool Place(int width, int height, int& page, int& x, int& y);
+    void Enqueue(const Ahead& a, const Key& key);
     void AddPage();
     void Reset();
 
@@ -122,6 +127,7 @@ private:
     std::vector<Recent> recent = std::vector<Recent>(kRecent);
     std::vector<Ahead> ahead;      // queued in order; the first aheadNext are done
     std::size_t aheadNext = 0;
+    std::unordered_set<Key, KeyHash> queued;  // the keys Queue put in ahead
     bool preparing = false;        // rendering ahead: queues nothing more
 };
 

@@ -66,6 +66,8 @@ GuiEvent& Gui::Current() {
     return c && c->event ? *c->event : Outside();
 }
 
+bool Gui::Rehearsing() { return currentContext && currentContext->rehearsing && currentContext->event; }
+
 void Gui::SetCurrent(GuiEvent* e) {
     if (currentContext) currentContext->event = e;
 }

@@ -99,6 +99,12 @@ public:
     const OverlayBatch& Overlay() const { return batch; }
     GlyphAtlas& Atlas() { return *atlas; }
 
+    // A rehearsal: an unseen repaint of what the interface expects to show next. It draws
+    // nothing; labels shape their lines and queue their glyphs, at every quarter-pixel offset,
+    // for the atlas to render ahead.
+    void SetRehearsing(bool on) { rehearsing = on; }
+    bool Rehearsing() const { return rehearsing; }
+
 private:
     friend class Gui;
     friend class SyntheticEvent;
@@ -116,6 +122,7 @@ private:
     OverlayBatch batch;
     std::unique_ptr<GlyphAtlas> atlas;
     GuiRecorder* recorder = nullptr;
+    bool rehearsing = false;
 };
 
 class Gui {
@@ -129,6 +136,9 @@ public:
     static Vector2 MousePosition();
     static void Use() { Current().Use(); }
     static bool IsRepaint() { return Current().type == GuiEventType::Repaint; }
+    // The repaint is a rehearsal (see GuiContext::SetRehearsing): a component paints what it
+    // expects to show next, or nothing.
+    static bool Rehearsing();
 
     // ---- the drawing matrix
     static const Matrix4x4& Matrix();

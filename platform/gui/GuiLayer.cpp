@@ -71,10 +71,29 @@ void GuiLayer::Gui(Scene& scene) {
     RunEvents(scene, engine->GetInput(), static_cast<float>(Device::ScreenHeight()));
     // Without a running renderer nothing would ever draw (and empty) the queue.
     if (Graphics::IsStarted()) Graphics::SubmitOverlay(context.Overlay());
-    if (sceneFresh)
+    if (sceneFresh) {
         sceneFresh = false;
-    else
+    } else {
+        if (before + std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() <
+            RehearsalBudget)
+            Rehearse(scene);
         PrepareAhead(before, begun);
+    }
+}
+
+void GuiLayer::Rehearse(Scene& scene) {
+    FrameScope scope(context);
+    GuiRecorder* recorder = context.Recorder();
+    context.SetRecorder(nullptr);
+    context.SetRehearsing(true);
+    GuiEvent repaint;
+    repaint.type = GuiEventType::Repaint;
+    repaint.screenPosition = {-1e6f, -1e6f};  // over nothing: no hover is painted or kept
+    context.BeginEvent(repaint);
+    scene.RunPhase(Phase::Gui);
+    context.EndEvent();
+    context.SetRehearsing(false);
+    context.SetRecorder(recorder);
 }
 
 void GuiLayer::PrepareAhead(double spentBefore, std::chrono::steady_clock::time_point begun) {

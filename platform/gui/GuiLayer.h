@@ -35,9 +35,15 @@ public:
     // of the frame (its updates, posing and this interface, by the wall clock) stays under
     // this, seconds; never in the first frame of a scene, which its unseen repaint prepared.
     static constexpr double AheadBudget = 0.45e-3;
+    // Before that, while the frame's own code so far stays under this (seconds, never in the
+    // first frame of a scene), the scene's GUI phase runs once more in a rehearsal
+    // (Gui::Rehearsing): components paint what they expect to show next, unseen, so its lines
+    // are shaped and its glyphs queued ahead.
+    static constexpr double RehearsalBudget = 0.3e-3;
 
 private:
     void PrepareAhead(double spentBefore, std::chrono::steady_clock::time_point begun);
+    void Rehearse(Scene& scene);
 
     Engine* engine = nullptr;
     std::unique_ptr<GuiTextureHost> textures;  // declared first: the atlas releases into it

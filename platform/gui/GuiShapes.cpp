@@ -44,6 +44,7 @@ std::span<const Vector2> QuarterArc(int segments) {
 }  // namespace
 
 OverlayCommand* GuiPainter::CommandFor(GuiContext& c, const Texture* texture, bool alphaOnly) {
+    if (c.rehearsing) return nullptr;
     RectInt clip{};
     if (!c.clips.empty()) {
         if (c.clips.back().empty) return nullptr;

@@ -69,6 +69,14 @@ void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line
     const bool upright = std::fabs(m(0, 1)) < 1e-6f && std::fabs(m(1, 0)) < 1e-6f && m(0, 0) > 0 && m(1, 1) > 0;
     GlyphAtlas& atlas = c.Atlas();
 
+    if (c.Rehearsing()) {
+        // The glyphs at the pixel size the drawing below would ask for, at whatever offset.
+        const float pixels = upright ? size * m(1, 1) : size * std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
+        if (!(pixels > 0.25f)) return;
+        for (const ShapedGlyph& g : shaped.glyphs) atlas.Queue(font, g.face, g.glyph, pixels, upright);
+        return;
+    }
+
     if (upright) {
         const float sx = m(0, 0), sy = m(1, 1);
         const float pixels = size * sy;  // pixels per em on screen
@@ -223,7 +231,7 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
         record.size = {widest, block};
         GuiPainter::Record(*c, std::move(record));
     }
-    if (color.a <= 0) return;
+    if (color.a <= 0 && !c->Rehearsing()) return;  // a rehearsal prepares text still faded out
 
     float top = rect.y;
     if (Row(style.alignment) == 1) top = rect.y + (rect.height - block) * 0.5f;
