@@ -32,10 +32,10 @@ PalmContact::PalmContact(const ArmPose& arm) {
     side = arm.sign;
     auto* skin = dynamic_cast<platform::SkinnedMeshRenderer*>(arm.cuff);
     if (!skin || !arm.wrist || !skin->SharedMesh() || !skin->SharedMesh()->IsReadable()) return;
-    platform::Mesh posed;
-    skin->BakeMesh(posed, true);
+    std::vector<Vector3> posed;
+    skin->BakePositions(posed, true);
     const Matrix4x4 w = arm.wrist->WorldToLocalMatrix() * skin->GetTransform().LocalToWorldMatrix();
-    for (const Vector3& p : posed.Vertices()) Add(w.MultiplyPoint3x4(p));
+    for (const Vector3& p : posed) Add(w.MultiplyPoint3x4(p));
 }
 
 PalmContact::PalmContact(int side_, const std::vector<Vector3>& wristSpaceVertices) : side(side_) {

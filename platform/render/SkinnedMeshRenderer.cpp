@@ -68,10 +68,15 @@ void SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out, bool useScal
 
 void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4>& skin,
                                  std::vector<Vector3>& pos, std::vector<Vector3>& nrm,
-                                 std::vector<Vector4>& tan) const {
+                                 std::vector<Vector4>& tan, bool positionsOnly) const {
     pos = source.Vertices();
-    nrm = source.Normals();
-    tan = source.Tangents();
+    if (positionsOnly) {
+        nrm.clear();
+        tan.clear();
+    } else {
+        nrm = source.Normals();
+        tan = source.Tangents();
+    }
     const int n = source.VertexCount();
 
     // Blend shapes, on the mesh as it is bound.
@@ -187,6 +192,25 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     const Mesh* m = DrawnMesh();
     if (!m) return Bounds(self.Position(), {});
     return m->GetBounds().Transformed(self.LocalToWorldMatrix());
+}
+
+void SkinnedMeshRenderer::BakePositions(std::vector<Vector3>& out, bool useScale) const {
+    const Mesh* source = mesh.Get();
+    if (!source) {
+        out.clear();
+        return;
+    }
+    if (!source->IsReadable())
+        throw std::logic_error("The mesh \"" + source->GetName() + "\" is not readable");
+    std::vector<Matrix4x4> skin;
+    SkinMatrices(skin, useScale);
+    std::vector<Vector3> nrm;
+    std::vector<Vector4> tan;
+    Deform(*source, skin, out, nrm, tan, true);
+    if (skin.empty() && !useScale) {
+        const Vector3 s = GetTransform().LossyScale();
+        for (Vector3& p : out) p = Vector3::Scale(p, s);
+    }
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out, bool useScale) const {

@@ -49,6 +49,8 @@ public:
     // other channels, sub-meshes and indices copied). Without useScale the renderer's own scale
     // is taken out of the result. Throws std::logic_error when the mesh is not readable.
     void BakeMesh(Mesh& out, bool useScale = false) const;
+    // The positions BakeMesh writes (the same values), alone, into out.
+    void BakePositions(std::vector<Vector3>& out, bool useScale = false) const;
 
     Bounds WorldBounds() const override;
     const Mesh* DrawnMesh() const override;
@@ -60,8 +62,10 @@ private:
     bool NeedsDeformation() const;
     // The skin matrices into the renderer's space (scaled or not).
     void SkinMatrices(std::vector<Matrix4x4>& out, bool useScale) const;
+    // Deforms the positions and, unless positionsOnly (which leaves them empty), the normals and
+    // tangents; the positions come out the same either way.
     void Deform(const Mesh& source, const std::vector<Matrix4x4>& skin, std::vector<Vector3>& pos,
-                std::vector<Vector3>& nrm, std::vector<Vector4>& tan) const;
+                std::vector<Vector3>& nrm, std::vector<Vector4>& tan, bool positionsOnly = false) const;
 
     Handle<Mesh> mesh;
     std::vector<Handle<Transform>> bones;
