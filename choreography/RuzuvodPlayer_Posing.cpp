@@ -203,6 +203,8 @@ void RuzuvodPlayer::PoseInBed(float t) {
 void RuzuvodPlayer::PoseUpright(float t, float s) {
     // B1: the standing shots' depth of field.
     SetFocus(3.37f, 5.884f, 0.531f);
+    // The sink cup's towel corners are hung in a quiet frame after he stood up, before they show.
+    if (washstand && stage == Stage::Drain && timeHere > 0.1f) washstand->HangTowels();
     // B2: changing under the bed cover poses itself whole.
     if (ChangingInBed()) {
         if (outfit) outfit->Dress(count);

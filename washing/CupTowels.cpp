@@ -69,6 +69,12 @@ int StripeOf(int row) {
 
 CupTowels* CupTowels::Place(platform::Transform& parent, std::span<platform::Material* const> paints, Vector3 centre,
                             Quaternion rotation, std::unique_ptr<platform::Mesh> sewn) {
+    platform::SceneObject* o = Fold(parent, paints, centre, rotation);
+    return o ? Hang(*o, paints, std::move(sewn)) : nullptr;
+}
+
+platform::SceneObject* CupTowels::Fold(platform::Transform& parent, std::span<platform::Material* const> paints,
+                                       Vector3 centre, Quaternion rotation) {
     if (paints.size() != 8) {
         platform::Log::Warning("The sink cup has " + std::to_string(paints.size()) +
                                " materials where its towel needs 8: it has no towel corners");
@@ -77,7 +83,13 @@ CupTowels* CupTowels::Place(platform::Transform& parent, std::span<platform::Mat
     platform::SceneObject* o = parent.Owner().GetScene().CreateObject("Folded hand towels");
     o->GetTransform().SetPositionAndRotation(centre, rotation);
     o->GetTransform().SetParent(&parent, true);
-    auto* towels = o->AddComponent<CupTowels>();
+    return o;
+}
+
+CupTowels* CupTowels::Hang(platform::SceneObject& folded, std::span<platform::Material* const> paints,
+                           std::unique_ptr<platform::Mesh> sewn) {
+    if (paints.size() != 8) return nullptr;
+    auto* towels = folded.AddComponent<CupTowels>();
     towels->Stitch(paints.subspan(5, 3), std::move(sewn));
     return towels;
 }

@@ -15,6 +15,7 @@
 namespace platform {
 class Material;
 class Mesh;
+class SceneObject;
 class Transform;
 }  // namespace platform
 
@@ -40,10 +41,17 @@ public:
     // Hangs the towel corners: a new object "Folded hand towels" at centre and rotation (world),
     // parented to parent keeping that pose, drawn with materials 5, 6 and 7 of paints (the towel
     // fabrics). None, with a warning, unless paints holds exactly 8 materials.
-    // A mesh Sew made may be given for the corners.
+    // A mesh Sew made may be given for the corners. Fold and then Hang do the same in two steps.
     static CupTowels* Place(platform::Transform& parent, std::span<platform::Material* const> paints,
                             platform::Vector3 centre, platform::Quaternion rotation,
                             std::unique_ptr<platform::Mesh> sewn = {});
+    // The object "Folded hand towels" Place makes, without the towel; none, with the warning,
+    // unless paints holds exactly 8 materials.
+    static platform::SceneObject* Fold(platform::Transform& parent, std::span<platform::Material* const> paints,
+                                       platform::Vector3 centre, platform::Quaternion rotation);
+    // Hangs the corners on an object Fold made, as Place does.
+    static CupTowels* Hang(platform::SceneObject& folded, std::span<platform::Material* const> paints,
+                           std::unique_ptr<platform::Mesh> sewn = {});
 
     // The corners' mesh before its first shape (every vertex at the origin, the texture
     // coordinates and the three stripes), which depends on nothing else: what Stitch builds.

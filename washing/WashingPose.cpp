@@ -64,9 +64,16 @@ WashingPose::WashingPose(platform::Transform* spine_, platform::Transform* sourc
 
     std::vector<platform::Material*> materials;
     if (const auto* r = source->Owner().GetComponent<platform::Renderer>()) materials = r->SharedMaterials();
-    if (!seated)
-        hems = CupTowels::Place(*cup, materials, cup->Position(), cup->Rotation(),
-                                made ? std::move(made->towels) : std::unique_ptr<platform::Mesh>{});
+    if (!seated && made) {
+        // The corners' object now, the corners themselves before the cup first shows.
+        if (platform::SceneObject* o = CupTowels::Fold(*cup, materials, cup->Position(), cup->Rotation())) {
+            towelFold = &o->GetTransform();
+            towelPaints = materials;
+            towelsSewn = std::move(made->towels);
+        }
+    } else if (!seated) {
+        hems = CupTowels::Place(*cup, materials, cup->Position(), cup->Rotation());
+    }
 
     WashingWater* water = scene.CreateObject("Moving water", frame.Get())->AddComponent<WashingWater>();
     waterJet = water;
@@ -145,8 +152,19 @@ Quaternion WashingPose::Facing(const platform::Transform& spine) {
     return Quaternion::LookRotation({d.x, 0, d.z}, up);
 }
 
+void WashingPose::HangTowels() {
+    platform::Transform* folded = towelFold.Get();
+    towelFold = nullptr;
+    if (!folded) return;
+    hems = CupTowels::Hang(folded->Owner(), towelPaints, std::move(towelsSewn));
+    towelPaints.clear();
+    // At rest, as the rig leaves the corners whenever the cup is hidden.
+    if (hems) hems->Swap(CupTowels::Swing{});
+}
+
 void WashingPose::Begin(bool carrying, bool holdJet) {
     if (!frame) return;
+    if (!carrying) HangTowels();
     frame->SetPositionAndRotation(spine->Position(), seated ? Turn : Facing(*spine));
     frame->Owner().SetActive(true);
     cup->Owner().SetActive(!carrying);

@@ -30,6 +30,7 @@
 //   WashingPose_Rinse.cpp       the hand rinse, the mouth rinse and the face wash at the tap
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "character/ArmPose.h"
 #include "platform/core/Object.h"
@@ -137,7 +138,8 @@ public:
     // copies; basin: the basin standing on the chair (a seated rig) or none; carried: the basin
     // the standing man carries, or none. A rig without a spine is empty and poses nothing; one
     // without a cup has its arms (ArmPose throws InvalidDataError for a missing arm or forearm)
-    // and nothing else. The rig takes what it uses of `made`.
+    // and nothing else. The rig takes what it uses of `made`, and then hangs the cup's towel
+    // corners later (HangTowels).
     WashingPose(platform::Transform* spine, platform::Transform* cup, platform::Transform* basin,
                 platform::Transform* carried, WashingParts* made = nullptr);
     virtual ~WashingPose();
@@ -149,6 +151,9 @@ public:
     // unless carrying, the basin copy while carrying or seated, the surfaces that do not apply
     // off, and the rig's water hidden unless holdJet (the pose that follows rebuilds it).
     void Begin(bool carrying, bool holdJet);
+    // A rig built with parts made ahead hangs the cup's towel corners here, once (or in the first
+    // pose that shows the cup): their object is made with the rig.
+    void HangTowels();
     // Deactivates "Hand washing" and straightens both wrists (identity local rotation).
     virtual void Hide();
     // Places the given basin on the washstand rack in the rig's current basin rotation.
@@ -434,6 +439,9 @@ private:
     std::array<std::unique_ptr<PalmContact>, 2> upperHand;
     platform::Handle<WashingWater> waterJet;
     platform::Handle<CupTowels> hems;
+    platform::Handle<platform::Transform> towelFold;  // the corners' object while they are to hang
+    std::vector<platform::Material*> towelPaints;
+    std::unique_ptr<platform::Mesh> towelsSewn;
     platform::Material* stream = nullptr;  // owned by the rig's first water component
     platform::Vector3 previousCenter{}, previousVelocity{}, sway{}, swayVelocity{};
     bool holding = false;
