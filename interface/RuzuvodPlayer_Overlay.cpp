@@ -2,11 +2,13 @@
 // objects it turns into commands. Sections: the root painter; the rehearsal of what comes next;
 // object presses; walking by touch and the current task page.
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "character/BedroomWalk.h"
 #include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
 
@@ -158,11 +160,10 @@ void RuzuvodPlayer::RehearseNext() {
     const int screen = platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight();
     for (int i = 0; i < n; ++i) {
         const Step& step = ahead[static_cast<std::size_t>(i)];
-        if (!rehearsed
-                 .emplace(static_cast<int>(step.stage), step.count, step.reading, step.line,
-                          static_cast<int>(script), notes, screen)
-                 .second)
-            continue;
+        const auto key = std::make_tuple(static_cast<int>(step.stage), step.count,
+                                         static_cast<const void*>(step.reading), step.line,
+                                         static_cast<int>(script), notes, screen);
+        if (rehearsed.count(key)) continue;  // looked up first: most frames have nothing new
         // The step as it begins; the painting's own fields and the reading's layout as they were
         // (its lines and text in their own storage, which callers may still point into).
         struct Kept {
@@ -190,11 +191,18 @@ void RuzuvodPlayer::RehearseNext() {
         elapsed = duration = 0;
         if (step.stage != kept.stage || step.count != kept.count) timeHere = 0;
         atEnd = paused = commentaryOpen = commentaryHover = false;
+        // A rehearsal shapes for a while and comes back for the rest in a later frame, from where
+        // it stopped: the lines shaped so far are kept.
+        bool whole = true;
         try {
+            const platform::Font::ShapingDeadline stop(std::chrono::steady_clock::now() + RehearsalShaping);
             PaintRuzuvod();
+        } catch (const platform::Font::DeadlinePassed&) {
+            whole = false;
         } catch (...) {
             // Only a rehearsal: the step itself paints (and reports) when it comes.
         }
+        if (whole) rehearsed.insert(key);
         stage = kept.stage;
         count = kept.count;
         line = kept.line;

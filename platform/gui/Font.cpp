@@ -295,8 +295,27 @@ void ShapeRun(const Font::Face& face, const Run& run, std::string_view line, hb_
 }
 }  // namespace
 
+namespace {
+struct Deadline {
+    bool on = false;
+    bool shaped = false;  // a line was shaped under it
+    std::chrono::steady_clock::time_point at{};
+};
+Deadline shapingDeadline;
+}  // namespace
+
+Font::ShapingDeadline::ShapingDeadline(std::chrono::steady_clock::time_point at) {
+    shapingDeadline = {true, false, at};
+}
+
+Font::ShapingDeadline::~ShapingDeadline() { shapingDeadline = {}; }
+
 const ShapedLine& Font::Shape(std::string_view line) const {
     if (auto it = shaped.find(line); it != shaped.end()) return it->second;
+    if (shapingDeadline.on) {
+        if (shapingDeadline.shaped && std::chrono::steady_clock::now() > shapingDeadline.at) throw DeadlinePassed{};
+        shapingDeadline.shaped = true;
+    }
     if (shaped.size() >= kShapeCacheLimit) shaped.clear();
 
     ShapedLine out;

@@ -8,6 +8,7 @@
 // Sizes are the em size in GUI units; measurement is exact and linear in the size (the
 // outlines' unhinted advances and the font's kerning), so a layout measured at one drawing
 // scale holds at every other. Main thread only.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -86,6 +87,20 @@ public:
     // Shapes one line (line feeds are not interpreted). The reference stays valid until the
     // next call of Shape.
     const ShapedLine& Shape(std::string_view line) const;
+
+    // Thrown by Shape while a ShapingDeadline is in force and past: a caller working ahead of
+    // need stops there and comes back later, every line shaped so far kept.
+    struct DeadlinePassed {};
+    // For its scope, on the main thread: once a line has been shaped under it and the steady
+    // clock has passed `at`, Shape throws DeadlinePassed for a line it has not shaped yet (lines
+    // already shaped are still given). Scopes do not nest.
+    class ShapingDeadline {
+    public:
+        explicit ShapingDeadline(std::chrono::steady_clock::time_point at);
+        ~ShapingDeadline();
+        ShapingDeadline(const ShapingDeadline&) = delete;
+        ShapingDeadline& operator=(const ShapingDeadline&) = delete;
+    };
     float Width(std::string_view line, float size) const { return Shape(line).width * size; }
     // Shapes one line of right-to-left text given in logical (reading) order, with the marks
     // placed on their letters: glyphs in display order, left to right, as Shape gives them. Not

@@ -1,10 +1,12 @@
 // Drawing: the recorded list and geometry of turned rounded panels, textured quads, clips and
 // the glyph atlas.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
 #include "GuiFixture.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/GlyphAtlas.h"
 
 using namespace platform;
@@ -215,6 +217,38 @@ TEST_F(GuiFixture, GlyphsAreRenderedAheadAtTheirOtherOffsets) {
     EXPECT_LT(kept, 8) << "the two pages hold fewer than every offset";
     small.BeginFrame();
     EXPECT_EQ(small.GlyphCount(), kept) << "working ahead never overflows the budget";
+}
+
+// A rehearsal draws nothing; its labels queue their glyphs at every offset, once each, and the
+// label drawn afterwards renders none on demand. A shaping deadline stops at the first new line
+// after it, keeping what was shaped.
+TEST_F(GuiFixture, ARehearsalQueuesGlyphsAndDrawsNothing) {
+    auto font = LoadFont("Study/BayitText");
+    TextStyle style{.font = font.get(), .fontSize = 18};
+    std::set<std::uint32_t> letters;
+    for (const ShapedGlyph& g : font->Shape("Netilat yadayim").glyphs) letters.insert(g.glyph);
+    context.SetRehearsing(true);
+    EXPECT_TRUE(Gui::Rehearsing());
+    Gui::DrawRect({0, 0, 50, 50}, Color::White(), 4);
+    for (int i = 0; i < 2; ++i) Gui::Label({0, 0, 300, 30}, "Netilat yadayim", style);
+    context.SetRehearsing(false);
+    EXPECT_TRUE(context.Overlay().commands.empty());
+    EXPECT_EQ(context.Atlas().GlyphCount(), 0);
+    EXPECT_EQ(context.Atlas().AheadCount(), 4 * static_cast<int>(letters.size()));
+    while (context.Atlas().PrepareAhead()) {
+    }
+    Gui::Label({0.5f, 0, 300, 30}, "Netilat yadayim", style);
+    EXPECT_EQ(context.Atlas().GlyphCount(), 4 * static_cast<int>(letters.size())) << "nothing new on demand";
+    EXPECT_FALSE(context.Overlay().commands.empty());
+
+    const ShapedLine* first = nullptr;
+    {
+        const Font::ShapingDeadline passed(std::chrono::steady_clock::now() - std::chrono::seconds(1));
+        first = &font->Shape("Modeh ani");  // the first line is always shaped
+        EXPECT_THROW(font->Shape("lefanecha"), Font::DeadlinePassed);
+        EXPECT_EQ(&font->Shape("Modeh ani"), first);
+    }
+    EXPECT_FALSE(font->Shape("lefanecha").glyphs.empty()) << "the deadline ends with its scope";
 }
 
 TEST_F(GuiFixture, GlyphQuadsFollowTheMatrixAndAreRenderedAtTheirScreenSize) {
