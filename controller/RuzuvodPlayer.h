@@ -707,14 +707,16 @@ public:
     // matrix is restored on every path, a throw included.
     void PaintRuzuvod();
     // In a rehearsal (platform::Gui::Rehearsing): paints, unseen, the first of what may come
-    // next that was not rehearsed yet (the next passage of the reading, the reading the step
-    // begins, the next step and the reading that begins) with the step's state as it begins, and
+    // next that was not rehearsed yet (the step's action under way, the next passages of the
+    // reading, the reading the step begins, the next step and the reading that begins) with the
+    // step's state as it begins, and
     // puts every field the painting reads or writes back as it was; at most one a frame, and one
     // with many lines still to shape is taken up again in the next frames until it is whole.
     void RehearseNext();
     // How long a rehearsal shapes lines in one frame before it leaves the rest for the next.
     static constexpr std::chrono::microseconds RehearsalShaping{150};
-    // What was rehearsed: stage, step, reading, passage, script, notes and screen.
+    // What was rehearsed: stage, step, reading, passage, script, notes (and the action under way)
+    // and screen.
     std::set<std::tuple<int, int, const void*, int, int, int, int>> rehearsed;
     // A press on the scene at uv (fraction of the screen, origin bottom left): tracked when the
     // picking pass (activeObjects) shows object 1 or 2 there at the current object stop.

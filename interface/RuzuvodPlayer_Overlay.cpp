@@ -130,15 +130,19 @@ void RuzuvodPlayer::RehearseNext() {
         int count;
         const std::vector<Passage>* reading;
         int line;
+        bool running = false;  // its action under way
     };
-    // The next two passages (a passage may be heard only for a moment), or the reading this step
-    // begins; then the next step and the reading it begins.
-    std::array<Step, 4> ahead{};
+    // The step's own action under way, when none runs; the next two passages (a passage may be
+    // heard only for a moment), or the reading this step begins; then the next step and the
+    // reading it begins.
+    std::array<Step, 5> ahead{};
     int n = 0;
     auto readingOf = [this](Stage s, int c) -> const std::vector<Passage>* {
         const auto it = sections.find({s, c});
         return it != sections.end() && !it->second.empty() ? &it->second : nullptr;
     };
+    if (!reading && duration <= 0 && stage != Stage::Ready)
+        ahead[static_cast<std::size_t>(n++)] = {stage, count, nullptr, line, true};
     if (reading) {
         for (int k = line + 1; k <= line + 2 && k < static_cast<int>(reading->size()); ++k)
             ahead[static_cast<std::size_t>(n++)] = {stage, count, reading, k};
@@ -162,7 +166,7 @@ void RuzuvodPlayer::RehearseNext() {
         const Step& step = ahead[static_cast<std::size_t>(i)];
         const auto key = std::make_tuple(static_cast<int>(step.stage), step.count,
                                          static_cast<const void*>(step.reading), step.line,
-                                         static_cast<int>(script), notes, screen);
+                                         static_cast<int>(script), notes | (step.running ? 8 : 0), screen);
         if (rehearsed.count(key)) continue;  // looked up first: most frames have nothing new
         // The step as it begins; the painting's own fields and the reading's layout as they were
         // (its lines and text in their own storage, which callers may still point into).
@@ -188,7 +192,8 @@ void RuzuvodPlayer::RehearseNext() {
         count = step.count;
         reading = step.reading;
         line = step.line;
-        elapsed = duration = 0;
+        elapsed = 0;
+        duration = step.running ? 1.0f : 0.0f;
         if (step.stage != kept.stage || step.count != kept.count) timeHere = 0;
         atEnd = paused = commentaryOpen = commentaryHover = false;
         // A rehearsal shapes for a while and comes back for the rest in a later frame, from where

@@ -115,6 +115,13 @@ void GuiLayer::SceneLoaded(Scene& scene) {
     context.BeginEvent(repaint);
     scene.RunPhase(Phase::Gui);
     context.EndEvent();
+    // What the scene expects to show next is rehearsed too, and the glyphs queued so far are
+    // rendered while this stays short, so the frames right after the first need few of their own.
+    const auto begun = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
+    for (int i = 0; i < LoadRehearsals && spent() < LoadPreparation; ++i) Rehearse(scene);
+    while (spent() < LoadPreparation && context.Atlas().PrepareAhead()) {
+    }
     context.EndFrame();  // the atlas pages go up now; the drawing itself is dropped by the next frame
 }
 

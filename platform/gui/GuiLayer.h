@@ -20,7 +20,8 @@ public:
     void Start(Engine& engine) override;
     void Gui(Scene& scene) override;
     // Paints one repaint of the new scene that is never shown, so the glyphs, shaped lines and
-    // layouts of its first frame are ready before that frame.
+    // layouts of its first frame are ready before that frame; then rehearses what comes next and
+    // renders queued glyphs for a few milliseconds.
     void SceneLoaded(Scene& scene) override;
     void Stop() override;
 
@@ -40,6 +41,10 @@ public:
     // (Gui::Rehearsing): components paint what they expect to show next, unseen, so its lines
     // are shaped and its glyphs queued ahead.
     static constexpr double RehearsalBudget = 0.3e-3;
+    // After a scene's unseen repaint: this many rehearsals, then glyphs rendered ahead, while
+    // the whole stays under LoadPreparation seconds.
+    static constexpr int LoadRehearsals = 3;
+    static constexpr double LoadPreparation = 6e-3;
 
 private:
     void PrepareAhead(double spentBefore, std::chrono::steady_clock::time_point begun);
