@@ -108,7 +108,8 @@ void Graphics::EndFrame() {
 void Graphics::DiscardOverlays() {
     RunDeferred();
     S().overlays.clear();
-    RenderTexture::CollectTemporaries(false);
+    // Temporaries age with the frames drawn: a frame not shown leaves the pool as the last drawn
+    // one left it, so the next drawn frame finds its targets instead of making them all again.
 }
 
 Image Graphics::ReadScreen() {

@@ -48,13 +48,14 @@ public:
     void GenerateMips();
 
     // A pooled texture of that description, made or reused; give it back with ReleaseTemporary.
-    // Given-back textures unused for two frames are freed; held ones live until the renderer
-    // stops.
+    // Given-back textures unused for two drawn frames are freed (frames not shown leave them
+    // be); held ones live until the renderer stops.
     static RenderTexture* GetTemporary(const RenderTextureDesc& desc);
     static RenderTexture* GetTemporary(int width, int height, int depthBits = 0,
                                        TextureFormat format = TextureFormat::RGBA8, bool sRGB = false);
     static void ReleaseTemporary(RenderTexture* texture);
-    // Frees temporaries unused for two frames (called once per frame by the renderer) or all.
+    // Frees temporaries unused for two drawn frames (called once per drawn frame by the
+    // renderer) or all.
     static void CollectTemporaries(bool all = false);
 
     // The render texture that read-backs (Texture2D::ReadPixels) read; nullptr means the screen.

@@ -113,6 +113,8 @@ Device::Device(std::unique_ptr<Context> ctx, int width, int height) : context(st
                caps.deviceName.find("softpipe") != std::string::npos) {
         caps.memoryMB = platform::Device::SystemMemoryMB();
     }
+    binsInMemory = caps.deviceName.find("llvmpipe") != std::string::npos ||
+                   caps.deviceName.find("softpipe") != std::string::npos;
     glFrontFace(GL_CW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -233,6 +235,8 @@ void Device::Marker(std::string_view) {}
 void Device::SetTarget(const TargetSet& target) {
     current = target;
     const GLuint fbo = target.screen ? screenFbo : FramebufferFor(target);
+    // The rasteriser starts a batch of its own for another framebuffer.
+    if (fbo != currentFbo) binned = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     currentFbo = fbo;
     if (target.screen) return;
@@ -317,6 +321,7 @@ void Device::Draw(const DrawCall& call) {
     if (!call.mesh) {
         glBindVertexArray(emptyVao);
         glDrawArraysInstanced(Topology(call.topology), 0, call.vertexCount, call.instanceCount);
+        Binned(static_cast<long>(call.vertexCount / 3) * std::max(1, call.instanceCount));
         return;
     }
     GlMesh* m = MeshOf(*call.mesh);
@@ -329,6 +334,19 @@ void Device::Draw(const DrawCall& call) {
                                 call.instanceCount);
     else
         glDrawElements(Topology(sub.topology), sub.indexCount, m->indexType, offset);
+    Binned(static_cast<long>(sub.indexCount / 3) * std::max(1, call.instanceCount));
+}
+
+void Device::Binned(long primitives) {
+    // About fifty thousand triangles a batch: a frame's opaque pass holds some tens of MiB of
+    // them otherwise. The image is the same; the rasteriser draws a batch while the next is
+    // binned.
+    constexpr long batch = 50'000;
+    if (!binsInMemory) return;
+    binned += primitives;
+    if (binned < batch) return;
+    glFlush();
+    binned = 0;
 }
 
 void Device::Present() {
@@ -343,6 +361,7 @@ void Device::Present() {
     } else {
         glFlush();
     }
+    binned = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     currentFbo = screenFbo;
     current = TargetSet{};

@@ -144,12 +144,18 @@ public:
 private:
     void MakeScreen(int width, int height);
     void MakeDefaults();
+    // Counts a draw (its vertices in threes) towards the batch the device holds.
+    void Binned(long primitives);
     GLuint SamplerFor(const Texture& texture, bool compare);
     Program Link(const std::vector<std::pair<GLenum, std::string>>& stages, const std::string& what);
 
     std::unique_ptr<Context> context;
     GraphicsCaps caps;
     bool floatLinear = false, anisotropic = false;
+    // A software rasteriser bins every triangle of a batch, with its interpolants, in system
+    // memory until the batch is drawn: its draws are handed over in batches of a bounded size.
+    bool binsInMemory = false;
+    long binned = 0;  // primitives drawn since the device last took the batch
     int screenWidth, screenHeight;
     GLuint screenFbo = 0, screenColor = 0;
     GLuint emptyVao = 0;
