@@ -23,10 +23,14 @@ double Now() {
 // Large blocks (textures and targets in the graphics driver's memory, meshes, sound) are mapped
 // on their own and given back when freed. glibc otherwise raises its threshold for that to the
 // size of the first such block freed and serves the later ones from the main heap, which a
-// frame's churn of targets fragments until the process holds gigabytes it cannot return.
+// frame's churn of targets fragments until the process holds gigabytes it cannot return. The
+// bound is a quarter of a megabyte: blocks of a few hundred kilobytes (the driver's buffers and
+// small targets, made and freed as the scenes change) otherwise leave holes in the main heap
+// that later requests of other sizes do not fill, a fifth of the resident memory by the end of
+// the morning. A drawn frame asks for about two blocks of that size.
 void KeepLargeBlocksApart() {
 #if defined(__GLIBC__)
-    static const bool set = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 256 << 10) == 1;
     (void)set;
 #endif
 }
