@@ -713,6 +713,11 @@ public:
     // puts every field the painting reads or writes back as it was; at most one a frame, and one
     // with many lines still to shape is taken up again in the next frames until it is whole.
     void RehearseNext();
+    // On a repaint: asks for a rehearsal while one may find something new, that is from a change
+    // of what it reads until one finds nothing left to rehearse.
+    void NoteRehearsal();
+    std::tuple<int, int, const void*, int, int, int, int> rehearsalFor{-1, 0, nullptr, 0, 0, 0, 0};
+    bool rehearsalDue = true;
     // How long a rehearsal shapes lines in one frame before it leaves the rest for the next.
     static constexpr std::chrono::microseconds RehearsalShaping{150};
     // What was rehearsed: stage, step, reading, passage, script, notes (and the action under way)

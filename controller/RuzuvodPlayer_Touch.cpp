@@ -59,6 +59,7 @@ void RuzuvodPlayer::OnGui() {
         RehearseNext();
         return;
     }
+    if (platform::Gui::IsRepaint()) NoteRehearsal();
     if (!platform::Application::IsPhone()) {
         PaintRuzuvod();
         return;

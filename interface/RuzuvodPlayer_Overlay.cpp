@@ -123,7 +123,22 @@ void RuzuvodPlayer::PaintRuzuvod() {
 
 // --- The rehearsal -------------------------------------------------------------------------------------
 
+void RuzuvodPlayer::NoteRehearsal() {
+    const bool aside = ReadingDialogOpen() || still || watching || options || journal || washComplete;
+    const int notes = (hebrewNotes ? 1 : 0) | (russianNotes ? 2 : 0) | (pointed ? 4 : 0) | (aside ? 8 : 0) |
+                      (duration > 0 ? 16 : 0);
+    const auto now = std::make_tuple(static_cast<int>(stage), count, static_cast<const void*>(reading), line,
+                                     static_cast<int>(script), notes,
+                                     platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight());
+    if (now != rehearsalFor) {
+        rehearsalFor = now;
+        rehearsalDue = true;
+    }
+    if (rehearsalDue) platform::Gui::RequestRehearsal();
+}
+
 void RuzuvodPlayer::RehearseNext() {
+    rehearsalDue = false;  // until a rehearsal below is painted
     if (ReadingDialogOpen() || still || watching || options || journal || washComplete) return;
     struct Step {
         Stage stage;
@@ -167,7 +182,8 @@ void RuzuvodPlayer::RehearseNext() {
         const auto key = std::make_tuple(static_cast<int>(step.stage), step.count,
                                          static_cast<const void*>(step.reading), step.line,
                                          static_cast<int>(script), notes | (step.running ? 8 : 0), screen);
-        if (rehearsed.count(key)) continue;  // looked up first: most frames have nothing new
+        if (rehearsed.count(key)) continue;
+        rehearsalDue = true;  // the next of them, or the rest of this one, in a later frame
         // The step as it begins; the painting's own fields and the reading's layout as they were
         // (its lines and text in their own storage, which callers may still point into).
         struct Kept {

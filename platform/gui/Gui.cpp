@@ -68,6 +68,10 @@ GuiEvent& Gui::Current() {
 
 bool Gui::Rehearsing() { return currentContext && currentContext->rehearsing && currentContext->event; }
 
+void Gui::RequestRehearsal() {
+    if (currentContext) currentContext->RequestRehearsal();
+}
+
 void Gui::SetCurrent(GuiEvent* e) {
     if (currentContext) currentContext->event = e;
 }

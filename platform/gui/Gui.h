@@ -104,6 +104,15 @@ public:
     // for the atlas to render ahead.
     void SetRehearsing(bool on) { rehearsing = on; }
     bool Rehearsing() const { return rehearsing; }
+    // A component asks for a rehearsal (Gui::RequestRehearsal); the layer takes the request
+    // when it has time for one, so frames with nothing new to rehearse run none.
+    void RequestRehearsal() { rehearsalWanted = true; }
+    bool TakeRehearsalRequest() {
+        const bool wanted = rehearsalWanted;
+        rehearsalWanted = false;
+        return wanted;
+    }
+    bool RehearsalWanted() const { return rehearsalWanted; }
 
 private:
     friend class Gui;
@@ -123,6 +132,7 @@ private:
     std::unique_ptr<GlyphAtlas> atlas;
     GuiRecorder* recorder = nullptr;
     bool rehearsing = false;
+    bool rehearsalWanted = false;
 };
 
 class Gui {
@@ -139,6 +149,8 @@ public:
     // The repaint is a rehearsal (see GuiContext::SetRehearsing): a component paints what it
     // expects to show next, or nothing.
     static bool Rehearsing();
+    // Asks for a rehearsal in this frame or a later one with time to spare.
+    static void RequestRehearsal();
 
     // ---- the drawing matrix
     static const Matrix4x4& Matrix();

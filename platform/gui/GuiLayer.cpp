@@ -74,14 +74,16 @@ void GuiLayer::Gui(Scene& scene) {
     if (sceneFresh) {
         sceneFresh = false;
     } else {
-        if (before + std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() <
-            RehearsalBudget)
+        if (context.RehearsalWanted() &&
+            before + std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() <
+                RehearsalBudget)
             Rehearse(scene);
         PrepareAhead(before, begun);
     }
 }
 
 void GuiLayer::Rehearse(Scene& scene) {
+    context.TakeRehearsalRequest();  // a component with more to rehearse asks again
     FrameScope scope(context);
     GuiRecorder* recorder = context.Recorder();
     context.SetRecorder(nullptr);
@@ -119,7 +121,8 @@ void GuiLayer::SceneLoaded(Scene& scene) {
     // rendered while this stays short, so the frames right after the first need few of their own.
     const auto begun = std::chrono::steady_clock::now();
     auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
-    for (int i = 0; i < LoadRehearsals && spent() < LoadPreparation; ++i) Rehearse(scene);
+    for (int i = 0; i < LoadRehearsals && context.RehearsalWanted() && spent() < LoadPreparation; ++i)
+        Rehearse(scene);
     while (spent() < LoadPreparation && context.Atlas().PrepareAhead()) {
     }
     context.EndFrame();  // the atlas pages go up now; the drawing itself is dropped by the next frame

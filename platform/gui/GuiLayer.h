@@ -36,10 +36,10 @@ public:
     // of the frame (its updates, posing and this interface, by the wall clock) stays under
     // this, seconds; never in the first frame of a scene, which its unseen repaint prepared.
     static constexpr double AheadBudget = 0.45e-3;
-    // Before that, while the frame's own code so far stays under this (seconds, never in the
-    // first frame of a scene), the scene's GUI phase runs once more in a rehearsal
-    // (Gui::Rehearsing): components paint what they expect to show next, unseen, so its lines
-    // are shaped and its glyphs queued ahead.
+    // Before that, when a component asked for it (Gui::RequestRehearsal) and the frame's own code
+    // so far stays under this (seconds, never in the first frame of a scene), the scene's GUI
+    // phase runs once more in a rehearsal (Gui::Rehearsing): components paint what they expect to
+    // show next, unseen, so its lines are shaped and its glyphs queued ahead.
     static constexpr double RehearsalBudget = 0.3e-3;
     // After a scene's unseen repaint: this many rehearsals, then glyphs rendered ahead, while
     // the whole stays under LoadPreparation seconds.
