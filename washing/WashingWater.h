@@ -235,6 +235,9 @@ public:
     void Crown(platform::Vector3 surfacePoint, float time, float span, int side);
     void Bridge(int start, int i);
     void Connect(int start, int i);
+    // Every quad between the section of n vertices at start and the one just before it, in the
+    // order Bridge or Connect would add them one by one.
+    void Join(int start, int n);
 
     // ---- Surfaces
     // The basin glaze under point (component space), never below level.
@@ -399,6 +402,15 @@ private:
         points.push_back(point);
         normals.push_back(normal);
         kind.push_back(code);
+    }
+    // The two triangles of the quad between a and b of one section and c and d of the next.
+    void Quad(int a, int b, int c, int d) {
+        indices.push_back(a);
+        indices.push_back(b);
+        indices.push_back(c);
+        indices.push_back(c);
+        indices.push_back(b);
+        indices.push_back(d);
     }
     // Grows the vertex lists by n vertices and returns where the new ones start; the
     // primitives then write them in place.

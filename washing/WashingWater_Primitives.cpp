@@ -73,12 +73,24 @@ const std::array<int, 1320>& WashingWater::FlyingDrop::Faces() {
 
 void WashingWater::Bridge(int start, int i) {
     const int p = start - Sides, j = (i + 1) % Sides;
-    indices.insert(indices.end(), {p + i, p + j, start + i, start + i, p + j, start + j});
+    Quad(p + i, p + j, start + i, start + j);
 }
 
 void WashingWater::Connect(int start, int i) {
     const int p = start - Wet, j = (i + 1) % Wet;
-    indices.insert(indices.end(), {p + i, p + j, start + i, start + i, p + j, start + j});
+    Quad(p + i, p + j, start + i, start + j);
+}
+
+void WashingWater::Join(int start, int n) {
+    const std::size_t first = indices.size();
+    indices.resize(first + 6 * static_cast<std::size_t>(n));
+    int* index = indices.data() + first;
+    const int p = start - n;
+    for (int i = 0; i < n; ++i, index += 6) {
+        const int j = i + 1 < n ? i + 1 : 0;
+        index[0] = p + i, index[1] = p + j, index[2] = start + i;
+        index[3] = start + i, index[4] = p + j, index[5] = start + j;
+    }
 }
 
 void WashingWater::Ring(Vector3 at, Vector3 axis, float radius, bool join, bool horizontal, float lobe, int type,
@@ -86,8 +98,11 @@ void WashingWater::Ring(Vector3 at, Vector3 axis, float radius, bool join, bool 
     const Vector3 reference = horizontal ? up : (std::fabs(axis.z) < 0.98f ? forward : right);
     const Vector3 e1 = Vector3::Cross(axis, reference).Normalized();
     const Vector3 e2 = Vector3::Cross(axis, e1);
-    const int start = Count();
     const float code = horizontal ? 3.0f : static_cast<float>(type);
+    const int start = Grow(Sides);
+    Vector3* point = points.data() + start;
+    Vector3* normal = normals.data() + start;
+    Vector2* kinds = kind.data() + start;
     for (int i = 0; i < Sides; ++i) {
         const float c = circle[i].x, s = circle[i].y;
         float t = 0, u = 0;
@@ -99,9 +114,11 @@ void WashingWater::Ring(Vector3 at, Vector3 axis, float radius, bool join, bool 
             u = 0.144f * ripple * (w - b);
         }
         const Vector3 out = e1 * c + e2 * s;
-        Append(at + out * (radius * (1 + t)), (out + axis * (u + lobe)).Normalized(), {code, radius});
-        if (join) Bridge(start, i);
+        point[i] = at + out * (radius * (1 + t));
+        normal[i] = (out + axis * (u + lobe)).Normalized();
+        kinds[i] = {code, radius};
     }
+    if (join) Join(start, Sides);
 }
 
 void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span, float depth, float elapsed, bool link,
@@ -128,16 +145,7 @@ void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span
         point[i] = at + (g * (span * c) + h * (depth * s)) * k;
         code[i] = {1, depth};
     }
-    if (!link) return;
-    const std::size_t first = indices.size();
-    indices.resize(first + 6 * Wet);
-    int* index = indices.data() + first;
-    const int p = start - Wet;
-    for (int i = 0; i < Wet; ++i, index += 6) {
-        const int j = i + 1 < Wet ? i + 1 : 0;
-        index[0] = p + i, index[1] = p + j, index[2] = start + i;
-        index[3] = start + i, index[4] = p + j, index[5] = start + j;
-    }
+    if (link) Join(start, Wet);
 }
 
 void WashingWater::Film(Vector3 at, Vector3 axis, Vector3 across, float span, float depth, float u, float age, bool join) {
@@ -175,13 +183,22 @@ void WashingWater::Bead(Vector3 at, Vector3 motion, float radius, float age) {
     Vector3* point = points.data() + start;
     Vector3* normal = normals.data() + start;
     Vector2* code = kind.data() + start;
+    // The sphere's points come in bands of one height: what depends on the height alone is
+    // worked out once a band.
+    float height = 0, length = 0;
+    Vector3 along{}, bend{};
     for (int i = 0; i < FlyingDrop::Count; ++i) {
         const Vector3 q = sphere[i];
+        if (i == 0 || q.z != height) {
+            height = q.z;
+            // e1, e2 and d are orthonormal and q a unit vector: the normal's length is known.
+            length = std::sqrt(1 + (flat * flat - 1) * q.z * q.z);
+            along = d * (stretch * q.z);
+            bend = d * (flat * q.z);
+        }
         const Vector3 side = e1 * q.x + e2 * q.y;
-        // e1, e2 and d are orthonormal and q a unit vector: the normal's length is known.
-        const float length = std::sqrt(1 + (flat * flat - 1) * q.z * q.z);
-        point[i] = at + (side * narrow + d * (stretch * q.z)) * radius;
-        normal[i] = (side + d * (flat * q.z)) / length;
+        point[i] = at + (side * narrow + along) * radius;
+        normal[i] = (side + bend) / length;
         code[i] = {2, radius};
     }
     const auto& faces = FlyingDrop::Faces();

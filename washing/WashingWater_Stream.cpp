@@ -1,5 +1,6 @@
 // The pour: the lip frame of the tilted cup, the sheet of water spilling over the lip, the
 // stream column from the lip to the receiving hand, and the rebuild of one pour frame.
+#include <array>
 #include <cmath>
 
 #include "platform/math/MathUtil.h"
@@ -109,26 +110,38 @@ void WashingWater::Spill(Lip& ridge, float flux, Vector3 velocity, float radius)
     const Vector3 n = Vector3::Cross(d, s);
     const float b = Breadth(radius), th = Thickness(radius);
     const auto& section = CrossSection();
+    // The ends of every point's cubic, the same for all the rings.
+    std::array<Vector3, Wet> from, to;
+    std::array<float, Wet> lift;
+    for (int j = 0; j < Wet; ++j) {
+        const float c = section[j].x, sn = section[j].y;
+        const bool under = j >= 1 && j <= 43;  // the underside follows the rim's circle
+        const float a = WaterSection::Arc(c * w);
+        const float h = under ? a * ridge.sine : crest.Top(c);
+        from[j] = ridge.inner + ridge.across * (c * w) - ridge.outwards * (a * ridge.cosine) + up * h;
+        to[j] = ridge.exit + s * (b * c) + n * (th * sn);
+        lift[j] = under ? 1 : 1 - sn * sn * crest.height / 0.0164f;
+    }
     const int begin = Count();
     for (int i = 0; i < spillRings; ++i) {
         const float o = static_cast<float>(i) / spillRings, m = platform::Smooth01(o);
-        const int start = Count();
+        const int start = Grow(Wet);
+        Vector3* point = points.data() + start;
+        Vector3* normal = normals.data() + start;
+        platform::Vector2* code = kind.data() + start;
         for (int j = 0; j < Wet; ++j) {
-            const float c = section[j].x, sn = section[j].y;
-            const bool under = j >= 1 && j <= 43;  // the underside follows the rim's circle
-            const float a = WaterSection::Arc(c * w);
-            const float h = under ? a * ridge.sine : crest.Top(c);
-            const Vector3 p0 = ridge.inner + ridge.across * (c * w) - ridge.outwards * (a * ridge.cosine) + up * h;
-            const Vector3 p3 = ridge.exit + s * (b * c) + n * (th * sn);
-            const float l = under ? 1 : 1 - sn * sn * crest.height / 0.0164f;
+            const Vector3 p0 = from[j], p3 = to[j];
+            const float l = lift[j];
             // The cubic from p0 to p3 with inner control points p0 + 0.0145 outwards + 0.00335 l up
             // and p3 - 0.0135 d.
             const Vector3 p = p0 + (p3 - p0) * m +
                               ((ridge.outwards * 0.0145f + up * (0.00335f * l)) * (1 - o) - d * (0.0135f * o)) *
                                   (3 * o * (1 - o));
-            Append(p, up, {1, 0.0082f + (th - 0.0082f) * m});
-            if (i > 0) Connect(start, j);
+            point[j] = p;
+            normal[j] = up;
+            code[j] = {1, 0.0082f + (th - 0.0082f) * m};
         }
+        if (i > 0) Join(start, Wet);
     }
     // Normals from the sheet's own differences; the crest row's top follows the crest.
     for (int i = 0; i < spillRings; ++i)

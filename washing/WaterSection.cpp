@@ -221,6 +221,13 @@ bool WaterSection::Form(float h, float c, float s, float discharge) {
     // How close to the lip the surface starts to fall, and how far from a wall it stops reading wet.
     const float k = bowl ? 16.4f : 18.547201f;
     const float wallReach = bowl ? 0.17f : 0.05163043f;
+    // Each column's gap between the lip chord and the rim circle.
+    std::array<float, Across> inside{};
+    if (pouring)
+        for (int j = 0; j < Across; ++j) {
+            const float x = grid[j] * crest.width;
+            inside[j] = crest.curve - (bowl ? BasinArc(x) : Arc(x));
+        }
 
     for (int i = 0; i < Rows; ++i) {
         const float u = lo + span * curve[i];
@@ -246,7 +253,7 @@ bool WaterSection::Form(float h, float c, float s, float discharge) {
                 const float across = 1 - g * g;
                 returnWeight[at] = (1 - w) * across * fadeLow;
                 r = f + e * across * (crest.height - crest.edge);
-                sway = w * c * (crest.curve - (bowl ? BasinArc(g * crest.width) : Arc(g * crest.width)));
+                sway = w * c * inside[j];
                 q = nearLip;
             }
             vertices[at] = {p, r, u + sway};
