@@ -1,6 +1,7 @@
 // The geometric primitives every water mode builds from: rings and fluid cross-sections joined
 // into tubes, film strips, drops stretched along their motion, spray, ripple rings and splash
 // crowns. Normals are analytic; nothing here allocates once the lists have their room.
+#include <array>
 #include <cmath>
 
 #include "platform/math/MathUtil.h"
@@ -121,6 +122,28 @@ void WashingWater::Ring(Vector3 at, Vector3 axis, float radius, bool join, bool 
     if (join) Join(start, Sides);
 }
 
+namespace {
+
+// The cross-section's cos θ and sin θ with cos 2θ, sin 2θ, cos 3θ and sin 3θ made from them.
+struct Harmonics {
+    float c, s, cos2, sin2, cos3, sin3;
+};
+
+const std::array<Harmonics, WashingWater::Wet>& SectionHarmonics() {
+    static const auto table = [] {
+        std::array<Harmonics, WashingWater::Wet> t{};
+        const auto& section = WashingWater::CrossSection();
+        for (int i = 0; i < WashingWater::Wet; ++i) {
+            const float c = section[i].x, s = section[i].y;
+            t[i] = {c, s, c * c - s * s, 2 * s * c, 4 * c * c * c - 3 * c, 3 * s - 4 * s * s * s};
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span, float depth, float elapsed, bool link,
                              float wave) {
     const Vector3 g = Vector3::ProjectOnPlane(guide, axis).Normalized();
@@ -128,15 +151,13 @@ void WashingWater::FluidRing(Vector3 at, Vector3 axis, Vector3 guide, float span
     // cos(2θ + 50e) and sin(3θ - 67e) from the section's cos θ and sin θ.
     const float c50 = std::cos(50 * elapsed), s50 = std::sin(50 * elapsed);
     const float c67 = std::cos(67 * elapsed), s67 = std::sin(67 * elapsed);
-    const auto& section = CrossSection();
+    const auto& section = SectionHarmonics();
     const int start = Grow(Wet);
     Vector3* point = points.data() + start;
     Vector3* normal = normals.data() + start;
     Vector2* code = kind.data() + start;
     for (int i = 0; i < Wet; ++i) {
-        const float c = section[i].x, s = section[i].y;
-        const float cos2 = c * c - s * s, sin2 = 2 * s * c;
-        const float cos3 = 4 * c * c * c - 3 * c, sin3 = 3 * s - 4 * s * s * s;
+        const auto [c, s, cos2, sin2, cos3, sin3] = section[i];
         const float a = cos2 * c50 - sin2 * s50;   // cos(2θ + 50e)
         const float b = sin3 * c67 - cos3 * s67;   // sin(3θ - 67e)
         const float d = cos3 * c67 + sin3 * s67;   // cos(3θ - 67e)

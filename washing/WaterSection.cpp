@@ -277,11 +277,22 @@ bool WaterSection::Form(float h, float c, float s, float discharge) {
     return true;
 }
 
-void WaterSection::Add(int ia, int ib, int ic, float& surplus, float& area) const {
+namespace {
+
+// One triangle of the grid: its heights' sum times twice its plan area onto surplus, and twice
+// its plan area times its vertices' return weights onto area.
+[[gnu::always_inline]] inline void AddTriangle(const Vector3* vertices, const float* weight, int ia, int ib, int ic,
+                                               float& surplus, float& area) {
     const Vector3 a = vertices[ia], b = vertices[ib], c = vertices[ic];
     const float a2 = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
     surplus += (a.y + b.y + c.y) * a2;
-    area += a2 * (returnWeight[ia] + returnWeight[ib] + returnWeight[ic]);
+    area += a2 * (weight[ia] + weight[ib] + weight[ic]);
+}
+
+}  // namespace
+
+void WaterSection::Add(int ia, int ib, int ic, float& surplus, float& area) const {
+    AddTriangle(vertices.data(), returnWeight.data(), ia, ib, ic, surplus, area);
 }
 
 // The lip drop and the crest neither add nor remove water: the interior of the pool rises or
@@ -292,8 +303,8 @@ void WaterSection::Balance(const Crest& crest, float c) {
     for (int row = 0; row < Rows - 1; ++row)
         for (int col = 0; col < Across - 1; ++col) {
             const int a = row * Across + col;
-            Add(a, a + Across, a + Across + 1, surplus, area);
-            Add(a + Across + 1, a + 1, a, surplus, area);
+            AddTriangle(vertices.data(), returnWeight.data(), a, a + Across, a + Across + 1, surplus, area);
+            AddTriangle(vertices.data(), returnWeight.data(), a + Across + 1, a + 1, a, surplus, area);
         }
     const float delta = surplus / std::max(area, 1e-8f);
     for (int k = 0; k < Vertices; ++k) {
