@@ -21,6 +21,20 @@ namespace platform {
 
 namespace {
 
+// The lowest and the highest of n indices (INT_MAX and -1 for none), in one pass; made for wide
+// vector units too, so that a mesh rebuilt every frame reads its thousands of indices quickly
+// where the processor has them.
+[[gnu::target_clones("avx2", "default")]] void IndexRange(const int* values, std::size_t n, int& lowest,
+                                                           int& highest) {
+    int lo = std::numeric_limits<int>::max(), hi = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        lo = std::min(lo, values[i]);
+        hi = std::max(hi, values[i]);
+    }
+    lowest = lo;
+    highest = hi;
+}
+
 int ComponentSize(VertexAttributeFormat f) {
     switch (f) {
         case VertexAttributeFormat::Float32:
@@ -748,11 +762,8 @@ void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, Mesh
                                   int baseVertex, bool calculateBounds) {
     // One pass for the range of the new indices; the offending index is looked for only when
     // the range leaves the vertices.
-    int lowest = std::numeric_limits<int>::max(), highest = -1;
-    for (int v : values) {
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    }
+    int lowest = 0, highest = 0;
+    IndexRange(values.data(), values.size(), lowest, highest);
     if (!values.empty() && (lowest < 0 || static_cast<long long>(highest) + baseVertex >= vertexCount))
         for (int v : values) {
             const long long at = static_cast<long long>(v) + baseVertex;
