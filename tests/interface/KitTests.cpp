@@ -158,10 +158,13 @@ TEST_F(Kit, EveryLineFitsAndNoneCouldTakeTheNextWord) {
                         word += count;
                         const std::string where = line + " at " + std::to_string(size) + "/" + std::to_string(width);
                         EXPECT_EQ(display(line, t.rightToLeft), shown[next]) << where;
-                        if (count > 1) EXPECT_LE(font.Width(shown[next], size), width) << where;
-                        if (word < words.size())
+                        if (count > 1) {
+                            EXPECT_LE(font.Width(shown[next], size), width) << where;
+                        }
+                        if (word < words.size()) {
                             EXPECT_GT(font.Width(display(line + " " + words[word], t.rightToLeft), size), width)
                                 << where << " could take " << words[word];
+                        }
                     }
                 }
                 EXPECT_EQ(next, shown.size()) << t.text;
