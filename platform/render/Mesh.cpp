@@ -490,11 +490,17 @@ void Mesh::SetVertexBufferParams(int count, std::span<const VertexAttributeDescr
 }
 
 std::vector<std::uint8_t> Mesh::EncodeStream(int stream, int first, int count) const {
+    std::vector<std::uint8_t> out;
+    EncodeStream(stream, first, count, out);
+    return out;
+}
+
+void Mesh::EncodeStream(int stream, int first, int count, std::vector<std::uint8_t>& out) const {
     const auto layout = VertexLayout();
     const int stride = StreamStride(stream);
     first = std::clamp(first, 0, vertexCount);
     count = std::clamp(count, 0, vertexCount - first);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * count);
+    out.assign(static_cast<std::size_t>(stride) * count, 0);
     int offset = 0;
     for (const auto& d : layout) {
         if (d.stream != stream) continue;
@@ -540,7 +546,6 @@ std::vector<std::uint8_t> Mesh::EncodeStream(int stream, int first, int count) c
         }
         offset += AttributeSize(d.format, d.dimension);
     }
-    return out;
 }
 
 void Mesh::DecodeStream(std::span<const std::uint8_t> bytes, int meshStart, int count, int stream) {

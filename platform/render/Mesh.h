@@ -152,8 +152,10 @@ public:
     // bytes are too few or the range leaves the mesh.
     void SetVertexBufferData(std::span<const std::uint8_t> bytes, int meshStart, int count, int stream = 0,
                              unsigned flags = MeshUpdateDefault);
-    // The bytes of one stream in the layout, for vertices first..first+count-1.
+    // The bytes of one stream in the layout, for vertices first..first+count-1; the second form
+    // writes them into out (its storage kept for the next call).
     std::vector<std::uint8_t> EncodeStream(int stream, int first, int count) const;
+    void EncodeStream(int stream, int first, int count, std::vector<std::uint8_t>& out) const;
 
     // ---- Indices and sub-meshes
     IndexFormat GetIndexFormat() const { return indexFormat; }

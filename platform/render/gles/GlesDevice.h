@@ -156,6 +156,8 @@ private:
     // memory until the batch is drawn: its draws are handed over in batches of a bounded size.
     bool binsInMemory = false;
     long binned = 0;  // primitives drawn since the device last took the batch
+    // A mesh's vertex streams and indices as the device takes them, kept for the next upload.
+    std::vector<std::uint8_t> encoded;
     int screenWidth, screenHeight;
     GLuint screenFbo = 0, screenColor = 0;
     GLuint emptyVao = 0;

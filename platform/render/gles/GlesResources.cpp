@@ -141,9 +141,9 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
     if (n->layoutVersion != mesh.LayoutVersion() || n->vertexCount != mesh.VertexCount()) {
         for (GLuint loc = 0; loc < 12; ++loc) glDisableVertexAttribArray(loc);
         for (int s = 0; s < streams && s < 4; ++s) {
-            const auto bytes = mesh.EncodeStream(s, 0, mesh.VertexCount());
+            mesh.EncodeStream(s, 0, mesh.VertexCount(), encoded);
             glBindBuffer(GL_ARRAY_BUFFER, n->vbo[s]);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), usage);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(encoded.size()), encoded.data(), usage);
         }
         int offsets[4] = {0, 0, 0, 0};
         for (const auto& d : mesh.VertexLayout()) {
@@ -165,10 +165,10 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
         n->vertexCount = mesh.VertexCount();
     } else if (mesh.DirtyCount() > 0) {
         for (int s = 0; s < streams && s < 4; ++s) {
-            const auto bytes = mesh.EncodeStream(s, mesh.DirtyFirst(), mesh.DirtyCount());
+            mesh.EncodeStream(s, mesh.DirtyFirst(), mesh.DirtyCount(), encoded);
             glBindBuffer(GL_ARRAY_BUFFER, n->vbo[s]);
             glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(mesh.DirtyFirst()) * mesh.StreamStride(s),
-                            static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+                            static_cast<GLsizeiptr>(encoded.size()), encoded.data());
         }
     }
     const_cast<Mesh&>(mesh).MarkUploaded();
@@ -180,7 +180,8 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
             highest = std::max<std::uint32_t>(highest, std::max(0, mesh.MaxVertexOf(s)));
         const bool wide = mesh.GetIndexFormat() == IndexFormat::UInt32 || highest > 65535;
         const std::size_t size = wide ? 4 : 2;
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t>& bytes = encoded;
+        bytes.clear();
         n->subMeshOffsets.clear();
         for (int s = 0; s < mesh.SubMeshCount(); ++s) {
             const auto& d = mesh.GetSubMesh(s);
