@@ -35,6 +35,15 @@ namespace {
     highest = hi;
 }
 
+// Makes room for n values in a channel that is about to be rewritten: a channel that grows takes
+// half as much again as it needs, so that a mesh rebuilt every frame with a few more vertices or
+// indices each time (a pour's water) stops finding new storage after a few frames instead of
+// allocating, and faulting in, a fresh buffer in every frame that it grows.
+template <class T>
+void Fit(std::vector<T>& channel, std::size_t n) {
+    if (n > channel.capacity()) channel.reserve(std::max(n, channel.capacity() + channel.capacity() / 2));
+}
+
 int ComponentSize(VertexAttributeFormat f) {
     switch (f) {
         case VertexAttributeFormat::Float32:
@@ -252,6 +261,7 @@ void Mesh::SetVertices(std::span<const Vector3> p) {
                                     " vertices, but the indices refer to vertex " + Str(referenced));
     const bool sizeChanged = count != vertexCount;
     const bool presenceChanged = positions.empty() != p.empty();
+    Fit(positions, p.size());
     positions.assign(p.begin(), p.end());
     vertexCount = count;
     if (sizeChanged) ResizeChannels(count);
@@ -266,6 +276,7 @@ void Mesh::SetNormals(std::span<const Vector3> n) {
     RequireReadable();
     CheckCount(n, "normals");
     const bool presence = normals.empty() != n.empty();
+    Fit(normals, n.size());
     normals.assign(n.begin(), n.end());
     presence ? LayoutChanged() : MarkVertices(0, vertexCount);
 }
@@ -311,6 +322,7 @@ void Mesh::SetUVs(int set, std::span<const Vector2> v) {
     const bool change = (uvs[set].empty() != v.empty()) || uvDims[set] != (v.empty() ? 0 : 2);
     // Written in place, so a set rewritten every frame keeps its storage.
     std::vector<Vector4>& wide = uvs[set];
+    Fit(wide, v.size());
     wide.resize(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Vector2 a = v[i];
@@ -327,6 +339,7 @@ void Mesh::SetUVs(int set, std::span<const Vector3> v) {
     const bool change = (uvs[set].empty() != v.empty()) || uvDims[set] != (v.empty() ? 0 : 3);
     // Written in place, so a set rewritten every frame keeps its storage.
     std::vector<Vector4>& wide = uvs[set];
+    Fit(wide, v.size());
     wide.resize(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Vector3 a = v[i];
@@ -341,6 +354,7 @@ void Mesh::SetUVs(int set, std::span<const Vector4> v) {
     CheckCount(v, "texture coordinates");
     RequireReadable();
     const bool change = (uvs[set].empty() != v.empty()) || uvDims[set] != (v.empty() ? 0 : 4);
+    Fit(uvs[set], v.size());
     uvs[set].assign(v.begin(), v.end());
     uvDims[set] = v.empty() ? 0 : 4;
     change ? LayoutChanged() : MarkVertices(0, vertexCount);
@@ -788,6 +802,7 @@ void Mesh::RebuildIndexBufferFrom(int subMesh, std::span<const int> values, Mesh
         // frame keeps its storage.
         subMeshes.resize(1);
         subMeshMax.resize(1, -1);
+        Fit(indices, values.size());
         indices.assign(values.begin(), values.end());
         subMeshes[0].indexStart = 0;
         subMeshes[0].indexCount = static_cast<int>(values.size());
