@@ -405,13 +405,15 @@ void Mesh::LayoutChanged() {
 
 // ---- Layout and streams
 
-std::vector<VertexAttributeDescriptor> Mesh::VertexLayout() const {
-    std::vector<VertexAttributeDescriptor> layout = explicitLayout;
+VertexLayoutList Mesh::VertexLayout() const {
+    VertexLayoutList layout;
+    // The explicit layout names each attribute once (SetVertexBufferParams checks it).
+    for (const auto& d : explicitLayout) layout.items[static_cast<std::size_t>(layout.count++)] = d;
     auto has = [&](VertexAttribute a) {
         return std::any_of(layout.begin(), layout.end(), [a](const auto& d) { return d.attribute == a; });
     };
     auto add = [&](VertexAttribute a, VertexAttributeFormat f, int dim) {
-        if (!has(a)) layout.push_back({a, f, dim, 0});
+        if (!has(a)) layout.items[static_cast<std::size_t>(layout.count++)] = {a, f, dim, 0};
     };
     if (!positions.empty() || explicitLayout.empty())
         add(VertexAttribute::Position, VertexAttributeFormat::Float32, 3);

@@ -69,6 +69,16 @@ struct VertexAttributeDescriptor {
 // The byte size of one attribute of that format and dimension.
 int AttributeSize(VertexAttributeFormat format, int dimension);
 
+// A vertex layout held in place: at most one descriptor of each attribute, so it never asks the
+// heap (a mesh's layout is read at every upload).
+struct VertexLayoutList {
+    std::array<VertexAttributeDescriptor, VertexAttributeCount> items{};
+    int count = 0;
+    const VertexAttributeDescriptor* begin() const { return items.data(); }
+    const VertexAttributeDescriptor* end() const { return items.data() + count; }
+    int size() const { return count; }
+};
+
 enum class IndexFormat { UInt16, UInt32 };
 enum class MeshTopology { Triangles, Lines, LineStrip, Points };
 
@@ -142,7 +152,7 @@ public:
     // descriptor (dimension, stream, a repeated attribute).
     void SetVertexBufferParams(int count, std::span<const VertexAttributeDescriptor> layout);
     // The layout the device copy uses (the explicit one, else Float32 channels in stream 0).
-    std::vector<VertexAttributeDescriptor> VertexLayout() const;
+    VertexLayoutList VertexLayout() const;
     int StreamCount() const;
     int StreamStride(int stream) const;
     // Byte offset of an attribute within its stream's vertex, -1 when absent.
