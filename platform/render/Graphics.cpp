@@ -18,7 +18,10 @@ struct State {
     std::unique_ptr<Backend> backend;
     bool explicitStart = false;
     std::uint64_t generation = 0;
+    // The overlays of this frame: the first overlayCount batches; their storage is kept from one
+    // frame to the next, so submitting the interface asks the heap for nothing once it has grown.
     std::vector<OverlayBatch> overlays;
+    std::size_t overlayCount = 0;
     int frames = 0;
     CommandBuffer deferred{"Deferred device work"};
     bool running = false;  // the deferred commands are being run
@@ -56,6 +59,7 @@ void Graphics::Stop() {
     s.backend->Shutdown();
     s.backend.reset();
     s.overlays.clear();
+    s.overlayCount = 0;
     s.explicitStart = false;
     Device::SetGraphics(GraphicsCaps{});
 }
@@ -92,14 +96,17 @@ void Graphics::RenderCameras() {
 }
 
 void Graphics::SubmitOverlay(const OverlayBatch& batch) {
-    if (!batch.commands.empty()) S().overlays.push_back(batch);
+    if (batch.commands.empty()) return;
+    State& s = S();
+    if (s.overlayCount == s.overlays.size()) s.overlays.emplace_back();
+    s.overlays[s.overlayCount++] = batch;  // copied into the storage the batch there already holds
 }
 
 void Graphics::EndFrame() {
     RunDeferred();
     Backend& be = Current();
-    for (const OverlayBatch& b : S().overlays) be.DrawOverlay(b);
-    S().overlays.clear();
+    for (std::size_t i = 0; i < S().overlayCount; ++i) be.DrawOverlay(S().overlays[i]);
+    S().overlayCount = 0;
     be.Present();
     ++S().frames;
     RenderTexture::CollectTemporaries(false);
@@ -107,7 +114,7 @@ void Graphics::EndFrame() {
 
 void Graphics::DiscardOverlays() {
     RunDeferred();
-    S().overlays.clear();
+    S().overlayCount = 0;
     // Temporaries age with the frames drawn: a frame not shown leaves the pool as the last drawn
     // one left it, so the next drawn frame finds its targets instead of making them all again.
 }
