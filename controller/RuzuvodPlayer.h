@@ -478,8 +478,10 @@ public:
     void StartAction();
     // Ends one action step.
     void Finish();
-    // How many actions a stage takes before it advances.
+    // How many actions a stage takes before it advances, and the stage that follows a finished
+    // one on this morning's route.
     static int StepsIn(Stage stage);
+    Stage StageAfter(Stage finished) const;
     // Runs the wash take; every frame in place of the finishing check while washAutoplay.
     void AdvanceWash();
     // The second half of the frame, after the dispatch chain let cmd through.
@@ -716,6 +718,10 @@ public:
     // On a repaint: asks for a rehearsal while one may find something new, that is from a change
     // of what it reads until one finds nothing left to rehearse.
     void NoteRehearsal();
+    // The interface is given over to a dialog, a still, the watching or the wash's result: no
+    // rehearsal then. NotesKey: the notes' languages and pointing, for the rehearsals' keys.
+    bool InterfaceAside() const;
+    int NotesKey() const;
     std::tuple<int, int, const void*, int, int, int, int> rehearsalFor{-1, 0, nullptr, 0, 0, 0, 0};
     bool rehearsalDue = true;
     // How long a rehearsal shapes lines in one frame before it leaves the rest for the next.

@@ -272,6 +272,12 @@ void RuzuvodPlayer::StartAction() {
 
 int RuzuvodPlayer::StepsIn(Stage stage) { return StepsOf(stage); }
 
+Stage RuzuvodPlayer::StageAfter(Stage finished) const {
+    // Changing under the cover follows checking the clothes straight away, in bed.
+    if (finished == Stage::CheckClothes && !bathroomRoute) return Stage::Dress;
+    return static_cast<Stage>(static_cast<int>(finished) + 1);
+}
+
 void RuzuvodPlayer::Finish() {
     if (actionHeld) {
         actionHeld = false;
@@ -319,7 +325,7 @@ void RuzuvodPlayer::Finish() {
     switch (stage) {
         case Stage::CheckClothes:
             if (!bathroomRoute) {
-                stage = Stage::Dress;
+                stage = StageAfter(stage);
                 return;
             }
             if (suite) suite->SetDoors(true, false);
@@ -343,7 +349,7 @@ void RuzuvodPlayer::Finish() {
         if (washstand) washstand->Hide();
         if (stage == Stage::Wash && sinkCup) sinkCup->SetActive(true);
     }
-    stage = static_cast<Stage>(static_cast<int>(stage) + 1);
+    stage = StageAfter(stage);
     if (stage == Stage::Ready && sounds) sounds->Play(Cue::Complete, 1);
 }
 

@@ -123,13 +123,21 @@ void RuzuvodPlayer::PaintRuzuvod() {
 
 // --- The rehearsal -------------------------------------------------------------------------------------
 
+namespace {
+// The screen's size as one number, for the rehearsals' keys.
+int ScreenKey() { return platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight(); }
+}  // namespace
+
+bool RuzuvodPlayer::InterfaceAside() const {
+    return ReadingDialogOpen() || still || watching || options || journal || washComplete;
+}
+
+int RuzuvodPlayer::NotesKey() const { return (hebrewNotes ? 1 : 0) | (russianNotes ? 2 : 0) | (pointed ? 4 : 0); }
+
 void RuzuvodPlayer::NoteRehearsal() {
-    const bool aside = ReadingDialogOpen() || still || watching || options || journal || washComplete;
-    const int notes = (hebrewNotes ? 1 : 0) | (russianNotes ? 2 : 0) | (pointed ? 4 : 0) | (aside ? 8 : 0) |
-                      (duration > 0 ? 16 : 0);
+    const int notes = NotesKey() | (InterfaceAside() ? 8 : 0) | (duration > 0 ? 16 : 0);
     const auto now = std::make_tuple(static_cast<int>(stage), count, static_cast<const void*>(reading), line,
-                                     static_cast<int>(script), notes,
-                                     platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight());
+                                     static_cast<int>(script), notes, ScreenKey());
     if (now != rehearsalFor) {
         rehearsalFor = now;
         rehearsalDue = true;
@@ -139,7 +147,7 @@ void RuzuvodPlayer::NoteRehearsal() {
 
 void RuzuvodPlayer::RehearseNext() {
     rehearsalDue = false;  // until a rehearsal below is painted
-    if (ReadingDialogOpen() || still || watching || options || journal || washComplete) return;
+    if (InterfaceAside()) return;
     struct Step {
         Stage stage;
         int count;
@@ -168,15 +176,14 @@ void RuzuvodPlayer::RehearseNext() {
         Step next{stage, count + 1, nullptr, 0};
         if (next.count >= StepsIn(stage)) {
             next.count = 0;
-            next.stage = stage == Stage::CheckClothes && !bathroomRoute ? Stage::Dress
-                                                                          : static_cast<Stage>(static_cast<int>(stage) + 1);
+            next.stage = StageAfter(stage);
         }
         ahead[static_cast<std::size_t>(n++)] = next;
         if (const auto* begins = readingOf(next.stage, next.count))
             ahead[static_cast<std::size_t>(n++)] = {next.stage, next.count, begins, 0};
     }
-    const int notes = (hebrewNotes ? 1 : 0) | (russianNotes ? 2 : 0) | (pointed ? 4 : 0);
-    const int screen = platform::Device::ScreenWidth() * 8192 + platform::Device::ScreenHeight();
+    const int notes = NotesKey();
+    const int screen = ScreenKey();
     for (int i = 0; i < n; ++i) {
         const Step& step = ahead[static_cast<std::size_t>(i)];
         const auto key = std::make_tuple(static_cast<int>(step.stage), step.count,
