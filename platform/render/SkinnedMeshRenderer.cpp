@@ -195,43 +195,34 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
 }
 
 void SkinnedMeshRenderer::BakePositions(std::vector<Vector3>& out, bool useScale) const {
-    const Mesh* source = mesh.Get();
-    if (!source) {
-        out.clear();
-        return;
-    }
-    if (!source->IsReadable())
-        throw std::logic_error("The mesh \"" + source->GetName() + "\" is not readable");
-    std::vector<Matrix4x4> skin;
-    SkinMatrices(skin, useScale);
     std::vector<Vector3> nrm;
     std::vector<Vector4> tan;
-    Deform(*source, skin, out, nrm, tan, true);
-    if (skin.empty() && !useScale) {
-        const Vector3 s = GetTransform().LossyScale();
-        for (Vector3& p : out) p = Vector3::Scale(p, s);
-    }
+    if (!Bake(out, nrm, tan, useScale, true)) out.clear();
 }
 
-void SkinnedMeshRenderer::BakeMesh(Mesh& out, bool useScale) const {
+const Mesh* SkinnedMeshRenderer::Bake(std::vector<Vector3>& pos, std::vector<Vector3>& nrm,
+                                      std::vector<Vector4>& tan, bool useScale, bool positionsOnly) const {
     const Mesh* source = mesh.Get();
-    if (!source) {
-        out.Clear(false);
-        return;
-    }
+    if (!source) return nullptr;
     if (!source->IsReadable())
         throw std::logic_error("The mesh \"" + source->GetName() + "\" is not readable");
     std::vector<Matrix4x4> skin;
     SkinMatrices(skin, useScale);
-    std::vector<Vector3> pos, nrm;
-    std::vector<Vector4> tan;
-    Deform(*source, skin, pos, nrm, tan);
+    Deform(*source, skin, pos, nrm, tan, positionsOnly);
     if (skin.empty() && !useScale) {
         // Without bones the mesh is in this object's space; take its scale out too.
         const Vector3 s = GetTransform().LossyScale();
         for (Vector3& p : pos) p = Vector3::Scale(p, s);
     }
+    return source;
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out, bool useScale) const {
+    std::vector<Vector3> pos, nrm;
+    std::vector<Vector4> tan;
+    const Mesh* source = Bake(pos, nrm, tan, useScale, false);
     out.Clear(false);
+    if (!source) return;
     out.SetVertices(pos);
     out.SetNormals(nrm);
     out.SetTangents(tan);

@@ -62,6 +62,10 @@ private:
     bool NeedsDeformation() const;
     // The skin matrices into the renderer's space (scaled or not).
     void SkinMatrices(std::vector<Matrix4x4>& out, bool useScale) const;
+    // What BakeMesh and BakePositions share: the source's points (and, unless positionsOnly, its
+    // normals and tangents) as drawn now; null, with nothing written, when there is no mesh.
+    const Mesh* Bake(std::vector<Vector3>& pos, std::vector<Vector3>& nrm, std::vector<Vector4>& tan,
+                     bool useScale, bool positionsOnly) const;
     // Deforms the positions and, unless positionsOnly (which leaves them empty), the normals and
     // tangents; the positions come out the same either way.
     void Deform(const Mesh& source, const std::vector<Matrix4x4>& skin, std::vector<Vector3>& pos,
