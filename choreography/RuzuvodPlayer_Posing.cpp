@@ -103,6 +103,13 @@ void RuzuvodPlayer::PoseRuzuvod() {
 // --- The in-bed branch ---------------------------------------------------------------------------
 
 void RuzuvodPlayer::PoseInBed(float t) {
+    // Ahead of the first pour, in frames with little to do: the storage that the rig's water and
+    // the tap's fill when they first flow, a part a frame.
+    if (stage == Stage::Reflect || stage == Stage::Thanks) {
+        WashingWater* poured = bedside ? bedside->Water() : nullptr;
+        if (!(poured && poured->PrepareRoom()))
+            if (WashingWater* running = tap.Get()) running->PrepareRoom();
+    }
     // A1: from the end of the set-down the rise is the walking body's.
     if (stage == Stage::Rise) {
         // The product of the clock's progress and the length may round a hair below the
@@ -205,6 +212,9 @@ void RuzuvodPlayer::PoseUpright(float t, float s) {
     SetFocus(3.37f, 5.884f, 0.531f);
     // The sink cup's towel corners are hung in a quiet frame after he stood up, before they show.
     if (washstand && stage == Stage::Drain && timeHere > 0.1f) washstand->HangTowels();
+    // Then the storage its water fills when the basin is emptied, a part a frame.
+    if (washstand && stage == Stage::Drain && timeHere > 0.2f)
+        if (WashingWater* emptied = washstand->Water()) emptied->PrepareRoom();
     // B2: changing under the bed cover poses itself whole.
     if (ChangingInBed()) {
         if (outfit) outfit->Dress(count);

@@ -92,8 +92,48 @@ bool WashingWater::Flowing() const {
     return r && r->Enabled();
 }
 
+bool WashingWater::PrepareRoom() {
+    constexpr int Parts = 5;
+    if (prepared >= Parts || !mesh) return false;
+    if (published || !points.empty() || !indices.empty()) {
+        prepared = Parts;
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(Filled);
+    // Each part writes about 300 KiB: a list's values and the mesh channel copied from it.
+    switch (prepared++) {
+        case 0:
+            points.resize(n);
+            mesh->SetVertices(points);
+            points.clear();
+            break;
+        case 1:
+            normals.resize(n);
+            mesh->SetNormals(normals);
+            normals.clear();
+            break;
+        case 2:
+            kind.resize(n);
+            mesh->SetUVs(3, std::span<const Vector2>(kind));
+            kind.clear();
+            break;
+        case 3:
+            indices.resize(n * 6);
+            indices.clear();
+            break;
+        default:
+            indices.resize(n * 6);
+            mesh->SetTriangles(indices, 0, false);
+            indices.clear();
+            mesh->Clear(false);
+            break;
+    }
+    return true;
+}
+
 void WashingWater::Publish() {
     if (points.empty() || !mesh) return;
+    published = true;
     mesh->Clear(false);
     mesh->SetVertices(points);
     mesh->SetNormals(normals);

@@ -66,6 +66,9 @@ public:
     static constexpr platform::Vector3 Outlet{-5.1f, 1.172f, -0.647f};
     // The vertex room kept by the lists; indices get six per vertex.
     static constexpr int Room = 32768;
+    // The part of that room the morning's water fills (a pour, the emptied basin and the tap
+    // each reach about 13,000 vertices and 76,000 indices): written ahead by PrepareRoom.
+    static constexpr int Filled = 13312;
 
     // The fraction of a rinse at which the tap opens: 0.113 for the mouth rinse, 0.126 for the
     // face wash.
@@ -178,6 +181,13 @@ public:
     platform::Material* Initialize(platform::Material* fallback);
     // Makes the water invisible; the lists and the mesh stay.
     void Hide();
+    // Writes the next part of the storage that the first rebuilds fill, for Filled vertices and
+    // six indices each, in the lists and in the mesh (its positions, normals, set 3 and indices,
+    // which it keeps), so that their pages are in memory before the water first flows; the mesh
+    // is left empty again after the last part. A part a call, for frames with little to do; false
+    // once all are written, or when the water has been published or holds a rebuild (the storage
+    // is then in use).
+    bool PrepareRoom();
     // Hands the lists to the mesh and shows it; nothing happens when the lists are empty.
     void Publish();
     // Begins a stream rebuild for step (pour index; -1 the basin emptying) at stream time
@@ -440,6 +450,8 @@ private:
     int count = 0, head = 0;
     PalmContact::Contact contact;
     bool registered = false;
+    bool published = false;
+    int prepared = 0;  // the parts of PrepareRoom done
     // The palm relief and the two rings of the hand history (the live one and the study one).
     std::unique_ptr<Hollow> hollow;
     bool hollowFailed = false;
