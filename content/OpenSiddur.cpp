@@ -86,9 +86,11 @@ platform::Handle<OpenSiddur> OpenSiddur::Fit(platform::Scene& scene) {
     std::array<std::unique_ptr<platform::Texture2D>, 3> pictures;
     try {
         lines = ReadPrintedLines(*table);
+        // The first spread is shown at once; the others are read from their files when turned to.
         for (int i = 0; i < 3; ++i) {
+            const std::string path = "Study/Reading" + std::to_string(i);
             pictures[static_cast<std::size_t>(i)] =
-                platform::Texture2D::Load("Study/Reading" + std::to_string(i));
+                i == 0 ? platform::Texture2D::Load(path) : platform::Texture2D::LoadUnread(path);
             if (!pictures[static_cast<std::size_t>(i)]) return {};
             pictures[static_cast<std::size_t>(i)]->SetWrapMode(platform::WrapMode::Clamp);
         }
@@ -230,6 +232,9 @@ bool OpenSiddur::Prepare(int destination) {
 void OpenSiddur::Settle() {
     spread = next;
     if (leaf) leaf->SetEnabled(false);
+    // Only the shown spread is kept: one picture is some megabytes on the device.
+    for (std::size_t i = 0; i < spreads.size(); ++i)
+        if (spreads[i] && static_cast<int>(i) != spread) spreads[i]->Unload();
     if (!flat) return;
     const platform::Texture2D* shown = spreads[static_cast<std::size_t>(spread)].get();
     flat->SetTexture(current, shown);

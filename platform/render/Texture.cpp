@@ -471,6 +471,12 @@ bool PixelTexture::RestorePixels() {
     return true;
 }
 
+void PixelTexture::Unload() {
+    if (source == Source::None) return;
+    DropPixels();
+    ReleaseNative();
+}
+
 void PixelTexture::DropPixels() {
     Settle();
     pixels.clear();
@@ -519,6 +525,19 @@ std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, b
     t->SetName(std::string(path));
     t->SetSource(file->string(), Source::Image);
     t->Expect(std::move(*bytes), file->string(), false);
+    return t;
+}
+
+std::unique_ptr<Texture2D> Texture2D::LoadUnread(std::string_view path, bool linear, bool mipChain) {
+    const auto file = Resources::Locate(path, {".png"});
+    if (!file) return nullptr;
+    const auto bytes = Resources::ReadFile(*file);
+    if (!bytes) return nullptr;
+    const PngSize size = StorageSize(*bytes, file->string(), false);
+    std::unique_ptr<Texture2D> t(new Texture2D(size.width, size.height, mipChain, linear, Unfilled{}));
+    t->SetName(std::string(path));
+    t->SetSource(file->string(), Source::Image);
+    t->readable = false;
     return t;
 }
 

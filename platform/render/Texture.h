@@ -138,6 +138,9 @@ public:
     // again from the file the texture was loaded from. False (and nothing changed) when it was
     // not loaded from a file or the file cannot be read now; the failure is logged once.
     bool RestorePixels();
+    // A texture read from a file gives its pixels back, in memory and on the device; they are
+    // read from the file again when the device next needs them. Other textures keep theirs.
+    void Unload();
 
 protected:
     // fill = false leaves the storage empty for Expect to fill.
@@ -191,6 +194,10 @@ public:
     // transparent black.
     static std::unique_ptr<Texture2D> Load(std::string_view resourcePath, bool linear = false,
                                            bool mipChain = true);
+    // Like Load, but only the file's header is read now: the pixels are read when the device
+    // first needs them (the texture is not readable before), for pictures that may never be drawn.
+    static std::unique_ptr<Texture2D> LoadUnread(std::string_view resourcePath, bool linear = false,
+                                                 bool mipChain = true);
     // The one texture of a resource path with these settings for everyone who asks for it while
     // one of them holds it: a path asked for again is not read again. Like Load otherwise.
     static std::shared_ptr<Texture2D> Shared(std::string_view resourcePath, bool linear = false,

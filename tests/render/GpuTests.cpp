@@ -703,8 +703,9 @@ void main() {
     EXPECT_EQ(got[3], Color32(0, 0, 255, 255));
 }
 
-// A texture read from a file frees its CPU copy once the device holds it; a device started anew
-// reads the file again, and one whose file has gone draws without it and says so once.
+// A texture read from a file frees its CPU copy once the device holds it; given back, or loaded
+// unread, or on a device started anew, it reads the file again, and one whose file has gone
+// draws without it and says so once.
 TEST_F(Gpu, ALoadedTextureLetsItsPixelsGoAndReadsItsFileAgainForANewDevice) {
     auto shader = Shader::Parse(R"(@pass Probe
 @cull Off
@@ -755,6 +756,13 @@ void main() {
     EXPECT_EQ(draw(), drawn);
     EXPECT_FALSE(picture->IsReadable());
     EXPECT_FALSE(sky->IsReadable());
+    // Given back, or loaded unread, it reads its file when next drawn.
+    picture->Unload();
+    EXPECT_EQ(draw(), drawn);
+    picture = Texture2D::LoadUnread("Flat", true, false);
+    ASSERT_TRUE(picture && !picture->IsReadable());
+    picture->SetFilterMode(FilterMode::Point);
+    EXPECT_EQ(draw(), drawn);
 
     Graphics::Stop();
     Graphics::Start(CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
