@@ -425,6 +425,15 @@ private:
     // Grows the vertex lists by n vertices and returns where the new ones start; the
     // primitives then write them in place.
     int Grow(int n);
+    // The palm water's waves at one moment of a wash, the same in both palms: for each floor cell
+    // of the hollow, the sine and cosine of its two swells and its ring wave (made on first use,
+    // worked out again when the moment changes).
+    struct Swell {
+        bool made = false;
+        float at = 0;  // s
+        std::array<float, Hollow::Size> sineA{}, cosineA{}, sineB{}, cosineB{}, ring{};
+    };
+    const Swell& Swelling(float seconds);
 
     platform::Vector3 receiver{};
     FilmHistory port, starboard;
@@ -454,6 +463,7 @@ private:
     int prepared = 0;  // the parts of PrepareRoom done
     // The palm relief and the two rings of the hand history (the live one and the study one).
     std::unique_ptr<Hollow> hollow;
+    std::unique_ptr<Swell> swell;
     bool hollowFailed = false;
     std::array<std::array<Frame, Memory>, 2> rings{};
     int ring = 0;  // the ring in use: 0 live, 1 the study view's

@@ -148,6 +148,30 @@ float WashingWater::WaterHeld(int side, float t, bool mouth) {
     return 14.36f * Smooth01((t - f) / 0.031f) * (1 - Smooth01((t - 0.462f) / 0.039f));
 }
 
+const WashingWater::Swell& WashingWater::Swelling(float seconds) {
+    if (!swell) swell = std::make_unique<Swell>();
+    Swell& w = *swell;
+    if (w.made && w.at == seconds) return w;
+    w.made = true;
+    w.at = seconds;
+    for (int r = 0; r < Hollow::Rows; ++r) {
+        const float along = 6 + 2.0f * static_cast<float>(r);
+        for (int c = 0; c < Hollow::Columns; ++c) {
+            const float u = -28 + 2.0f * static_cast<float>(c);
+            const int cell = r * Hollow::Columns + c;
+            // Rings spreading from where the stream strikes, 64 mm along the hand.
+            w.ring[cell] = std::sin(0.659f * std::sqrt((along - 64) * (along - 64) + u * u) - 87 * seconds);
+            const float alpha = 16.1f * seconds + 0.22f * along + 0.29f * u;
+            const float beta = 0.191f * u - 0.287f * along - 18.39f * seconds;
+            w.sineA[cell] = std::sin(alpha);
+            w.cosineA[cell] = std::cos(alpha);
+            w.sineB[cell] = std::sin(beta);
+            w.cosineB[cell] = std::cos(beta);
+        }
+    }
+    return w;
+}
+
 void WashingWater::PalmSurface(const platform::Transform& wrist, int side, float amount, float seconds) {
     if (amount < 0.04f) return;
     if (!PalmRelief()) return;
@@ -156,32 +180,32 @@ void WashingWater::PalmSurface(const platform::Transform& wrist, int side, float
     const float level = h->Height(amount);
     const float fade = 1 - Smooth01((seconds - 0.58f) / 0.67f);  // the stream's rings die away
     const Vector3 rightAxis = wrist.Right(), upAxis = wrist.Up(), forwardAxis = wrist.Forward();
+    const platform::Matrix4x4& place = wrist.LocalToWorldMatrix();
+    const Swell& w = Swelling(seconds);
+    const int first = Grow(Hollow::Size);
     for (int r = 0; r < Hollow::Rows; ++r) {
         const float along = 6 + 2.0f * static_cast<float>(r);
         for (int c = 0; c < Hollow::Columns; ++c) {
             const float u = -28 + 2.0f * static_cast<float>(c);
-            // Rings spreading from where the stream strikes, 64 mm along the hand.
-            const float v = std::sin(0.659f * std::sqrt((along - 64) * (along - 64) + u * u) - 87 * seconds);
             const int cell = r * Hollow::Columns + c;
+            const float v = w.ring[cell];
             const float under = level - h->floor[cell], wet = platform::Clamp01(under / 2.73f);
-            const float alpha = 16.1f * seconds + 0.22f * along + 0.29f * u;
-            const float beta = 0.191f * u - 0.287f * along - 18.39f * seconds;
-            const float E = (0.22f * std::sin(alpha) + 0.178f * std::cos(beta) + 0.231f * fade * v) * wet;
+            const float E = (0.22f * w.sineA[cell] + 0.178f * w.cosineB[cell] + 0.231f * fade * v) * wet;
             const float B = 0.336f * (1 - wet);  // the meniscus
             const float depth = E + under + B;
             h->depth[cell] = depth;
-            const Vector3 at = wrist.TransformPoint(
+            const int k = first + cell;
+            points[k] = place.MultiplyPoint3x4(
                 {s * u / 1000, -(0.06799f * u + E + level + B - 0.0652f * (along - 62)) / 1000, -along / 1000});
-            const Vector3 n = (rightAxis * (s * (0.068f - 0.082f * std::cos(alpha) - 0.043f * fade * v)) - upAxis -
-                               forwardAxis * (0.068f * std::sin(beta) - 0.065f + 0.061f * fade * v))
-                                  .Normalized();
-            const int k = Count();
-            Append(at, n, {6, platform::Clamp(depth / 1000, 0.0003f, 0.009f)});
+            normals[k] = (rightAxis * (s * (0.068f - 0.082f * w.cosineA[cell] - 0.043f * fade * v)) - upAxis -
+                          forwardAxis * (0.068f * w.sineB[cell] - 0.065f + 0.061f * fade * v))
+                             .Normalized();
+            kind[k] = {6, platform::Clamp(depth / 1000, 0.0003f, 0.009f)};
             if (r > 0 && c > 0) {
                 const auto& d = h->depth;
                 const bool dry = d[cell] < 0 && d[cell - 1] < 0 && d[cell - Hollow::Columns] < 0 &&
                                  d[cell - Hollow::Columns - 1] < 0;
-                if (!dry) indices.insert(indices.end(), {k - 35, k - 1, k - 34, k - 34, k - 1, k});
+                if (!dry) Quad(k - 35, k - 1, k - 34, k);
             }
         }
     }

@@ -36,9 +36,16 @@ struct Matrix4x4 {
     Vector4 operator*(Vector4 v) const;
     // Full projective transform of a point (divides by w).
     Vector3 MultiplyPoint(Vector3 p) const;
-    // Affine transform of a point (ignores the bottom row).
-    Vector3 MultiplyPoint3x4(Vector3 p) const;
-    Vector3 MultiplyVector(Vector3 v) const;
+    // Affine transform of a point (ignores the bottom row). Inline: the water and the cloth
+    // transform thousands of points a frame.
+    Vector3 MultiplyPoint3x4(Vector3 p) const {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    }
+    Vector3 MultiplyVector(Vector3 v) const {
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                m[2] * v.x + m[6] * v.y + m[10] * v.z};
+    }
     Matrix4x4 Inverse() const;
     Matrix4x4 Transposed() const;
     float Determinant() const;
