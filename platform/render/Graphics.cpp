@@ -23,6 +23,9 @@ struct State {
     std::vector<OverlayBatch> overlays;
     std::size_t overlayCount = 0;
     int frames = 0;
+    // The frame's cameras in drawing order, copied from the list that rendering may change; the
+    // storage is kept from one frame to the next.
+    std::vector<Camera*> cameras;
     CommandBuffer deferred{"Deferred device work"};
     bool running = false;  // the deferred commands are being run
 };
@@ -88,11 +91,18 @@ void Graphics::RenderCameras() {
     be.SetTarget(screen);
     be.SetViewport({0, 0, be.ScreenWidth(), be.ScreenHeight()});
     be.Clear(true, true, Color::Black(), 1);
-    std::vector<Camera*> cameras = Camera::All();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
-    for (Camera* c : cameras)
-        if (c->IsActiveAndEnabled()) pipeline::RenderCamera(*c);
+    std::vector<Camera*>& cameras = S().cameras;
+    cameras.assign(Camera::All().begin(), Camera::All().end());
+    // By depth, cameras of equal depth in the order they were enabled: an insertion sort, which
+    // asks the heap for nothing (a frame has a few cameras).
+    for (std::size_t i = 1; i < cameras.size(); ++i) {
+        Camera* c = cameras[i];
+        std::size_t j = i;
+        for (; j > 0 && c->Depth() < cameras[j - 1]->Depth(); --j) cameras[j] = cameras[j - 1];
+        cameras[j] = c;
+    }
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i]->IsActiveAndEnabled()) pipeline::RenderCamera(*cameras[i]);
 }
 
 void Graphics::SubmitOverlay(const OverlayBatch& batch) {

@@ -38,6 +38,7 @@ GlFormat FormatOf(TextureFormat f, bool srgb, int depthBits = 24);
 
 struct GlMesh final : NativeResource {
     GLuint vao = 0, vbo[4] = {}, ibo = 0;
+    std::size_t vboRoom[4] = {}, iboRoom = 0;  // bytes of storage the buffers hold
     std::uint64_t layoutVersion = 0, indexVersion = 0, dataVersion = 0;
     int vertexCount = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;

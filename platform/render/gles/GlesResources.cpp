@@ -122,6 +122,26 @@ void AttributeType(VertexAttributeFormat f, GLenum& type, GLboolean& normalized)
     }
 }
 
+// Hands bytes to the buffer bound at target. A dynamic mesh's buffer keeps its storage while the
+// bytes fit and takes half as much again as they need when they do not, so a mesh rebuilt every
+// frame with a changing size (the pour's water) is written into the storage it has instead of
+// the driver making new storage at every upload; other buffers hold exactly their bytes.
+void Store(GLenum target, const std::vector<std::uint8_t>& bytes, GLenum usage, bool dynamic, std::size_t& room) {
+    const std::size_t size = bytes.size();
+    if (dynamic && size > 0 && size <= room) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(size), bytes.data());
+        return;
+    }
+    if (!dynamic || size == 0) {
+        glBufferData(target, static_cast<GLsizeiptr>(size), size == 0 ? nullptr : bytes.data(), usage);
+        room = size;
+        return;
+    }
+    room = std::max(size, room + room / 2);
+    glBufferData(target, static_cast<GLsizeiptr>(room), nullptr, usage);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(size), bytes.data());
+}
+
 }  // namespace
 
 GlMesh* Device::MeshOf(const Mesh& mesh) {
@@ -143,7 +163,7 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
         for (int s = 0; s < streams && s < 4; ++s) {
             mesh.EncodeStream(s, 0, mesh.VertexCount(), encoded);
             glBindBuffer(GL_ARRAY_BUFFER, n->vbo[s]);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(encoded.size()), encoded.data(), usage);
+            Store(GL_ARRAY_BUFFER, encoded, usage, mesh.IsDynamic(), n->vboRoom[s]);
         }
         int offsets[4] = {0, 0, 0, 0};
         for (const auto& d : mesh.VertexLayout()) {
@@ -199,8 +219,7 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
             }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, n->ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()),
-                     bytes.empty() ? nullptr : bytes.data(), usage);
+        Store(GL_ELEMENT_ARRAY_BUFFER, bytes, usage, mesh.IsDynamic(), n->iboRoom);
         n->indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         n->indexVersion = mesh.IndexVersion();
     }
