@@ -206,7 +206,9 @@ void BedroomFinish::PlaceBathTextiles(platform::Scene& scene) {
 
 void BedroomFinish::PrintPrayerBook(platform::Scene& scene) {
     platform::SceneObject* sheets = Descendant(Owner(), "SiddurPages");
-    std::unique_ptr<platform::Texture2D> print = platform::Texture2D::Load("RevuPages");
+    // The printed book on the desk takes these sheets over where it can, so the print is read
+    // from its file only if it is drawn.
+    std::unique_ptr<platform::Texture2D> print = platform::Texture2D::LoadUnread("RevuPages");
     auto* renderer = sheets ? sheets->GetComponent<platform::Renderer>() : nullptr;
     if (renderer && print && renderer->SharedMaterial(0)) {
         pages = renderer->SharedMaterial(0)->Copy();

@@ -153,13 +153,23 @@ struct Item {
 // Opaque surfaces whose shading is costly lay down their depth first (the forward pass tagged
 // "Prepass=Depth"), so their colour is shaded once per pixel however much they overlap. The
 // depth goes in a little farther than the surface, so its own colour pass still passes the
-// test against it.
+// test against it. The depth is drawn with no colour target bound, as shadow maps are, so the
+// device draws the casters with one state for both.
 void DrawDepthFirst(CameraFrame& f, const std::vector<Item>& items) {
     const Shader* fallback = BuiltinShader("Engine/ShadowCaster");
+    RenderTexture* color = f.data->ActiveColor().texture;
+    RenderTexture* depth = f.data->ActiveDepth().texture;
+    // A multisampled colour target holds the depth the colour pass tests against.
+    const bool depthAlone = color && depth && color->MsaaSamples() <= 1;
+    bool bound = false;
     for (const Item& it : items) {
         const auto& tags = it.shader->Pass(it.pass).tags;
         const auto tag = tags.find("Prepass");
         if (tag == tags.end() || tag->second != "Depth") continue;
+        if (depthAlone && !bound) {
+            SetTarget(nullptr, depth);
+            bound = true;
+        }
         const int own = it.shader->FindPassByLightMode("ShadowCaster");
         DrawInput in;
         in.mesh = it.v->mesh;
@@ -175,6 +185,7 @@ void DrawDepthFirst(CameraFrame& f, const std::vector<Item>& items) {
         in.depthFirst = true;
         Submit(in);
     }
+    if (bound) SetTarget(color, depth);
 }
 
 void DrawQueue(CameraFrame& f, bool transparent) {

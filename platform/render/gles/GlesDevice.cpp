@@ -185,11 +185,20 @@ void Device::MakeDefaults() {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colors[i]);
     }
     const std::uint8_t black[4] = {0, 0, 0, 255};
+    // The black cube is stored as the game's reflection cubes are (sRGB, a whole chain of
+    // levels) and sampled as they are (DefaultCubeSampler): a surface out of every probe's reach
+    // draws with the device state it has within one, and a device that compiles its shading per
+    // state compiles it once for both.
     glGenTextures(1, &defaultCube);
     glBindTexture(GL_TEXTURE_CUBE_MAP, defaultCube);
-    glTexStorage2D(GL_TEXTURE_CUBE_MAP, 1, GL_RGBA8, 1, 1);
-    for (int f = 0; f < 6; ++f)
-        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    glTexStorage2D(GL_TEXTURE_CUBE_MAP, FullMipCount(DefaultCubeSize, DefaultCubeSize), GL_SRGB8_ALPHA8,
+                   DefaultCubeSize, DefaultCubeSize);
+    std::vector<std::uint8_t> level(static_cast<std::size_t>(DefaultCubeSize) * DefaultCubeSize * 4, 0);
+    for (std::size_t i = 3; i < level.size(); i += 4) level[i] = 255;
+    for (int m = 0, size = DefaultCubeSize; size >= 1; ++m, size /= 2)
+        for (int f = 0; f < 6; ++f)
+            glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, m, 0, 0, size, size, GL_RGBA,
+                            GL_UNSIGNED_BYTE, level.data());
     glGenTextures(1, &default3D);
     glBindTexture(GL_TEXTURE_3D, default3D);
     glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA8, 1, 1, 1);

@@ -148,6 +148,14 @@ private:
     // Counts a draw (its vertices in threes) towards the batch the device holds.
     void Binned(long primitives);
     GLuint SamplerFor(const Texture& texture, bool compare);
+    GLuint Sampler(FilterMode filter, bool mips, WrapMode u, WrapMode v, WrapMode w, float bias, int aniso,
+                   bool compare);
+    // How the black default cube is sampled: as a cubemap the game makes (bilinear, clamped).
+    GLuint DefaultCubeSampler() {
+        return Sampler(FilterMode::Bilinear, true, WrapMode::Clamp, WrapMode::Clamp, WrapMode::Clamp, 0, 1,
+                       false);
+    }
+    static constexpr int DefaultCubeSize = 32;  // the size of the reflection cubes the game bakes
     Program Link(const std::vector<std::pair<GLenum, std::string>>& stages, const std::string& what);
 
     std::unique_ptr<Context> context;

@@ -330,14 +330,17 @@ GLuint Device::SamplerFor(const Texture& t, bool compare) {
         (!floatLinear && (t.Format() == TextureFormat::R32F || t.Format() == TextureFormat::RG32F ||
                           t.Format() == TextureFormat::RGBA32F)))
         filter = static_cast<int>(FilterMode::Point);
-    const int aniso = anisotropic ? t.AnisoLevel() : 1;
-    const auto key =
-        std::make_tuple(filter * 2 + (mips ? 1 : 0), static_cast<int>(t.WrapU()), static_cast<int>(t.WrapV()),
-                        static_cast<int>(t.WrapW()), t.MipMapBias(), aniso, compare);
+    return Sampler(static_cast<FilterMode>(filter), mips, t.WrapU(), t.WrapV(), t.WrapW(), t.MipMapBias(),
+                   anisotropic ? t.AnisoLevel() : 1, compare);
+}
+
+GLuint Device::Sampler(FilterMode mode, bool mips, WrapMode u, WrapMode v, WrapMode w, float bias, int aniso,
+                       bool compare) {
+    const auto key = std::make_tuple(static_cast<int>(mode) * 2 + (mips ? 1 : 0), static_cast<int>(u),
+                                     static_cast<int>(v), static_cast<int>(w), bias, aniso, compare);
     if (auto it = samplers.find(key); it != samplers.end()) return it->second;
     GLuint s = 0;
     glGenSamplers(1, &s);
-    const auto mode = static_cast<FilterMode>(filter);
     GLenum minFilter = mode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     if (mips)
         minFilter = mode == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
@@ -345,9 +348,9 @@ GLuint Device::SamplerFor(const Texture& t, bool compare) {
                                                    : GL_LINEAR_MIPMAP_LINEAR;
     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(Wrap(t.WrapU())));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(Wrap(t.WrapV())));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, static_cast<GLint>(Wrap(t.WrapW())));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(Wrap(u)));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(Wrap(v)));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, static_cast<GLint>(Wrap(w)));
     if (aniso > 1) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
     if (compare) {
         glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -398,7 +401,7 @@ void Device::BindTexture(GLint unit, const Texture* texture, GLenum samplerType,
         glBindSampler(static_cast<GLuint>(unit), SamplerFor(*texture, compare));
         return;
     }
-    glBindSampler(static_cast<GLuint>(unit), 0);
+    glBindSampler(static_cast<GLuint>(unit), want == TextureDimension::Cube ? DefaultCubeSampler() : 0);
     switch (want) {
         case TextureDimension::Tex3D:
             glBindTexture(target, default3D);
