@@ -8,6 +8,7 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -236,18 +237,19 @@ void Mesh::ResizeChannels(int count) {
 }
 
 void Mesh::ResizeBlendShapes(int count) {
-    const std::size_t n = static_cast<std::size_t>(count);
+    // Vertices added are moved by no frame; those cut go from the frames that move them.
+    const auto n = static_cast<std::uint32_t>(std::max(count, 0));
     for (BlendShape& s : shapes)
         for (BlendFrame& f : s.frames) {
-            const BlendDeltas& d = *f.deltas;
-            if (d.vertices.size() == n && (d.normals.empty() || d.normals.size() == n) &&
-                (d.tangents.empty() || d.tangents.size() == n))
-                continue;
-            auto resized = std::make_shared<BlendDeltas>(d);
-            resized->vertices.resize(n);
-            if (!resized->normals.empty()) resized->normals.resize(n);
-            if (!resized->tangents.empty()) resized->tangents.resize(n);
-            f.deltas = std::move(resized);
+            const BlendShapeDeltas& d = *f.deltas;
+            if (d.moved.empty() || d.moved.back() < n) continue;
+            const auto kept = static_cast<std::size_t>(std::lower_bound(d.moved.begin(), d.moved.end(), n) - d.moved.begin());
+            auto cut = std::make_shared<BlendShapeDeltas>(d);
+            cut->moved.resize(kept);
+            cut->vertices.resize(kept);
+            if (cut->hasNormals) cut->normals.resize(kept);
+            if (cut->hasTangents) cut->tangents.resize(kept);
+            f.deltas = std::move(cut);
         }
 }
 
@@ -309,6 +311,7 @@ void Mesh::SetColors32(std::span<const Color32> c) {
 }
 
 std::vector<Color32> Mesh::Colors32() const {
+    RequireReadable();
     std::vector<Color32> out;
     out.reserve(colors.size());
     for (const Color& c : colors) out.push_back(Color32::From(c));
@@ -361,12 +364,15 @@ void Mesh::SetUVs(int set, std::span<const Vector4> v) {
 }
 
 std::vector<Vector2> Mesh::UVs2(int set) const {
+    RequireReadable();
     std::vector<Vector2> out;
     for (const Vector4& v : uvs[CheckSet(set)]) out.push_back({v.x, v.y});
     return out;
 }
 
 bool Mesh::HasAttribute(VertexAttribute a) const {
+    if (!readable)
+        return std::any_of(heldLayout.begin(), heldLayout.end(), [a](const auto& d) { return d.attribute == a; });
     switch (a) {
         case VertexAttribute::Position:
             return !positions.empty();
@@ -406,6 +412,7 @@ void Mesh::LayoutChanged() {
 // ---- Layout and streams
 
 VertexLayoutList Mesh::VertexLayout() const {
+    if (!readable) return heldLayout;
     VertexLayoutList layout;
     // The explicit layout names each attribute once (SetVertexBufferParams checks it).
     for (const auto& d : explicitLayout) layout.items[static_cast<std::size_t>(layout.count++)] = d;
@@ -512,6 +519,7 @@ std::vector<std::uint8_t> Mesh::EncodeStream(int stream, int first, int count) c
 }
 
 void Mesh::EncodeStream(int stream, int first, int count, std::vector<std::uint8_t>& out) const {
+    RequireReadable();
     const auto layout = VertexLayout();
     const int stride = StreamStride(stream);
     first = std::clamp(first, 0, vertexCount);
@@ -867,8 +875,8 @@ void Mesh::SetIndices(std::span<const int> values, MeshTopology topology, int su
 
 std::vector<int> Mesh::GetIndices(int subMesh) const {
     const auto& d = GetSubMesh(subMesh);
+    RequireReadable();
     std::vector<int> out;
-    if (!readable) return out;
     out.reserve(d.indexCount);
     for (int i = 0; i < d.indexCount; ++i) out.push_back(static_cast<int>(indices[d.indexStart + i]));
     return out;
@@ -1035,7 +1043,11 @@ void Mesh::RecalculateTangents() {
 
 void Mesh::UploadMeshData(bool markNoLongerReadable) {
     Graphics::Current().Upload(*this);
-    if (!markNoLongerReadable) return;
+    if (markNoLongerReadable && readable) LetCpuCopyGo();
+}
+
+void Mesh::LetCpuCopyGo() {
+    heldLayout = VertexLayout();
     positions = {};
     normals = {};
     tangents = {};
@@ -1043,8 +1055,11 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     for (auto& u : uvs) u = {};
     boneWeights = {};
     indices = {};
+    normalSum = {};
+    normalTouched = {};
+    subMeshUse = {};
     for (BlendShape& s : shapes)
-        for (BlendFrame& f : s.frames) f = {f.weight, std::make_shared<const BlendDeltas>()};
+        for (BlendFrame& f : s.frames) f = {f.weight, std::make_shared<const BlendShapeDeltas>()};
     readable = false;
 }
 
@@ -1068,10 +1083,27 @@ void Mesh::AddBlendShapeFrame(std::string_view shapeName, float frameWeight, std
         shapes.push_back({std::string(shapeName), {}});
         shape = &shapes.back();
     }
-    auto deltas = std::make_shared<BlendDeltas>();
-    deltas->vertices.assign(dv.begin(), dv.end());
-    deltas->normals.assign(dn.begin(), dn.end());
-    deltas->tangents.assign(dt.begin(), dt.end());
+    // Only the vertices the frame moves are kept: of the hands' many shapes each bends a part.
+    auto bits = [](const Vector3& d) {
+        return std::bit_cast<std::uint32_t>(d.x) | std::bit_cast<std::uint32_t>(d.y) | std::bit_cast<std::uint32_t>(d.z);
+    };
+    auto deltas = std::make_shared<BlendShapeDeltas>();
+    std::size_t moved = 0;
+    for (int v = 0; v < vertexCount; ++v)
+        if (bits(dv[v]) | (dn.empty() ? 0 : bits(dn[v])) | (dt.empty() ? 0 : bits(dt[v]))) ++moved;
+    deltas->moved.reserve(moved);
+    deltas->vertices.reserve(moved);
+    deltas->hasNormals = !dn.empty();
+    deltas->hasTangents = !dt.empty();
+    if (deltas->hasNormals) deltas->normals.reserve(moved);
+    if (deltas->hasTangents) deltas->tangents.reserve(moved);
+    for (int v = 0; v < vertexCount; ++v) {
+        if (!(bits(dv[v]) | (dn.empty() ? 0 : bits(dn[v])) | (dt.empty() ? 0 : bits(dt[v])))) continue;
+        deltas->moved.push_back(static_cast<std::uint32_t>(v));
+        deltas->vertices.push_back(dv[v]);
+        if (!dn.empty()) deltas->normals.push_back(dn[v]);
+        if (!dt.empty()) deltas->tangents.push_back(dt[v]);
+    }
     shape->frames.push_back({frameWeight, std::move(deltas)});
     Touch();
 }
@@ -1102,10 +1134,17 @@ float Mesh::GetBlendShapeFrameWeight(int shape, int frame) const {
 void Mesh::GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* dv,
                                       std::vector<Vector3>* dn, std::vector<Vector3>* dt) const {
     GetBlendShapeFrameWeight(shape, frame);
-    const BlendDeltas& f = *shapes[shape].frames[frame].deltas;
-    if (dv) *dv = f.vertices;
-    if (dn) *dn = f.normals.empty() ? std::vector<Vector3>(f.vertices.size()) : f.normals;
-    if (dt) *dt = f.tangents.empty() ? std::vector<Vector3>(f.vertices.size()) : f.tangents;
+    RequireReadable();
+    const BlendShapeDeltas& f = *shapes[shape].frames[frame].deltas;
+    const auto spread = [&](std::vector<Vector3>* out, const std::vector<Vector3>& held) {
+        if (!out) return;
+        out->assign(static_cast<std::size_t>(vertexCount), Vector3{});
+        if (held.empty()) return;
+        for (std::size_t i = 0; i < f.moved.size(); ++i) (*out)[f.moved[i]] = held[i];
+    };
+    spread(dv, f.vertices);
+    spread(dn, f.normals);
+    spread(dt, f.tangents);
 }
 
 void Mesh::ClearBlendShapes() {

@@ -92,6 +92,15 @@ struct SubMeshDescriptor {
     int vertexCount = 0;
 };
 
+// One blend shape frame's deltas, held for the vertices it moves alone: a vertex is moved when
+// any of its deltas has a bit set (a delta of -0 counts). moved rises; vertices, and normals and
+// tangents when the frame has them, hold that vertex's deltas at the same place.
+struct BlendShapeDeltas {
+    std::vector<std::uint32_t> moved;
+    std::vector<Vector3> vertices, normals, tangents;
+    bool hasNormals = false, hasTangents = false;
+};
+
 struct BoneWeight {
     std::array<int, 4> boneIndex{0, 0, 0, 0};
     std::array<float, 4> weight{0, 0, 0, 0};
@@ -135,13 +144,16 @@ public:
     // Every channel setter other than SetVertices throws std::invalid_argument unless it gets
     // VertexCount() values (or none, which removes the channel).
 
-    const std::vector<Vector3>& Vertices() const { return positions; }
-    const std::vector<Vector3>& Normals() const { return normals; }
-    const std::vector<Vector4>& Tangents() const { return tangents; }
-    const std::vector<Color>& Colors() const { return colors; }
+    // The channels, the indices, the bone weights and the blend shapes' deltas are read from the
+    // CPU copy: once it has been let go (UploadMeshData) reading them throws std::logic_error.
+    // The counts, the layout, the sub-meshes, the bounds and the bind poses stay.
+    const std::vector<Vector3>& Vertices() const { return Readable(positions); }
+    const std::vector<Vector3>& Normals() const { return Readable(normals); }
+    const std::vector<Vector4>& Tangents() const { return Readable(tangents); }
+    const std::vector<Color>& Colors() const { return Readable(colors); }
     std::vector<Color32> Colors32() const;
     // A set padded to four floats; UVDimension tells how many the set has (0 when absent).
-    const std::vector<Vector4>& UVs(int set) const { return uvs[CheckSet(set)]; }
+    const std::vector<Vector4>& UVs(int set) const { return Readable(uvs[CheckSet(set)]); }
     std::vector<Vector2> UVs2(int set) const;
     int UVDimension(int set) const { return uvDims[CheckSet(set)]; }
     bool HasAttribute(VertexAttribute attribute) const;
@@ -178,7 +190,7 @@ public:
     void SetIndexBufferData(std::span<const std::uint32_t> indices, int meshStart,
                             unsigned flags = MeshUpdateDefault);
     int IndexCount() const { return static_cast<int>(indices.size()); }
-    const std::vector<std::uint32_t>& IndexData() const { return indices; }
+    const std::vector<std::uint32_t>& IndexData() const { return Readable(indices); }
 
     int SubMeshCount() const { return static_cast<int>(subMeshes.size()); }
     // Grows with empty sub-meshes or drops the last ones (their indices stay in the buffer).
@@ -219,6 +231,11 @@ public:
     // the mesh can no longer be read or changed (setters then throw std::logic_error).
     void UploadMeshData(bool markNoLongerReadable);
     bool IsReadable() const { return readable; }
+    // Whether the CPU copy goes as soon as the device holds the mesh, at its first upload (as
+    // UploadMeshData(true) lets it go). Only for a mesh that is read and changed no more once it
+    // has been drawn.
+    bool ReleasesAfterUpload() const { return releaseAfterUpload; }
+    void SetReleaseAfterUpload(bool release) { releaseAfterUpload = release; }
 
     // ---- Blend shapes
     // Adds a frame to the named shape (a new shape when the name is new). Deltas are per vertex
@@ -234,6 +251,8 @@ public:
     const std::string& GetBlendShapeName(int shape) const;
     int GetBlendShapeFrameCount(int shape) const;
     float GetBlendShapeFrameWeight(int shape, int frame) const;
+    // A frame's deltas for every vertex (zero where it moves none; normals and tangents zero
+    // when the frame has none).
     void GetBlendShapeFrameVertices(int shape, int frame, std::vector<Vector3>* deltaVertices,
                                     std::vector<Vector3>* deltaNormals,
                                     std::vector<Vector3>* deltaTangents) const;
@@ -246,7 +265,7 @@ public:
     const std::vector<Matrix4x4>& Bindposes() const { return bindposes; }
     // Up to four bones per vertex; weights should add up to 1.
     void SetBoneWeights(std::span<const BoneWeight> weights);
-    const std::vector<BoneWeight>& BoneWeights() const { return boneWeights; }
+    const std::vector<BoneWeight>& BoneWeights() const { return Readable(boneWeights); }
 
     // ---- For backends
     std::uint64_t LayoutVersion() const { return layoutVersion; }
@@ -255,17 +274,18 @@ public:
     int DirtyFirst() const { return dirtyFirst; }
     int DirtyCount() const { return dirtyLast > dirtyFirst ? dirtyLast - dirtyFirst : 0; }
     void MarkUploaded() { dirtyFirst = dirtyLast = 0; }
+    // The device holds the whole mesh: the CPU copy goes when the mesh releases after upload.
+    void MarkHeld() {
+        if (releaseAfterUpload && readable) LetCpuCopyGo();
+    }
     // The largest index + baseVertex of a sub-mesh (-1 when empty), for safe drawing.
     int MaxVertexOf(int subMesh) const;
 
 private:
-    struct BlendDeltas {
-        std::vector<Vector3> vertices, normals, tangents;
-    };
     struct BlendFrame {
         float weight = 100;
         // Shared by the copies of this mesh (they deform alike); replaced, never changed in place.
-        std::shared_ptr<const BlendDeltas> deltas;
+        std::shared_ptr<const BlendShapeDeltas> deltas;
     };
     struct BlendShape {
         std::string name;
@@ -274,6 +294,12 @@ private:
 
     static int CheckSet(int set);
     void RequireReadable() const;
+    void LetCpuCopyGo();
+    template <class T>
+    const T& Readable(const T& held) const {
+        if (!readable) RequireReadable();
+        return held;
+    }
     void ResizeChannels(int count);
     template <class T>
     void CheckCount(std::span<const T> values, const char* channel) const;
@@ -320,21 +346,18 @@ private:
 
     bool dynamic = false;
     bool readable = true;
+    bool releaseAfterUpload = false;
+    VertexLayoutList heldLayout;  // the device copy's layout, once the CPU copy has gone
     std::uint64_t layoutVersion = 1;
     std::uint64_t indexVersion = 1;
     int dirtyFirst = 0, dirtyLast = 0;
 
 public:
-    // Blend shape frames for the deformation code (read only; indices unchecked).
+    // Blend shape frames for the deformation code (read only; indices unchecked): the moved
+    // vertices are below VertexCount().
     float FrameWeight(int shape, int frame) const { return shapes[shape].frames[frame].weight; }
-    const std::vector<Vector3>& FrameVertices(int shape, int frame) const {
-        return shapes[shape].frames[frame].deltas->vertices;
-    }
-    const std::vector<Vector3>& FrameNormals(int shape, int frame) const {
-        return shapes[shape].frames[frame].deltas->normals;
-    }
-    const std::vector<Vector3>& FrameTangents(int shape, int frame) const {
-        return shapes[shape].frames[frame].deltas->tangents;
+    const BlendShapeDeltas& FrameDeltas(int shape, int frame) const {
+        return Readable(*shapes[shape].frames[frame].deltas);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -15,6 +16,7 @@ void SkinnedMeshRenderer::SetSharedMesh(Mesh* value) {
     mesh = value;
     deformed.reset();
     deformedFrom = 0;
+    signedZerosMesh = nullptr;
 }
 
 std::vector<Transform*> SkinnedMeshRenderer::Bones() const {
@@ -87,18 +89,33 @@ void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4
         if (frames == 0) continue;
         auto apply = [&](int frame, float k) {
             if (k == 0) return;
-            const auto& dv = source.FrameVertices(s, frame);
-            const auto& dn = source.FrameNormals(s, frame);
-            const auto& dt = source.FrameTangents(s, frame);
-            for (int v = 0; v < n && v < static_cast<int>(dv.size()); ++v) pos[v] += dv[v] * k;
-            if (!nrm.empty())
-                for (int v = 0; v < n && v < static_cast<int>(dn.size()); ++v) nrm[v] += dn[v] * k;
-            if (!tan.empty())
-                for (int v = 0; v < n && v < static_cast<int>(dt.size()); ++v) {
-                    tan[v].x += dt[v].x * k;
-                    tan[v].y += dt[v].y * k;
-                    tan[v].z += dt[v].z * k;
+            const BlendShapeDeltas& d = source.FrameDeltas(s, frame);
+            const std::uint32_t* moved = d.moved.data();
+            const std::size_t count = d.moved.size();
+            const bool normals = !nrm.empty() && d.hasNormals, tangents = !tan.empty() && d.hasTangents;
+            for (std::size_t i = 0; i < count; ++i) pos[moved[i]] += d.vertices[i] * k;
+            if (normals)
+                for (std::size_t i = 0; i < count; ++i) nrm[moved[i]] += d.normals[i] * k;
+            if (tangents)
+                for (std::size_t i = 0; i < count; ++i) {
+                    Vector4& t = tan[moved[i]];
+                    t.x += d.tangents[i].x * k;
+                    t.y += d.tangents[i].y * k;
+                    t.z += d.tangents[i].z * k;
                 }
+            // A vertex the frame leaves in place still takes its zero delta where that tells:
+            // -0 plus a zero delta is +0.
+            for (const int v : SignedZeros(source)) {
+                if (std::binary_search(d.moved.begin(), d.moved.end(), static_cast<std::uint32_t>(v))) continue;
+                const Vector3 none{};
+                pos[v] += none * k;
+                if (normals) nrm[v] += none * k;
+                if (tangents) {
+                    tan[v].x += none.x * k;
+                    tan[v].y += none.y * k;
+                    tan[v].z += none.z * k;
+                }
+            }
         };
         const float first = source.FrameWeight(s, 0);
         if (w <= first || frames == 1) {
@@ -145,6 +162,21 @@ void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4
         if (!nrm.empty()) nrm[v] = q.Normalized();
         if (!tan.empty()) tan[v] = {t.Normalized(), tan[v].w};
     }
+}
+
+const std::vector<int>& SkinnedMeshRenderer::SignedZeros(const Mesh& source) const {
+    if (signedZerosMesh == &source && signedZerosOf == source.Version()) return signedZeros;
+    signedZeros.clear();
+    const auto& p = source.Vertices();
+    const auto& q = source.Normals();
+    const auto& t = source.Tangents();
+    auto negative = [](float f) { return std::bit_cast<std::uint32_t>(f) == 0x80000000u; };
+    auto any = [&](const Vector3& v) { return negative(v.x) || negative(v.y) || negative(v.z); };
+    for (int v = 0; v < source.VertexCount(); ++v)
+        if (any(p[v]) || (!q.empty() && any(q[v])) || (!t.empty() && any(t[v].XYZ()))) signedZeros.push_back(v);
+    signedZerosMesh = &source;
+    signedZerosOf = source.Version();
+    return signedZeros;
 }
 
 void SkinnedMeshRenderer::PrepareForDraw() {

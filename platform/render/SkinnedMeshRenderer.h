@@ -71,6 +71,10 @@ private:
     void Deform(const Mesh& source, const std::vector<Matrix4x4>& skin, std::vector<Vector3>& pos,
                 std::vector<Vector3>& nrm, std::vector<Vector4>& tan, bool positionsOnly = false) const;
 
+    // The source's vertices with a -0 in their position, normal or tangent (a shape's zero
+    // delta makes it +0), found once for each version of the source.
+    const std::vector<int>& SignedZeros(const Mesh& source) const;
+
     Handle<Mesh> mesh;
     std::vector<Handle<Transform>> bones;
     Handle<Transform> rootBone;
@@ -86,6 +90,9 @@ private:
     std::vector<float> lastWeights;
     std::vector<Vector3> scratchPositions, scratchNormals;
     std::vector<Vector4> scratchTangents;
+    mutable std::vector<int> signedZeros;
+    mutable const Mesh* signedZerosMesh = nullptr;
+    mutable std::uint64_t signedZerosOf = 0;
 };
 
 }  // namespace platform

@@ -37,6 +37,7 @@ struct FileAssets {
     std::vector<std::shared_ptr<Material>> materials;  // by the file's material index
     std::map<std::pair<int, int>, std::shared_ptr<Mesh>> meshes;  // (mesh, skin): skins own bind poses
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
+    std::set<const Mesh*> read;  // meshes a node of the file keeps readable
     bool materialsMade = false;
 };
 
@@ -343,10 +344,20 @@ private:
         else if (shadows != "on") Fail(node, "an unknown shadow mode \"" + *shadows + "\"");
         if (ex.contains("receiveShadows") && ex["receiveShadows"].is_boolean()) r->SetReceiveShadows(ex["receiveShadows"].get<bool>());
         if (ex.contains("rendererEnabled") && ex["rendererEnabled"].is_boolean()) r->SetEnabled(ex["rendererEnabled"].get<bool>());
-        // Meshes stay readable unless the file lets them go to the device alone.
-        if (ex.contains("readable") && ex["readable"].is_boolean() && !ex["readable"].get<bool>() && mesh->IsReadable() &&
-            n.skin < 0 && model.meshes[n.mesh].shapes.empty())
+        // A mesh without skin or shapes is drawn as it is: its CPU copy goes once it is on the
+        // device, unless a node of the file that shows it says the game reads it ("readable":
+        // true), or now when the file says so.
+        const bool fixed = n.skin < 0 && model.meshes[n.mesh].shapes.empty();
+        const auto readable = ex.find("readable");
+        const bool said = readable != ex.end() && readable->is_boolean();
+        if (!fixed || (said && readable->get<bool>())) {
+            assets->read.insert(mesh.get());
+            mesh->SetReleaseAfterUpload(false);
+        } else if (said && mesh->IsReadable()) {
             mesh->UploadMeshData(true);
+        } else if (!assets->read.count(mesh.get())) {
+            mesh->SetReleaseAfterUpload(true);
+        }
     }
 
     void AddCamera(int node) {

@@ -9,7 +9,9 @@
 //   "components": [{"type": name, "enabled": bool, "settings": {...}}], made through the
 //                 ComponentRegistry; references in settings are object paths from the file's root
 //   "shadows":    "on" (default), "off", "twoSided", "shadowsOnly"; "receiveShadows": bool
-//   "readable":   false lets a mesh without skin or shapes go to the device alone
+//   "readable":   a mesh without skin or shapes keeps its CPU copy until it is first on the
+//                 device; true keeps it readable (the game reads or changes it later), false
+//                 sends it to the device alone as it loads
 //   "rendererEnabled": false leaves the renderer switched off
 // A mesh becomes a MeshFilter and MeshRenderer, or a SkinnedMeshRenderer with its bones and bind
 // poses when the node has a skin; sub-meshes take the materials of their primitives, each on the

@@ -203,11 +203,22 @@ TEST(Mesh, ReleasedCpuCopyCannotBeReadOrChanged) {
     auto copy = m->Copy();
     EXPECT_EQ(copy->Vertices(), m->Vertices());
     EXPECT_EQ(copy->GetTriangles(0), m->GetTriangles(0));
+    const VertexLayoutList layout = m->VertexLayout();
     m->UploadMeshData(true);
     EXPECT_FALSE(m->IsReadable());
-    EXPECT_TRUE(m->Vertices().empty());
+    // What is not the CPU copy stays; reading the copy itself fails rather than finding it empty.
     EXPECT_EQ(m->VertexCount(), 4);
     EXPECT_EQ(m->MaxVertexOf(0), 3);
+    EXPECT_EQ(m->GetBounds().extents, copy->GetBounds().extents);
+    EXPECT_TRUE(m->HasAttribute(VertexAttribute::TexCoord0));
+    EXPECT_FALSE(m->HasAttribute(VertexAttribute::Color));
+    EXPECT_EQ(m->VertexLayout().size(), layout.size());
+    EXPECT_THROW(m->Vertices(), std::logic_error);
+    EXPECT_THROW(m->Normals(), std::logic_error);
+    EXPECT_THROW(m->UVs(0), std::logic_error);
+    EXPECT_THROW(m->GetTriangles(0), std::logic_error);
+    EXPECT_THROW(m->IndexData(), std::logic_error);
+    EXPECT_THROW(m->EncodeStream(0, 0, 4), std::logic_error);
     EXPECT_THROW(m->SetVertices(copy->Vertices()), std::logic_error);
     EXPECT_THROW(m->Copy(), std::logic_error);
 }
@@ -235,7 +246,7 @@ TEST(Mesh, ACopySharesItsBlendShapesUntilOneChangesThem) {
     m->AddBlendShapeFrame("Open", 100, d, d);
     auto grown = m->Copy();
     auto same = m->Copy();
-    EXPECT_EQ(grown->FrameVertices(0, 0).data(), m->FrameVertices(0, 0).data()) << "held once";
+    EXPECT_EQ(&grown->FrameDeltas(0, 0), &m->FrameDeltas(0, 0)) << "held once";
 
     std::vector<Vector3> positions = grown->Vertices();
     positions.push_back({9, 9, 9});
@@ -275,6 +286,41 @@ TEST(SkinnedMesh, BlendShapeWeightsBlendTheFrames) {
     }
     smr->SetBlendShapeWeight(7, 50);  // no such shape: ignored
     EXPECT_FLOAT_EQ(smr->GetBlendShapeWeight(7), 0);
+}
+
+// Shapes are held for the vertices they move and deform as if every vertex had its delta: a
+// -0 a weighted shape leaves in place comes out +0 (adding a zero delta makes it so), one it
+// moves by a delta of -0 stays -0, and a shape without normal deltas leaves the normals alone.
+TEST(SkinnedMesh, ShapesHeldForTheVerticesTheyMoveDeformAsWhole) {
+    Scene scene;
+    auto m = Primitives::Quad();
+    std::vector<Vector3> p = m->Vertices(), n = m->Normals();
+    p[1].x = p[2].x = -0.0f;
+    n[2].x = -0.0f;
+    m->SetVertices(p);
+    m->SetNormals(n);
+    const std::vector<Vector3> lift{{0, 1, 0}, {}, {}, {}}, tip{{}, {-0.0f, 0, 0}, {}, {}};
+    m->AddBlendShapeFrame("Lift", 100, lift, lift);
+    m->AddBlendShapeFrame("Tip", 100, tip);
+    EXPECT_EQ(m->FrameDeltas(0, 0).moved.size(), 1u);
+    auto* smr = scene.CreateObject("Corner")->AddComponent<SkinnedMeshRenderer>();
+    smr->SetSharedMesh(m.get());
+    struct Case {
+        float lift, tip;
+        bool pointOneNegative, pointTwoNegative, normalTwoNegative;
+    };
+    for (const Case c : {Case{0, 0, true, true, true}, Case{50, 0, false, false, false}, Case{0, 100, true, false, true},
+                         Case{50, 100, false, false, false}}) {
+        smr->SetBlendShapeWeight(0, c.lift);
+        smr->SetBlendShapeWeight(1, c.tip);
+        Mesh baked;
+        smr->BakeMesh(baked);
+        const std::string at = "lift " + std::to_string(c.lift) + ", tip " + std::to_string(c.tip);
+        EXPECT_EQ(baked.Vertices()[0].y, p[0].y + c.lift / 100) << at;
+        EXPECT_EQ(std::signbit(baked.Vertices()[1].x), c.pointOneNegative) << at;
+        EXPECT_EQ(std::signbit(baked.Vertices()[2].x), c.pointTwoNegative) << at;
+        EXPECT_EQ(std::signbit(baked.Normals()[2].x), c.normalTwoNegative) << at;
+    }
 }
 
 namespace {

@@ -224,6 +224,7 @@ GlMesh* Device::MeshOf(const Mesh& mesh) {
         n->indexVersion = mesh.IndexVersion();
     }
     glBindVertexArray(0);
+    const_cast<Mesh&>(mesh).MarkHeld();
     return n;
 }
 
