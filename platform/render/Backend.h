@@ -2,6 +2,7 @@
 // The interface between the renderer and a device: what the pipeline asks a backend to do.
 // Game code never calls it; tests may, to inspect the null backend. No device types appear here.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     virtual void BeginFrame() {}
     virtual void SetTarget(const TargetSet& target) = 0;
     virtual void SetViewport(RectInt pixels) = 0;
+    // Keeps the draws that follow inside a rectangle of the target, in pixels (none: the whole
+    // target). Clears and copies are never limited by it; setting a target lifts it.
+    virtual void SetScissor(std::optional<RectInt> pixels) = 0;
     // color is linear.
     virtual void Clear(bool color, bool depth, Color value, float depthValue) = 0;
     virtual void Draw(const DrawCall& call) = 0;
@@ -80,6 +84,10 @@ public:
     virtual bool CreateRenderTexture(RenderTexture& texture) = 0;
     virtual void GenerateMips(RenderTexture& texture) = 0;
     virtual void Copy(const Texture& source, Texture& destination) = 0;
+    // Copies a rectangle of one render texture into another of its format, the rectangle's
+    // lower left corner landing at (x, y) there.
+    virtual void CopyRect(const RenderTexture& source, RectInt from, RenderTexture& destination, int x,
+                          int y) = 0;
     // Pixels of a render texture (nullptr: the screen) in format, rows bottom first.
     virtual std::vector<std::uint8_t> ReadPixels(RenderTexture* source, RectInt rect,
                                                  TextureFormat format) = 0;

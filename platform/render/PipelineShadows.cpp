@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,24 +24,9 @@ namespace {
 // Casters behind the camera's view still throw shadows into it: the light's box reaches this
 // far back (metres) beyond the view's bounding sphere.
 constexpr float casterReachM = 40.0f;
-// A caster that changed within this many of an atlas's frames is drawn every frame over the
-// kept map of the others instead of into it.
+// A caster that changed within this many of an atlas's frames is drawn every frame into the
+// kept map of the others, and taken out of it again, instead of kept there.
 constexpr int settleFrames = 30;
-
-// A square depth atlas of this frame, made the target; cleared to the far plane unless it is
-// about to be written whole.
-RenderTexture* ShadowAtlas(CameraFrame& f, Backend& be, int resolution, const char* name,
-                           bool clear = true) {
-    TextureDesc d;
-    d.width = d.height = resolution;
-    d.format = TextureFormat::Depth;
-    d.depthBits = 24;
-    d.name = name;
-    RenderTexture* atlas = Transient(f, d);
-    SetTarget(nullptr, atlas);
-    if (clear) be.Clear(false, true, Color::Clear(), 1);
-    return atlas;
-}
 
 // Clip space of a tile to 0..1 shadow coordinates.
 Matrix4x4 TileMatrix(int tileX, int tileY, int tiles) {
@@ -169,7 +155,7 @@ void DrawCaster(Renderer& r) {
 
 // Draws into the bound atlas the casters of each tile that pass (all when no filter).
 template <class Filter>
-void DrawTiles(Backend& be, const std::vector<Tile>& tiles, const std::vector<std::vector<Caster>>& casters,
+void DrawTiles(Backend& be, std::span<const Tile> tiles, std::span<const std::vector<Caster>> casters,
                Filter take) {
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         const Tile& tile = tiles[t];
@@ -183,39 +169,50 @@ void DrawTiles(Backend& be, const std::vector<Tile>& tiles, const std::vector<st
 
 // A shadow atlas kept from frame to frame. While its views hold still, the casters that held
 // still (the rooms and their furniture) are drawn once into a map of their own; a frame uses
-// that map as it is when nothing else casts, or copies it and draws over the copy only the
-// casters that moved lately (the man, what he carries). A depth map keeps the nearest depth of
-// all its draws in whatever order they come, so the result is the map drawing every caster
-// gives. Views that move (a walking camera's cascades) are drawn whole, as each frame needs.
+// that map as it is when nothing else casts, or draws into it only the casters that moved
+// lately (the man, what he carries). Before they are drawn, the rectangles of the map they can
+// reach are set aside in a small map, and the draws are held inside them; the next frame puts
+// them back before anything reads the map, so it holds the still casters alone again. A depth
+// map keeps the nearest depth of all its draws in whatever order they come, so the result is
+// the map drawing every caster gives. Views that move (a walking camera's cascades) are drawn
+// whole, as each frame needs, into the same map.
 class KeptAtlas {
 public:
-    RenderTexture* Draw(CameraFrame& f, Backend& be, int resolution, const char* name,
-                        const std::vector<Tile>& tiles, const std::vector<std::vector<Caster>>& casters) {
+    RenderTexture* Draw(Backend& be, int resolution, const char* name, const std::vector<Tile>& tiles,
+                        const std::vector<std::vector<Caster>>& casters) {
         ++frame;
         Track(casters);
         const bool steady = tiles == lastTiles;
         lastTiles = tiles;
+        PutBack(be);
         if (!Holds(resolution, tiles, casters)) {
             if (!steady) {
-                // A kept map that has served no frame of late (the views keep moving) is let go:
-                // it would most likely be drawn again whole before it served one.
-                if (kept && frame - keptUsed > settleFrames) kept.reset();
-                RenderTexture* atlas = ShadowAtlas(f, be, resolution, name);
+                // Drawn whole, with nothing of it to keep.
+                Make(resolution, name);
+                keptTiles.clear();
+                SetTarget(nullptr, kept.get());
+                be.Clear(false, true, Color::Clear(), 1);
                 DrawTiles(be, tiles, casters, [](const Caster&) { return true; });
-                return atlas;
+                return kept.get();
             }
             Keep(be, resolution, name, tiles, casters);
         }
-        keptUsed = frame;
         bool moving = false;
         for (const auto& list : casters)
             for (const Caster& c : list) moving = moving || live.contains(c.renderer);
         if (!moving) return kept.get();
-        RenderTexture* atlas = ShadowAtlas(f, be, resolution, name, false);
-        be.Copy(*kept, *atlas);
-        SetTarget(nullptr, atlas);
-        DrawTiles(be, tiles, casters, [this](const Caster& c) { return live.contains(c.renderer); });
-        return atlas;
+        const bool aside = SetAside(be, resolution, name, tiles, casters);
+        SetTarget(nullptr, kept.get());
+        for (std::size_t t = 0; t < tiles.size(); ++t) {
+            if (aside && reach[t].width <= 0) continue;
+            if (aside) be.SetScissor(reach[t]);
+            DrawTiles(be, std::span(&tiles[t], 1), std::span(&casters[t], 1),
+                      [this](const Caster& c) { return live.contains(c.renderer); });
+        }
+        be.SetScissor(std::nullopt);
+        // Moving casters too large to set aside stay in the map, which is drawn again next time.
+        if (!aside) keptTiles.clear();
+        return kept.get();
     }
 
     void Release() { *this = KeptAtlas(); }
@@ -254,15 +251,20 @@ private:
         return true;
     }
 
+    // Makes the kept map at this size, unless it has it.
+    void Make(int resolution, const char* name) {
+        if (kept && kept->Width() == resolution) return;
+        kept = std::make_unique<RenderTexture>(resolution, resolution, 24, TextureFormat::Depth);
+        kept->SetName(std::string(name) + " (kept)");
+        kept->SetFilterMode(FilterMode::Bilinear);
+        kept->SetWrapMode(WrapMode::Clamp);
+        aside.reset();
+    }
+
     // Draws the casters that held still of late into the kept map; the others are drawn live.
     void Keep(Backend& be, int resolution, const char* name, const std::vector<Tile>& tiles,
               const std::vector<std::vector<Caster>>& casters) {
-        if (!kept || kept->Width() != resolution) {
-            kept = std::make_unique<RenderTexture>(resolution, resolution, 24, TextureFormat::Depth);
-            kept->SetName(std::string(name) + " (kept)");
-            kept->SetFilterMode(FilterMode::Bilinear);
-            kept->SetWrapMode(WrapMode::Clamp);
-        }
+        Make(resolution, name);
         live.clear();
         keptTiles = tiles;
         keptCasters.assign(tiles.size(), {});
@@ -278,13 +280,100 @@ private:
         DrawTiles(be, tiles, casters, [this](const Caster& c) { return !live.contains(c.renderer); });
     }
 
-    std::unique_ptr<RenderTexture> kept;
+    // The rectangle of a tile, in the atlas's pixels, that the live casters drawn there can
+    // cover: their meshes' bounds as drawn, seen from the light, with a margin; empty when none.
+    RectInt Reach(const Tile& tile, const std::vector<Caster>& list) const {
+        const Matrix4x4 toClip = tile.projection * tile.view;
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        bool any = false;
+        for (const Caster& c : list) {
+            if (!live.contains(c.renderer)) continue;
+            const Bounds b = c.renderer->DrawnMesh()->GetBounds();
+            const Vector3 lo = b.Min(), hi = b.Max();
+            const Matrix4x4 m = toClip * c.renderer->DrawMatrix();
+            for (int k = 0; k < 8; ++k) {
+                const Vector4 p = m * Vector4{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1};
+                if (!(p.w > 1e-6f)) return tile.viewport;  // reaching behind the light
+                const float x = p.x / p.w, y = p.y / p.w;
+                if (!any) x0 = x1 = x, y0 = y1 = y;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                any = true;
+            }
+        }
+        if (!any || x1 < -1 || y1 < -1 || x0 > 1 || y0 > 1) return {};
+        const RectInt& v = tile.viewport;
+        auto pixel = [](float ndc, int origin, int size) { return origin + (ndc * 0.5f + 0.5f) * size; };
+        const int left = std::max(v.x, static_cast<int>(std::floor(pixel(std::max(x0, -1.0f), v.x, v.width))) - reachMargin);
+        const int bottom =
+            std::max(v.y, static_cast<int>(std::floor(pixel(std::max(y0, -1.0f), v.y, v.height))) - reachMargin);
+        const int right = std::min(v.x + v.width, static_cast<int>(std::ceil(pixel(std::min(x1, 1.0f), v.x, v.width))) + reachMargin);
+        const int top =
+            std::min(v.y + v.height, static_cast<int>(std::ceil(pixel(std::min(y1, 1.0f), v.y, v.height))) + reachMargin);
+        if (right <= left || top <= bottom) return {};
+        return {left, bottom, right - left, top - bottom};
+    }
+
+    // Finds each tile's reach and copies those rectangles of the kept map, side by side, into
+    // the map set aside (made larger when they need it); false when they would take more than
+    // its largest size (nothing is then copied).
+    bool SetAside(Backend& be, int resolution, const char* name, const std::vector<Tile>& tiles,
+                  const std::vector<std::vector<Caster>>& casters) {
+        const int largest = resolution / asideShare;
+        int x = 0, y = 0, row = 0, width = 0;
+        for (std::size_t t = 0; t < tiles.size(); ++t) {
+            reach[t] = Reach(tiles[t], casters[t]);
+            const RectInt& r = reach[t];
+            if (r.width <= 0) continue;
+            if (r.width > largest) return false;
+            if (x + r.width > largest) x = 0, y += row, row = 0;
+            if (y + r.height > largest) return false;
+            at[t] = {x, y};
+            x += r.width;
+            row = std::max(row, r.height);
+            width = std::max(width, x);
+        }
+        const int height = y + row;
+        if (width == 0) return true;
+        if (!aside || aside->Width() < width || aside->Height() < height) {
+            // Whole steps, so a mover growing a little at a time makes it again only now and then.
+            auto step = [largest](int need, int now) {
+                return std::min(largest, std::max(now, (need + asideStep - 1) / asideStep * asideStep));
+            };
+            const int w = step(width, aside ? aside->Width() : 0), h = step(height, aside ? aside->Height() : 0);
+            aside = std::make_unique<RenderTexture>(w, h, 24, TextureFormat::Depth);
+            aside->SetName(std::string(name) + " (set aside)");
+        }
+        for (std::size_t t = 0; t < tiles.size(); ++t)
+            if (reach[t].width > 0) be.CopyRect(*kept, reach[t], *aside, at[t].x, at[t].y);
+        reached = tiles.size();
+        return true;
+    }
+
+    // Puts back what was set aside, so the kept map holds the still casters alone again.
+    void PutBack(Backend& be) {
+        for (std::size_t t = 0; t < reached; ++t)
+            if (reach[t].width > 0)
+                be.CopyRect(*aside, {at[t].x, at[t].y, reach[t].width, reach[t].height}, *kept, reach[t].x,
+                            reach[t].y);
+        reached = 0;
+    }
+
+    // The map set aside is at most this share of the kept map's side, and grows by steps of
+    // this many texels.
+    static constexpr int asideShare = 2;
+    static constexpr int asideStep = 128;
+    // Texels of room about what the live casters can cover.
+    static constexpr int reachMargin = 2;
+
+    std::unique_ptr<RenderTexture> kept, aside;
     std::vector<Tile> keptTiles, lastTiles;
     std::vector<std::vector<Caster>> keptCasters;  // per tile, what the kept map holds
-    std::unordered_set<const Renderer*> live;      // drawn over a copy of it every frame
+    std::unordered_set<const Renderer*> live;      // drawn over it every frame
     std::unordered_map<const Renderer*, Seen> seen;
+    RectInt reach[4] = {};     // per tile, the rectangle set aside (atlas pixels)
+    Vector2Int at[4] = {};     // and where it lies in the map set aside
+    std::size_t reached = 0;   // the tiles whose rectangles wait to be put back
     int frame = 0;
-    int keptUsed = 0;  // the last frame the kept map served
 };
 
 KeptAtlas& MainAtlas() {
@@ -395,7 +484,7 @@ void RenderShadows(CameraFrame& f) {
             far[c] = farZ;
             nearZ = farZ;
         }
-        RenderTexture* atlas = MainAtlas().Draw(f, be, resolution, "Main light shadows", views, seen);
+        RenderTexture* atlas = MainAtlas().Draw(be, resolution, "Main light shadows", views, seen);
         for (int c = cascades; c < 4; ++c) toShadow[c] = toShadow[cascades - 1], bias[c] = bias[cascades - 1];
         g.SetMatrixArray(id.mainLightWorldToShadow, toShadow);
         g.SetVectorArray(id.mainLightShadowBias, bias);
@@ -452,7 +541,7 @@ void RenderShadows(CameraFrame& f) {
                             light.ShadowBias() * texelPerMetre, light.ShadowNormalBias() * texelPerMetre};
         info.shadowSlot = slot;
     }
-    RenderTexture* atlas = SpotAtlas().Draw(f, be, resolution, "Spot light shadows", views, seen);
+    RenderTexture* atlas = SpotAtlas().Draw(be, resolution, "Spot light shadows", views, seen);
     g.SetVectorArray(id.extraShadowParams, spotParams);
     g.SetMatrixArray(id.extraShadowMatrices, spotMatrices);
     g.SetTexture(id.extraShadowmap, atlas);

@@ -188,7 +188,7 @@ TEST_F(Gpu, DirectionalAndSpotLightsCastShadows) {
 }
 
 // Shadow maps are kept while their casters hold still; what moves, what starts moving and what
-// goes away all show in the next frame, through the kept map and the copy drawn over it.
+// goes away all show in the next frame, drawn into the kept map and taken out of it again.
 TEST_F(Gpu, ShadowsFollowTheirCastersFromFrameToFrame) {
     RenderTexture rt(96, 96, 0);
     Camera* cam = MakeCamera({0, 7, -3}, {0, 0, 0.5f}, &rt);
@@ -214,6 +214,20 @@ TEST_F(Gpu, ShadowsFollowTheirCastersFromFrameToFrame) {
         EXPECT_GT(dark(from), lit(from) - 0.05f) << "its old place is lit again, frame " << i;
     }
 
+    // It grows over more of the map than it reached before, the still box's shadow too, and
+    // shrinks back: the floor it covered is lit again and the still box's shadow is as it was.
+    const Vector3 fringe = moving.Position() + Vector3{1.1f, -0.5f, 1.2f};
+    const float open = Brightness(Around(*cam, rt, fringe));
+    moving.SetLocalScale({9, 1, 5});
+    cam->Render();
+    moving.SetLocalScale(Vector3::One());
+    for (int i = 0; i < 2; ++i) {
+        cam->Render();
+        EXPECT_GT(Brightness(Around(*cam, rt, fringe)), open - 0.05f) << "shrunk back, frame " << i;
+        EXPECT_TRUE(shaded(still.Position())) << "shrunk back, frame " << i;
+        EXPECT_TRUE(shaded(moving.Position())) << "shrunk back, frame " << i;
+    }
+
     // A caster held still so far moves, and one goes away.
     const Vector3 was = still.Position();
     still.SetPosition(was + Vector3{0, 0, 2});
@@ -226,9 +240,10 @@ TEST_F(Gpu, ShadowsFollowTheirCastersFromFrameToFrame) {
     EXPECT_TRUE(shaded(still.Position()));
 }
 
-// A view that keeps moving lets its kept shadow map go (the map would be drawn whole again before
-// it served a frame) and makes it again once the view holds still; the shadow is right throughout.
-TEST_F(Gpu, AMovingViewLetsItsKeptShadowMapGo) {
+// A view that keeps moving has its shadows drawn whole every frame into the map it keeps, with
+// no second map beside it, and keeps the still casters there again once the view holds still;
+// the shadow is right throughout.
+TEST_F(Gpu, AMovingViewDrawsItsShadowsIntoTheMapItKeeps) {
     RenderTexture rt(96, 96, 0);
     Camera* cam = MakeCamera({0, 7, -3}, {0, 0, 0.5f}, &rt);
     cam->SetFieldOfView(60);
@@ -250,12 +265,12 @@ TEST_F(Gpu, AMovingViewLetsItsKeptShadowMapGo) {
         eye.SetPosition(start + Vector3{i % 2 == 0 ? 0.4f : -0.4f, 0, 0});
         cam->Render();
     }
-    EXPECT_EQ(GpuResource::LiveCount(), held - 1) << "the kept map is let go while the view moves";
+    EXPECT_EQ(GpuResource::LiveCount(), held) << "no map is made beside the kept one while the view moves";
     EXPECT_TRUE(shaded());
 
     eye.SetPosition(start);
     for (int i = 0; i < 3; ++i) cam->Render();
-    EXPECT_EQ(GpuResource::LiveCount(), held) << "and made again once it holds still";
+    EXPECT_EQ(GpuResource::LiveCount(), held) << "nor once it holds still";
     EXPECT_TRUE(shaded());
 }
 

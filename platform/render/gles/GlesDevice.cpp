@@ -243,6 +243,7 @@ void Device::Marker(std::string_view) {}
 
 void Device::SetTarget(const TargetSet& target) {
     current = target;
+    if (scissor) SetScissor(std::nullopt);
     const GLuint fbo = target.screen ? screenFbo : FramebufferFor(target);
     // The rasteriser starts a batch of its own for another framebuffer.
     if (fbo != currentFbo) binned = 0;
@@ -259,6 +260,16 @@ void Device::SetTarget(const TargetSet& target) {
 
 void Device::SetViewport(RectInt r) { glViewport(r.x, r.y, std::max(0, r.width), std::max(0, r.height)); }
 
+void Device::SetScissor(std::optional<RectInt> pixels) {
+    scissor = pixels;
+    if (!scissor) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor->x, scissor->y, std::max(0, scissor->width), std::max(0, scissor->height));
+}
+
 void Device::Clear(bool color, bool depth, Color value, float depthValue) {
     GLbitfield bits = 0;
     if (color) {
@@ -273,6 +284,7 @@ void Device::Clear(bool color, bool depth, Color value, float depthValue) {
     }
     glDisable(GL_SCISSOR_TEST);
     if (bits) glClear(bits);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     stateKnown = false;
 }
 

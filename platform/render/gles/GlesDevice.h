@@ -110,6 +110,7 @@ public:
     void BeginFrame() override;
     void SetTarget(const TargetSet& target) override;
     void SetViewport(RectInt pixels) override;
+    void SetScissor(std::optional<RectInt> pixels) override;
     void Clear(bool color, bool depth, Color value, float depthValue) override;
     void Draw(const DrawCall& call) override;
     void Marker(std::string_view name) override;
@@ -118,6 +119,7 @@ public:
     bool CreateRenderTexture(RenderTexture& texture) override;
     void GenerateMips(RenderTexture& texture) override;
     void Copy(const Texture& source, Texture& destination) override;
+    void CopyRect(const RenderTexture& source, RectInt from, RenderTexture& destination, int x, int y) override;
     std::vector<std::uint8_t> ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) override;
     void Upload(const Mesh& mesh) override;
     void Upload(const PixelTexture& texture) override;
@@ -177,6 +179,7 @@ private:
     std::map<std::vector<GLuint>, GLuint> framebuffers;
     TargetSet current;
     GLuint currentFbo = 0;
+    std::optional<RectInt> scissor;  // the draws' rectangle, when they have one
     std::vector<RenderTexture*> drawnTargets;  // marked pending after draws
     // The state last applied, to skip repeated calls.
     ResolvedState state;

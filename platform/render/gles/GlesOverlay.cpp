@@ -84,6 +84,7 @@ void Device::DrawOverlay(const OverlayBatch& batch) {
                        reinterpret_cast<const void*>(static_cast<std::size_t>(c.firstIndex) * 4));
     }
     glDisable(GL_SCISSOR_TEST);
+    scissor.reset();
     glBindVertexArray(0);
 }
 

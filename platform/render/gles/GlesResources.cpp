@@ -503,8 +503,10 @@ void Device::Resolve(RenderTexture& t) {
     if (n->msaaFbo && n->resolvePending) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, n->msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, n->resolveFbo);
+        if (scissor) glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, t.Width(), t.Height(), 0, 0, t.Width(), t.Height(), GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
     }
     n->resolvePending = false;
@@ -666,8 +668,10 @@ void Device::Copy(const Texture& source, Texture& destination) {
         t.screen = false;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferFor(t));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read.fbo);
+        if (scissor) glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, source.Width(), source.Height(), 0, 0, source.Width(), source.Height(),
                           depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
         if (GlRenderTarget* n = TargetOf(*dst)) n->resolvePending = n->mipsPending = true;
     } else if (auto* pt = dynamic_cast<PixelTexture*>(&destination); pt && !depth) {
         GlTexture* n = UploadPixels(*pt);
@@ -676,6 +680,38 @@ void Device::Copy(const Texture& source, Texture& destination) {
             glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, source.Width(), source.Height());
         }
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
+}
+
+void Device::CopyRect(const RenderTexture& source, RectInt from, RenderTexture& destination, int x, int y) {
+    if (source.Format() != destination.Format()) {
+        Log::Warning("A rectangle is copied between textures of one format only: \"" + source.GetName() +
+                     "\" and \"" + destination.GetName() + "\"");
+        return;
+    }
+    auto& src = const_cast<RenderTexture&>(source);
+    if (from.width <= 0 || from.height <= 0 || !src.Create() || !destination.Create()) return;
+    Resolve(src);
+    const bool depth = source.Format() == TextureFormat::Depth;
+    TargetSet read, draw;
+    read.screen = draw.screen = false;
+    if (depth) {
+        read.depth = &src;
+        draw.depth = &destination;
+    } else {
+        read.colors[0] = &src;
+        draw.colors[0] = &destination;
+        read.colorCount = draw.colorCount = 1;
+    }
+    // Both named first: making a framebuffer binds it for a moment.
+    const GLuint readFbo = FramebufferFor(read), drawFbo = FramebufferFor(draw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, x, y, x + from.width,
+                      y + from.height, depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (GlRenderTarget* n = TargetOf(destination)) n->resolvePending = n->mipsPending = true;
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo);
 }
 

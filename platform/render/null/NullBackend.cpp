@@ -141,6 +141,19 @@ void NullBackend::Copy(const Texture& source, Texture& destination) {
     }
 }
 
+void NullBackend::CopyRect(const RenderTexture& source, RectInt from, RenderTexture& destination, int x, int y) {
+    const NullPixels* src = Pixels(source);
+    NullPixels* dst = Pixels(destination);
+    for (int row = 0; row < from.height; ++row)
+        for (int col = 0; col < from.width; ++col) {
+            const int sx = from.x + col, sy = from.y + row, dx = x + col, dy = y + row;
+            if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
+            if (dx < 0 || dy < 0 || dx >= dst->width || dy >= dst->height) continue;
+            dst->colors[static_cast<std::size_t>(dy) * dst->width + dx] =
+                src->colors[static_cast<std::size_t>(sy) * src->width + sx];
+        }
+}
+
 std::vector<std::uint8_t> NullBackend::ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) {
     const int bpp = BytesPerPixel(format);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(0, rect.width)) *

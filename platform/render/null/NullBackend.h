@@ -33,6 +33,7 @@ public:
     int ScreenHeight() const override { return height; }
     void SetTarget(const TargetSet& target) override;
     void SetViewport(RectInt pixels) override {}
+    void SetScissor(std::optional<RectInt> pixels) override {}
     void Clear(bool color, bool depth, Color value, float depthValue) override;
     void Draw(const DrawCall& call) override;
     void Marker(std::string_view name) override;
@@ -41,6 +42,7 @@ public:
     bool CreateRenderTexture(RenderTexture& texture) override;
     void GenerateMips(RenderTexture& texture) override {}
     void Copy(const Texture& source, Texture& destination) override;
+    void CopyRect(const RenderTexture& source, RectInt from, RenderTexture& destination, int x, int y) override;
     std::vector<std::uint8_t> ReadPixels(RenderTexture* source, RectInt rect, TextureFormat format) override;
     void Upload(const Mesh& mesh) override {}
     void Upload(const PixelTexture& texture) override {}
