@@ -73,9 +73,13 @@ Vector3 WashingWater::ChinaGradient(Vector3 p, float r, float slope) {
 void WashingWater::MeetChina(int first) {
     const platform::Matrix4x4& toWorld = GetTransform().LocalToWorldMatrix();
     const platform::Matrix4x4 toLocal = toWorld.Inverse();
+    const float* m = toWorld.m;
     for (std::size_t k = static_cast<std::size_t>(std::max(first, 0)); k < points.size(); ++k) {
-        Vector3 p = toWorld.MultiplyPoint3x4(points[k]);
-        if (p.y > overChina) continue;
+        const Vector3 q = points[k];
+        // The world height alone first (as MultiplyPoint3x4 works it out): most of the water is
+        // well above the china.
+        if (m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13] > overChina) continue;
+        Vector3 p = toWorld.MultiplyPoint3x4(q);
         float r = Radius(p), slope = 0;
         float e = Height(r, slope) + 0.00033f - p.y;
         if (e <= 0) continue;
