@@ -9,6 +9,14 @@
 
 namespace platform {
 
+namespace {
+bool NegativeZero(const Vector3& v) {
+    constexpr std::uint32_t sign = 0x80000000u;
+    return std::bit_cast<std::uint32_t>(v.x) == sign || std::bit_cast<std::uint32_t>(v.y) == sign ||
+           std::bit_cast<std::uint32_t>(v.z) == sign;
+}
+}  // namespace
+
 SkinnedMeshRenderer::SkinnedMeshRenderer() = default;
 SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
 
@@ -104,9 +112,12 @@ void SkinnedMeshRenderer::Deform(const Mesh& source, const std::vector<Matrix4x4
                     t.z += d.tangents[i].z * k;
                 }
             // A vertex the frame leaves in place still takes its zero delta where that tells:
-            // -0 plus a zero delta is +0.
+            // -0 plus a zero delta is +0, anything else stays as it is.
             for (const int v : SignedZeros(source)) {
-                if (std::binary_search(d.moved.begin(), d.moved.end(), static_cast<std::uint32_t>(v))) continue;
+                const bool negative = NegativeZero(pos[v]) || (normals && NegativeZero(nrm[v])) ||
+                                      (tangents && NegativeZero(tan[v].XYZ()));
+                if (!negative || std::binary_search(d.moved.begin(), d.moved.end(), static_cast<std::uint32_t>(v)))
+                    continue;
                 const Vector3 none{};
                 pos[v] += none * k;
                 if (normals) nrm[v] += none * k;
@@ -170,10 +181,9 @@ const std::vector<int>& SkinnedMeshRenderer::SignedZeros(const Mesh& source) con
     const auto& p = source.Vertices();
     const auto& q = source.Normals();
     const auto& t = source.Tangents();
-    auto negative = [](float f) { return std::bit_cast<std::uint32_t>(f) == 0x80000000u; };
-    auto any = [&](const Vector3& v) { return negative(v.x) || negative(v.y) || negative(v.z); };
     for (int v = 0; v < source.VertexCount(); ++v)
-        if (any(p[v]) || (!q.empty() && any(q[v])) || (!t.empty() && any(t[v].XYZ()))) signedZeros.push_back(v);
+        if (NegativeZero(p[v]) || (!q.empty() && NegativeZero(q[v])) || (!t.empty() && NegativeZero(t[v].XYZ())))
+            signedZeros.push_back(v);
     signedZerosMesh = &source;
     signedZerosOf = source.Version();
     return signedZeros;
