@@ -25,6 +25,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/scene/SceneLoader.h"
 #include "rendering/BathSuite.h"
 #include "rendering/BedroomFinish.h"
 #include "rendering/Daylight.h"
@@ -192,6 +193,8 @@ void RuzuvodPlayer::Create() {
         }
         created.push_back(step.name);
     }
+    // The meshes creation copied or put others in place of are drawn and read no more.
+    platform::SceneLoader::DiscardUnshownMeshes(GetScene());
 }
 
 // --- The look-ups creation makes -----------------------------------------------------------------

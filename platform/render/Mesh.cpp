@@ -1046,6 +1046,12 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     if (markNoLongerReadable && readable) LetCpuCopyGo();
 }
 
+void Mesh::DiscardCpuCopy() {
+    if (!readable) return;
+    LetCpuCopyGo();
+    discarded = !Native();
+}
+
 void Mesh::LetCpuCopyGo() {
     heldLayout = VertexLayout();
     positions = {};

@@ -236,6 +236,10 @@ public:
     // has been drawn.
     bool ReleasesAfterUpload() const { return releaseAfterUpload; }
     void SetReleaseAfterUpload(bool release) { releaseAfterUpload = release; }
+    // Lets the CPU copy go without a device copy, for a mesh that nothing draws or reads any
+    // more; drawing it afterwards throws std::logic_error.
+    void DiscardCpuCopy();
+    bool IsDiscarded() const { return discarded; }
 
     // ---- Blend shapes
     // Adds a frame to the named shape (a new shape when the name is new). Deltas are per vertex
@@ -347,6 +351,7 @@ private:
     bool dynamic = false;
     bool readable = true;
     bool releaseAfterUpload = false;
+    bool discarded = false;
     VertexLayoutList heldLayout;  // the device copy's layout, once the CPU copy has gone
     std::uint64_t layoutVersion = 1;
     std::uint64_t indexVersion = 1;

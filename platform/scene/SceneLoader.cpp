@@ -591,6 +591,26 @@ std::vector<SceneObject*> SceneLoader::Load(Scene& scene, std::string_view path)
     return LoadBytes(scene, *bytes, path);
 }
 
+int SceneLoader::DiscardUnshownMeshes(Scene& scene) {
+    std::set<const Mesh*> shown;
+    std::vector<Mesh*> held;
+    for (const auto& root : scene.Roots()) {
+        for (const MeshFilter* f : root->GetComponentsInChildren<MeshFilter>(true)) shown.insert(f->GetMesh());
+        for (const SkinnedMeshRenderer* s : root->GetComponentsInChildren<SkinnedMeshRenderer>(true))
+            shown.insert(s->SharedMesh());
+        for (const AssetHold* h : root->GetComponentsInChildren<AssetHold>(true))
+            for (const auto& asset : h->Held())
+                if (auto* m = dynamic_cast<Mesh*>(asset.get())) held.push_back(m);
+    }
+    int gone = 0;
+    for (Mesh* m : held) {
+        if (shown.count(m) || !m->IsReadable() || m->IsDynamic()) continue;
+        m->DiscardCpuCopy();
+        ++gone;
+    }
+    return gone;
+}
+
 Model::~Model() = default;
 
 std::shared_ptr<Model> Model::Load(std::string_view path) {

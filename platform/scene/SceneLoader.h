@@ -62,6 +62,11 @@ public:
     static void ReadAhead(std::string_view path);
     // Waits for every file read ahead and not taken, and lets it go. True when any was.
     static bool DropReadAhead();
+
+    // Lets go of the CPU copy of every mesh the scene's objects hold from their files that no
+    // renderer of the scene shows any more (a copy or another mesh took its place), inactive
+    // objects included; drawing one of them later throws. Returns how many went.
+    static int DiscardUnshownMeshes(Scene& scene);
 };
 
 class Model {

@@ -404,6 +404,40 @@ TEST(SceneLoader, CopiesOfAModelShareItsMeshesAndKeepThemWhenTheModelGoes) {
     EXPECT_EQ(inClone->VertexCount(), inTemplate == inClone ? inClone->VertexCount() : -1);
 }
 
+// A file's meshes drawn as they are keep their CPU copy until the device holds them, those a
+// node says the game reads stay readable, and one that no renderer shows any more, another mesh
+// in its place, can be let go at once: reading it then fails.
+TEST(SceneLoader, MeshesDrawnAsTheyAreGoOnceOnTheDeviceAndUnshownOnesAtOnce) {
+    assetgen::Document doc;
+    assetgen::SceneBuilder b(doc);
+    doc.DefineMaterial({.name = "Walnut"});
+    const int root = b.Group("Room");
+    auto box = [](const char* name) {
+        assetgen::MeshBuilder mb(name);
+        mb.Material("Walnut");
+        mb.Box(Matrix4x4::Identity(), {0.1f, 0.1f, 0.1f});
+        return mb.Build();
+    };
+    b.Renderer("Plain", root, box("Plain"));
+    doc.Extras(b.Renderer("Read", root, box("Read")))["readable"] = true;
+    b.Renderer("Swapped", root, box("Swapped"));
+    Scene scene;
+    SceneLoader::LoadBytes(scene, doc.WriteGlb(), "Room");
+    auto filter = [&](const char* name) { return scene.Find(std::string("Room/") + name)->GetComponent<MeshFilter>(); };
+    Mesh* plain = filter("Plain")->GetMesh();
+    Mesh* read = filter("Read")->GetMesh();
+    Mesh* swapped = filter("Swapped")->GetMesh();
+    EXPECT_TRUE(plain->ReleasesAfterUpload());
+    EXPECT_FALSE(read->ReleasesAfterUpload());
+    filter("Swapped")->SetMesh(plain);
+    EXPECT_EQ(SceneLoader::DiscardUnshownMeshes(scene), 1);
+    EXPECT_TRUE(plain->IsReadable() && read->IsReadable());
+    EXPECT_FALSE(swapped->IsReadable());
+    EXPECT_TRUE(swapped->IsDiscarded());
+    EXPECT_THROW(swapped->Vertices(), std::logic_error);
+    EXPECT_EQ(swapped->SubMeshCount(), 1);
+}
+
 // Files read ahead on the readers' threads: a load takes the import and builds what reading the
 // file then builds, or fails the same way (a missing scene, a missing model, a malformed file);
 // each read is taken once, so the next load reads the file again, and what is dropped is read

@@ -1,6 +1,7 @@
 // Device copies of meshes, textures, render targets and buffers; framebuffers, copies and
 // read-back.
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -146,7 +147,11 @@ void Store(GLenum target, const std::vector<std::uint8_t>& bytes, GLenum usage, 
 
 GlMesh* Device::MeshOf(const Mesh& mesh) {
     auto* n = dynamic_cast<GlMesh*>(mesh.Native());
-    if (!mesh.IsReadable()) return n;
+    if (!mesh.IsReadable()) {
+        if (!n && mesh.IsDiscarded())
+            throw std::logic_error("The mesh \"" + mesh.GetName() + "\" was let go without a device copy");
+        return n;
+    }
     if (!n) {
         auto made = std::make_unique<GlMesh>();
         glGenVertexArrays(1, &made->vao);
