@@ -174,15 +174,23 @@ bool Device::CanRandomWrite(TextureFormat f) const {
 }
 
 void Device::MakeDefaults() {
-    // White, black, grey, flat normal and red, as 1 x 1 textures; black cubes and volumes; a
-    // shadow map that passes every comparison.
+    // White, black, grey, flat normal and red, as 2 x 2 textures of two levels; black cubes and
+    // volumes; a shadow map that passes every comparison. White, black and red read the same
+    // decoded from sRGB, so they are stored as colour maps are, and all of them are sampled as
+    // a loaded picture is (DefaultSampler): a surface without its own map draws with the
+    // device state it has with one, and a device that compiles its shading per state compiles
+    // it once for both.
     const std::uint8_t colors[5][4] = {
         {255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255}, {128, 128, 255, 255}, {255, 0, 0, 255}};
     glGenTextures(5, defaults2D);
     for (int i = 0; i < 5; ++i) {
+        const bool srgb = i != 2 && i != 3;
         glBindTexture(GL_TEXTURE_2D, defaults2D[i]);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colors[i]);
+        glTexStorage2D(GL_TEXTURE_2D, 2, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, 2, 2);
+        std::uint8_t texels[16];
+        for (int t = 0; t < 16; ++t) texels[t] = colors[i][t % 4];
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     }
     const std::uint8_t black[4] = {0, 0, 0, 255};
     // The black cube is stored as the game's reflection cubes are (sRGB, a whole chain of

@@ -157,6 +157,12 @@ private:
         return Sampler(FilterMode::Bilinear, true, WrapMode::Clamp, WrapMode::Clamp, WrapMode::Clamp, 0, 1,
                        false);
     }
+    // How the default 2D textures are sampled: as a picture loaded from a file (bilinear, a chain
+    // of levels, repeated).
+    GLuint DefaultSampler() {
+        return Sampler(FilterMode::Bilinear, true, WrapMode::Repeat, WrapMode::Repeat, WrapMode::Repeat, 0, 1,
+                       false);
+    }
     static constexpr int DefaultCubeSize = 32;  // the size of the reflection cubes the game bakes
     Program Link(const std::vector<std::pair<GLenum, std::string>>& stages, const std::string& what);
 

@@ -407,7 +407,9 @@ void Device::BindTexture(GLint unit, const Texture* texture, GLenum samplerType,
         glBindSampler(static_cast<GLuint>(unit), SamplerFor(*texture, compare));
         return;
     }
-    glBindSampler(static_cast<GLuint>(unit), want == TextureDimension::Cube ? DefaultCubeSampler() : 0);
+    glBindSampler(static_cast<GLuint>(unit), want == TextureDimension::Cube ? DefaultCubeSampler()
+                                             : want == TextureDimension::Tex2D && !compare ? DefaultSampler()
+                                                                                           : 0);
     switch (want) {
         case TextureDimension::Tex3D:
             glBindTexture(target, default3D);
