@@ -315,18 +315,18 @@ private:
 
     // Finds each tile's reach and copies those rectangles of the kept map, side by side, into
     // the map set aside (made larger when they need it); false when they would take more than
-    // its largest size (nothing is then copied).
+    // its largest size, half the kept map (nothing is then copied).
     bool SetAside(Backend& be, int resolution, const char* name, const std::vector<Tile>& tiles,
                   const std::vector<std::vector<Caster>>& casters) {
-        const int largest = resolution / asideShare;
+        const int widest = resolution, highest = resolution / 2;
         int x = 0, y = 0, row = 0, width = 0;
         for (std::size_t t = 0; t < tiles.size(); ++t) {
             reach[t] = Reach(tiles[t], casters[t]);
             const RectInt& r = reach[t];
             if (r.width <= 0) continue;
-            if (r.width > largest) return false;
-            if (x + r.width > largest) x = 0, y += row, row = 0;
-            if (y + r.height > largest) return false;
+            if (r.width > widest) return false;
+            if (x + r.width > widest) x = 0, y += row, row = 0;
+            if (y + r.height > highest) return false;
             at[t] = {x, y};
             x += r.width;
             row = std::max(row, r.height);
@@ -336,10 +336,11 @@ private:
         if (width == 0) return true;
         if (!aside || aside->Width() < width || aside->Height() < height) {
             // Whole steps, so a mover growing a little at a time makes it again only now and then.
-            auto step = [largest](int need, int now) {
-                return std::min(largest, std::max(now, (need + asideStep - 1) / asideStep * asideStep));
+            auto step = [](int need, int now, int most) {
+                return std::min(most, std::max(now, (need + asideStep - 1) / asideStep * asideStep));
             };
-            const int w = step(width, aside ? aside->Width() : 0), h = step(height, aside ? aside->Height() : 0);
+            const int w = step(width, aside ? aside->Width() : 0, widest);
+            const int h = step(height, aside ? aside->Height() : 0, highest);
             aside = std::make_unique<RenderTexture>(w, h, 24, TextureFormat::Depth);
             aside->SetName(std::string(name) + " (set aside)");
         }
@@ -358,9 +359,7 @@ private:
         reached = 0;
     }
 
-    // The map set aside is at most this share of the kept map's side, and grows by steps of
-    // this many texels.
-    static constexpr int asideShare = 2;
+    // The map set aside grows by steps of this many texels.
     static constexpr int asideStep = 128;
     // Texels of room about what the live casters can cover.
     static constexpr int reachMargin = 2;
