@@ -195,6 +195,8 @@ void RuzuvodPlayer::Create() {
     }
     // The meshes creation copied or put others in place of are drawn and read no more.
     platform::SceneLoader::DiscardUnshownMeshes(GetScene());
+    // So are the pictures of the materials they replaced.
+    platform::SceneLoader::UnloadUnshownTextures(GetScene());
 }
 
 // --- The look-ups creation makes -----------------------------------------------------------------

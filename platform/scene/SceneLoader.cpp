@@ -591,6 +591,28 @@ std::vector<SceneObject*> SceneLoader::Load(Scene& scene, std::string_view path)
     return LoadBytes(scene, *bytes, path);
 }
 
+int SceneLoader::UnloadUnshownTextures(Scene& scene) {
+    std::set<const Texture*> sampled;
+    std::vector<PixelTexture*> held;
+    for (const auto& root : scene.Roots()) {
+        for (const Renderer* r : root->GetComponentsInChildren<Renderer>(true))
+            for (int slot = 0; slot < r->MaterialCount(); ++slot)
+                if (const Material* m = r->SharedMaterial(slot))
+                    for (const auto& [id, value] : m->Values().Entries())
+                        if (value.kind == PropertyKind::Texture) sampled.insert(value.texture.Get());
+        for (const AssetHold* h : root->GetComponentsInChildren<AssetHold>(true))
+            for (const auto& asset : h->Held())
+                if (auto* t = dynamic_cast<PixelTexture*>(asset.get())) held.push_back(t);
+    }
+    int gone = 0;
+    for (PixelTexture* t : held) {
+        if (sampled.count(t) || !t->ReleasesAfterUpload() || !t->IsReadable()) continue;
+        t->Unload();
+        ++gone;
+    }
+    return gone;
+}
+
 int SceneLoader::DiscardUnshownMeshes(Scene& scene) {
     std::set<const Mesh*> shown;
     std::vector<Mesh*> held;

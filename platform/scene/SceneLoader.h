@@ -67,6 +67,11 @@ public:
     // renderer of the scene shows any more (a copy or another mesh took its place), inactive
     // objects included; drawing one of them later throws. Returns how many went.
     static int DiscardUnshownMeshes(Scene& scene);
+    // Unloads every texture the scene's objects hold from their files that no material of a
+    // renderer of the scene samples any more (another material took its place), inactive objects
+    // included: it is read from its file again should anything draw it. Textures whose pixels a
+    // caller reads back are kept. Returns how many went.
+    static int UnloadUnshownTextures(Scene& scene);
 };
 
 class Model {

@@ -10,13 +10,16 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/io/Png.h"
 #include "platform/io/Resources.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/TempFolder.h"
@@ -436,6 +439,55 @@ TEST(SceneLoader, MeshesDrawnAsTheyAreGoOnceOnTheDeviceAndUnshownOnesAtOnce) {
     EXPECT_TRUE(swapped->IsDiscarded());
     EXPECT_THROW(swapped->Vertices(), std::logic_error);
     EXPECT_EQ(swapped->SubMeshCount(), 1);
+}
+
+// A picture of a file's material that no renderer's material samples any more, another material
+// in its place, is unloaded and read again when drawn; one sampled, or read back by a caller, stays.
+TEST(SceneLoader, PicturesOfReplacedMaterialsAreUnloaded) {
+    const devezer::testing::TempFolder folder("unshown-textures");
+    const std::vector<std::filesystem::path> roots = Resources::Roots();
+    Resources::SetRoots({folder.Path()});
+    struct Restore {
+        const std::vector<std::filesystem::path>& roots;
+        ~Restore() { Resources::SetRoots(roots); }
+    } restore{roots};
+    for (const char* name : {"Kept", "Replaced", "ReadBack"}) {
+        const std::vector<std::uint8_t> png = EncodePng(Image{1, 1, {9, 9, 9, 255}});
+        std::ofstream(folder / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    assetgen::Document doc;
+    assetgen::SceneBuilder b(doc);
+    for (const char* name : {"Kept", "Replaced", "ReadBack"})
+        doc.DefineMaterial({.name = name, .textures = {{"_BaseMap", name}}});
+    const int root = b.Group("Room");
+    for (const char* name : {"Kept", "Replaced", "ReadBack"}) {
+        assetgen::MeshBuilder mb(name);
+        mb.Material(name);
+        mb.Box(Matrix4x4::Identity(), {0.1f, 0.1f, 0.1f});
+        b.Renderer(name, root, mb.Build());
+    }
+    Scene scene;
+    SceneLoader::LoadBytes(scene, doc.WriteGlb(), "Room");
+    auto renderer = [&](const char* name) {
+        return scene.Find(std::string("Room/") + name)->GetComponent<Renderer>();
+    };
+    auto* kept = dynamic_cast<PixelTexture*>(renderer("Kept")->SharedMaterial()->GetTexture("_BaseMap"));
+    auto* replaced =
+        dynamic_cast<PixelTexture*>(renderer("Replaced")->SharedMaterial()->GetTexture("_BaseMap"));
+    auto* readBack =
+        dynamic_cast<PixelTexture*>(renderer("ReadBack")->SharedMaterial()->GetTexture("_BaseMap"));
+    ASSERT_TRUE(kept && replaced && readBack);
+    readBack->SetReleaseAfterUpload(false);
+    renderer("Replaced")->SetSharedMaterial(renderer("Kept")->SharedMaterial());
+    renderer("ReadBack")->SetSharedMaterial(renderer("Kept")->SharedMaterial());
+
+    EXPECT_EQ(SceneLoader::UnloadUnshownTextures(scene), 1);
+    EXPECT_TRUE(kept->IsReadable());
+    EXPECT_TRUE(readBack->IsReadable());
+    EXPECT_FALSE(replaced->IsReadable());
+    EXPECT_TRUE(replaced->RestorePixels());
+    EXPECT_EQ(replaced->PixelData()[0], 9);
 }
 
 // Files read ahead on the readers' threads: a load takes the import and builds what reading the
