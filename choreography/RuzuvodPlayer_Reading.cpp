@@ -61,6 +61,8 @@ int RuzuvodPlayer::HeardWord() const { return timeline ? timeline->Word(elapsed)
 void RuzuvodPlayer::AtTheBook(float t) {
     if (!printed) return;
     const bool atDesk = Destination() == Place::Desk;
+    // The next spread is decoded while he reads this one, not in the frame its leaf turns.
+    if (atDesk) printed->ReadAhead();
     const bool turning = Turning();
     const bool active = atDesk && (Reciting() || turning);
     if (!active && deskLean <= 0 && rightReach <= 0 && leftReach <= 0) return;

@@ -243,6 +243,12 @@ void OpenSiddur::Settle() {
     flat->SetVector(marker, Clear);
 }
 
+void OpenSiddur::ReadAhead() {
+    const std::size_t coming = static_cast<std::size_t>(spread) + 1;
+    if (Turning() || coming >= spreads.size() || !spreads[coming]) return;
+    spreads[coming]->ReadAhead();
+}
+
 void OpenSiddur::HideMarker() {
     if (flat) flat->SetVector(marker, Clear);
 }

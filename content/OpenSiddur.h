@@ -97,6 +97,9 @@ public:
     void Bend(float turnAmount);
     // Ends a turn: the destination is shown, the leaf hidden, the highlight cleared.
     void Settle();
+    // Has the spread after the shown one read from its file ahead of the turn to it, so the turn
+    // does not wait for it; a spread at hand already costs nothing, so it may be asked every frame.
+    void ReadAhead();
     // The resting surface of the open book at page coordinates (u, v), world.
     static platform::Vector3 OnPaper(float u, float v);
     void HideMarker();

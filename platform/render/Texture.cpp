@@ -477,6 +477,29 @@ void PixelTexture::Unload() {
     ReleaseNative();
 }
 
+void PixelTexture::ReadAhead() {
+    if (readable || arrival || source != Source::Image || Native()) return;
+    // The file is read and the storage made on the decoder thread too: a frame only schedules.
+    auto storage = std::make_shared<Storage>();
+    storage->width = width;
+    storage->height = height;
+    const bool chain = mipCount > 1;
+    arrival = std::make_shared<Arrival>();
+    arrival->storage = storage;
+    arrival->job = Decoders().Schedule([storage, file = sourceFile, chain] {
+        const auto bytes = Resources::ReadFile(file);
+        if (!bytes) throw InvalidDataError(file + ": the file cannot be read");
+        const PngSize size = StorageSize(*bytes, file, false);
+        if (size.width != storage->width || size.height != storage->height)
+            throw InvalidDataError(file + ": the file no longer has the texture's size");
+        storage->bytes.resize(StorageBytes(size, false, chain));
+        FillStorage(*bytes, file, false, chain, storage->bytes, {});
+    });
+    Decoders().Flush();
+    readable = true;
+    MarkChanged({});
+}
+
 void PixelTexture::DropPixels() {
     Settle();
     pixels.clear();

@@ -141,6 +141,10 @@ public:
     // A texture read from a file gives its pixels back, in memory and on the device; they are
     // read from the file again when the device next needs them. Other textures keep theirs.
     void Unload();
+    // A texture read from a file that holds its pixels neither in memory nor on the device starts
+    // reading them again on a decoder thread, so they are at hand when it is next drawn. Nothing
+    // is done for any other texture, so it may be asked every frame.
+    void ReadAhead();
 
 protected:
     // fill = false leaves the storage empty for Expect to fill.

@@ -778,6 +778,15 @@ void main() {
     ASSERT_TRUE(picture && !picture->IsReadable());
     picture->SetFilterMode(FilterMode::Point);
     EXPECT_EQ(draw(), drawn);
+    // Read ahead, it holds its pixels before it is drawn; on the device already, it reads nothing.
+    picture->ReadAhead();
+    EXPECT_FALSE(picture->IsReadable());
+    picture->Unload();
+    picture->ReadAhead();
+    ASSERT_TRUE(picture->IsReadable());
+    EXPECT_EQ(picture->GetPixel(1, 0), Color(1, 0, 0));
+    EXPECT_EQ(draw(), drawn);
+    EXPECT_FALSE(picture->IsReadable());
 
     Graphics::Stop();
     Graphics::Start(CreateGlesBackend({.window = nullptr, .width = 64, .height = 48}));
@@ -792,6 +801,14 @@ void main() {
     EXPECT_EQ(draw()[1], drawn[1]);
     EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
     EXPECT_FALSE(picture->IsReadable());
+    // Read ahead with its file gone, it is drawn transparent black and says so once.
+    std::shared_ptr<Texture2D> gone = Texture2D::LoadUnread("Sky", true, false);
+    ASSERT_TRUE(gone);
+    std::filesystem::remove(root / "Sky.png");
+    gone->ReadAhead();
+    picture = gone;
+    EXPECT_EQ(draw()[0], Color32(0, 0, 0, 0));
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 2);
 }
 
 // A mirror-smooth metal face reflects the probe's cubemap while inside its box; outside it the
