@@ -31,6 +31,8 @@ public:
     NativeResource* Native() const { return native.get(); }
     void SetNative(std::unique_ptr<NativeResource> part) const;
     void ReleaseNative() const;
+    // Hands the device part over (the resource has none after), for a backend to release later.
+    std::unique_ptr<NativeResource> TakeNative() const { return std::move(native); }
     // Bumped by every change of the CPU data the device copy follows.
     std::uint64_t Version() const { return version; }
 

@@ -28,6 +28,7 @@ struct State {
     std::vector<Camera*> cameras;
     CommandBuffer deferred{"Deferred device work"};
     bool running = false;  // the deferred commands are being run
+    std::vector<std::unique_ptr<NativeResource>> retired;  // released at the frame's end
 };
 State& S() {
     static State s;
@@ -52,6 +53,7 @@ void Graphics::Stop() {
     State& s = S();
     if (!s.backend) return;
     s.deferred.Clear();  // what it refers to goes with the device
+    s.retired.clear();
     pipeline::Shutdown();
     RenderTexture::CollectTemporaries(true);
     RenderTexture::SetActive(nullptr);
@@ -120,11 +122,18 @@ void Graphics::EndFrame() {
     be.Present();
     ++S().frames;
     RenderTexture::CollectTemporaries(false);
+    S().retired.clear();
+}
+
+void Graphics::ReleaseAfterFrame(std::unique_ptr<NativeResource> part) {
+    if (!part) return;
+    if (S().backend) S().retired.push_back(std::move(part));
 }
 
 void Graphics::DiscardOverlays() {
     RunDeferred();
     S().overlayCount = 0;
+    S().retired.clear();
     // Temporaries age with the frames drawn: a frame not shown leaves the pool as the last drawn
     // one left it, so the next drawn frame finds its targets instead of making them all again.
 }

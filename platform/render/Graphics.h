@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class NativeResource;
+
 class Backend;
 class CommandBuffer;
 class RenderTexture;
@@ -54,6 +56,10 @@ public:
     static void EndFrame();
     // Drops the overlays submitted this frame without drawing them (a frame that is not shown).
     static void DiscardOverlays();
+    // Releases a device part once the frame has been shown (or dropped), outside the game's own
+    // work of the frame: giving back a large texture can take the device a millisecond. At once
+    // when no device runs.
+    static void ReleaseAfterFrame(std::unique_ptr<NativeResource> part);
     // The last finished frame (after EndFrame) as RGBA, top row first.
     static Image ReadScreen();
 

@@ -473,8 +473,16 @@ bool PixelTexture::RestorePixels() {
 
 void PixelTexture::Unload() {
     if (source == Source::None) return;
-    DropPixels();
-    ReleaseNative();
+    Settle();
+    // Some megabytes go back: the CPU copy on a decoder thread, the device copy once the frame
+    // is shown, so the frame that lets a picture go does not wait for either.
+    if (!pixels.empty()) {
+        Decoders().Schedule([gone = std::move(pixels)]() mutable { std::vector<std::uint8_t>().swap(gone); });
+        Decoders().Flush();
+    }
+    pixels = {};
+    readable = false;
+    Graphics::ReleaseAfterFrame(TakeNative());
 }
 
 void PixelTexture::ReadAhead() {
