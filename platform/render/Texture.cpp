@@ -304,6 +304,16 @@ Storage StorageFromPng(std::span<const std::uint8_t> png, std::string_view name,
     return out;
 }
 
+// A loaded texture's file read again and decoded, the texture's size (width x height) checked.
+Storage StorageFromFile(const std::string& file, int width, int height, bool cube, bool mipChain) {
+    const auto bytes = Resources::ReadFile(file);
+    if (!bytes) throw InvalidDataError(file + ": the file cannot be read");
+    Storage read = StorageFromPng(*bytes, file, cube, mipChain);
+    if (read.width != width || read.height != height)
+        throw InvalidDataError(file + ": the file no longer has the texture's size");
+    return read;
+}
+
 // The threads that decode the files of loaded textures.
 JobSystem& Decoders() {
     static JobSystem decoders;
@@ -454,12 +464,7 @@ bool PixelTexture::RestorePixels() {
     if (readable) return true;
     if (source == Source::None) return false;
     try {
-        const auto bytes = Resources::ReadFile(sourceFile);
-        if (!bytes) throw InvalidDataError(sourceFile + ": the file cannot be read");
-        Storage restored = StorageFromPng(*bytes, sourceFile, source == Source::CubeStrip, mipCount > 1);
-        if (restored.width != width || restored.height != height)
-            throw InvalidDataError(sourceFile + ": the file no longer has the texture's size");
-        pixels = std::move(restored.bytes);
+        pixels = StorageFromFile(sourceFile, width, height, source == Source::CubeStrip, mipCount > 1).bytes;
     } catch (const std::exception& e) {
         // Logged once: the texture stays without pixels on this device.
         source = Source::None;
@@ -489,19 +494,10 @@ void PixelTexture::ReadAhead() {
     if (readable || arrival || source != Source::Image || Native()) return;
     // The file is read and the storage made on the decoder thread too: a frame only schedules.
     auto storage = std::make_shared<Storage>();
-    storage->width = width;
-    storage->height = height;
-    const bool chain = mipCount > 1;
     arrival = std::make_shared<Arrival>();
     arrival->storage = storage;
-    arrival->job = Decoders().Schedule([storage, file = sourceFile, chain] {
-        const auto bytes = Resources::ReadFile(file);
-        if (!bytes) throw InvalidDataError(file + ": the file cannot be read");
-        const PngSize size = StorageSize(*bytes, file, false);
-        if (size.width != storage->width || size.height != storage->height)
-            throw InvalidDataError(file + ": the file no longer has the texture's size");
-        storage->bytes.resize(StorageBytes(size, false, chain));
-        FillStorage(*bytes, file, false, chain, storage->bytes, {});
+    arrival->job = Decoders().Schedule([storage, file = sourceFile, w = width, h = height, chain = mipCount > 1] {
+        *storage = StorageFromFile(file, w, h, false, chain);
     });
     Decoders().Flush();
     readable = true;
@@ -547,6 +543,14 @@ std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const std::uint8_t> png,
 }
 
 std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, bool mipChain) {
+    return Open(path, linear, mipChain, true);
+}
+
+std::unique_ptr<Texture2D> Texture2D::LoadUnread(std::string_view path, bool linear, bool mipChain) {
+    return Open(path, linear, mipChain, false);
+}
+
+std::unique_ptr<Texture2D> Texture2D::Open(std::string_view path, bool linear, bool mipChain, bool read) {
     const auto file = Resources::Locate(path, {".png"});
     if (!file) return nullptr;
     auto bytes = Resources::ReadFile(*file);
@@ -555,20 +559,10 @@ std::unique_ptr<Texture2D> Texture2D::Load(std::string_view path, bool linear, b
     std::unique_ptr<Texture2D> t(new Texture2D(size.width, size.height, mipChain, linear, Unfilled{}));
     t->SetName(std::string(path));
     t->SetSource(file->string(), Source::Image);
-    t->Expect(std::move(*bytes), file->string(), false);
-    return t;
-}
-
-std::unique_ptr<Texture2D> Texture2D::LoadUnread(std::string_view path, bool linear, bool mipChain) {
-    const auto file = Resources::Locate(path, {".png"});
-    if (!file) return nullptr;
-    const auto bytes = Resources::ReadFile(*file);
-    if (!bytes) return nullptr;
-    const PngSize size = StorageSize(*bytes, file->string(), false);
-    std::unique_ptr<Texture2D> t(new Texture2D(size.width, size.height, mipChain, linear, Unfilled{}));
-    t->SetName(std::string(path));
-    t->SetSource(file->string(), Source::Image);
-    t->readable = false;
+    if (read)
+        t->Expect(std::move(*bytes), file->string(), false);
+    else
+        t->readable = false;
     return t;
 }
 

@@ -228,6 +228,8 @@ public:
 
 private:
     Texture2D(int width, int height, bool mipChain, bool linear, Unfilled);
+    // Load (read: the pixels are decoded on a decoder thread now) and LoadUnread (only the header).
+    static std::unique_ptr<Texture2D> Open(std::string_view resourcePath, bool linear, bool mipChain, bool read);
 };
 
 class Texture3D final : public PixelTexture {

@@ -591,21 +591,29 @@ std::vector<SceneObject*> SceneLoader::Load(Scene& scene, std::string_view path)
     return LoadBytes(scene, *bytes, path);
 }
 
+namespace {
+// The assets of type T that the scene's objects hold from their files, inactive objects included.
+template <class T>
+std::vector<T*> HeldFromFiles(Scene& scene) {
+    std::vector<T*> held;
+    for (const auto& root : scene.Roots())
+        for (const AssetHold* h : root->GetComponentsInChildren<AssetHold>(true))
+            for (const auto& asset : h->Held())
+                if (auto* a = dynamic_cast<T*>(asset.get())) held.push_back(a);
+    return held;
+}
+}  // namespace
+
 int SceneLoader::UnloadUnshownTextures(Scene& scene) {
     std::set<const Texture*> sampled;
-    std::vector<PixelTexture*> held;
-    for (const auto& root : scene.Roots()) {
+    for (const auto& root : scene.Roots())
         for (const Renderer* r : root->GetComponentsInChildren<Renderer>(true))
             for (int slot = 0; slot < r->MaterialCount(); ++slot)
                 if (const Material* m = r->SharedMaterial(slot))
                     for (const auto& [id, value] : m->Values().Entries())
                         if (value.kind == PropertyKind::Texture) sampled.insert(value.texture.Get());
-        for (const AssetHold* h : root->GetComponentsInChildren<AssetHold>(true))
-            for (const auto& asset : h->Held())
-                if (auto* t = dynamic_cast<PixelTexture*>(asset.get())) held.push_back(t);
-    }
     int gone = 0;
-    for (PixelTexture* t : held) {
+    for (PixelTexture* t : HeldFromFiles<PixelTexture>(scene)) {
         if (sampled.count(t) || !t->ReleasesAfterUpload() || !t->IsReadable()) continue;
         t->Unload();
         ++gone;
@@ -615,17 +623,13 @@ int SceneLoader::UnloadUnshownTextures(Scene& scene) {
 
 int SceneLoader::DiscardUnshownMeshes(Scene& scene) {
     std::set<const Mesh*> shown;
-    std::vector<Mesh*> held;
     for (const auto& root : scene.Roots()) {
         for (const MeshFilter* f : root->GetComponentsInChildren<MeshFilter>(true)) shown.insert(f->GetMesh());
         for (const SkinnedMeshRenderer* s : root->GetComponentsInChildren<SkinnedMeshRenderer>(true))
             shown.insert(s->SharedMesh());
-        for (const AssetHold* h : root->GetComponentsInChildren<AssetHold>(true))
-            for (const auto& asset : h->Held())
-                if (auto* m = dynamic_cast<Mesh*>(asset.get())) held.push_back(m);
     }
     int gone = 0;
-    for (Mesh* m : held) {
+    for (Mesh* m : HeldFromFiles<Mesh>(scene)) {
         if (shown.count(m) || !m->IsReadable() || m->IsDynamic()) continue;
         m->DiscardCpuCopy();
         ++gone;
