@@ -267,12 +267,14 @@ void BedroomFinish::Finish(platform::Renderer& renderer) {
     renderer.SetSharedMaterials(list);
     if (target != "FittedDuvet") return;
     for (int i = 0; i < renderer.MaterialCount(); ++i) {
-        const platform::Material* m = renderer.SharedMaterial(i);
+        platform::Material* m = i < static_cast<int>(list.size()) ? list[i] : nullptr;
         if (!m || !Is(m->GetName(), {"sea", "wave"})) continue;
         platform::MaterialPropertyBlock check;
         renderer.GetPropertyBlock(check, i);
         check.SetFloat(names::check, 3);
         renderer.SetPropertyBlock(check, i);
+        // The check is drawn over these cloths only: the others leave its code out.
+        m->EnableKeyword(names::wovenCheck);
     }
 }
 

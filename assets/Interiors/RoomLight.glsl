@@ -110,6 +110,31 @@ vec3 RoomDirect(vec3 diffuse, vec3 f0, float a2, vec3 n, vec3 v, vec3 l, float w
     return diffuse * (nlWrap / PI) + glint * F * nl;
 }
 
+#ifdef _ADDITIONAL_LIGHTS
+// The light of additional light i on the surface; shadowed: with its spot shadow (pass a
+// constant: the lights without one leave the shadow map's read out).
+vec3 RoomAdditional(int i, vec3 diffuse, vec3 f0, float a2, vec3 n, vec3 v, float wrap, vec3 positionWS, bool shadowed) {
+    vec4 pos = _AdditionalLightPosition[i];
+    vec4 att = _AdditionalLightAttenuation[i];
+    vec3 toLight = pos.xyz - positionWS * pos.w;
+    float d2 = max(dot(toLight, toLight), 0.0001);
+    vec3 l = toLight * inversesqrt(d2);
+    float range = d2 * att.x;
+    float window = clamp(1.0 - range * range, 0.0, 1.0);
+    float fall = pos.w > 0.5 ? window * window / d2 : 1.0;
+    if (att.y > 0.0) {
+        float cone = clamp(dot(_AdditionalLightSpotDirection[i].xyz, l) * att.y + att.z, 0.0, 1.0);
+        fall *= cone * cone;
+    }
+    if (fall <= 0.0) return vec3(0.0);
+    if (shadowed) {
+        int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
+        fall *= RoomSpotShadow(slot, positionWS, n, l, sqrt(d2));
+    }
+    return RoomDirect(diffuse, f0, a2, n, v, l, wrap) * _AdditionalLightColor[i].rgb * (fall * PI);
+}
+#endif
+
 // The lit colour of a room surface (linear). glossy: the surface may be smooth enough for the
 // probe's reflection; piled: it may carry pile. Pass constants, so the unused reads drop out.
 vec3 RoomShadeWith(RoomSurface s, vec3 positionWS, vec3 v, bool glossy, bool piled) {
@@ -132,25 +157,16 @@ vec3 RoomShadeWith(RoomSurface s, vec3 positionWS, vec3 v, bool glossy, bool pil
     // The lamps the room light holds do not reach these surfaces (their rendering layer is not
     // theirs); the others are lit here, in the variant for the objects that have some.
 #ifdef _ADDITIONAL_LIGHTS
+    // The lights with a shadow come first: the shadow map is read for those alone.
     int count = min(_AdditionalLightCount, RoomLightLimit);
+    int shadowed = min(_AdditionalShadowedLightCount, count);
     for (int i = 0; i < RoomLightLimit; ++i) {
+        if (i >= shadowed) break;
+        color += RoomAdditional(i, diffuse, f0, a2, n, v, wrap, positionWS, true);
+    }
+    for (int i = shadowed; i < RoomLightLimit; ++i) {
         if (i >= count) break;
-        vec4 pos = _AdditionalLightPosition[i];
-        vec4 att = _AdditionalLightAttenuation[i];
-        vec3 toLight = pos.xyz - positionWS * pos.w;
-        float d2 = max(dot(toLight, toLight), 0.0001);
-        vec3 l = toLight * inversesqrt(d2);
-        float range = d2 * att.x;
-        float window = clamp(1.0 - range * range, 0.0, 1.0);
-        float fall = pos.w > 0.5 ? window * window / d2 : 1.0;
-        if (att.y > 0.0) {
-            float cone = clamp(dot(_AdditionalLightSpotDirection[i].xyz, l) * att.y + att.z, 0.0, 1.0);
-            fall *= cone * cone;
-        }
-        if (fall <= 0.0) continue;
-        int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
-        fall *= RoomSpotShadow(slot, positionWS, n, l, sqrt(d2));
-        color += RoomDirect(diffuse, f0, a2, n, v, l, wrap) * _AdditionalLightColor[i].rgb * (fall * PI);
+        color += RoomAdditional(i, diffuse, f0, a2, n, v, wrap, positionWS, false);
     }
 #endif
 

@@ -52,6 +52,7 @@ const Ids& Id() {
         i.mainLightShadowmap = P("_MainLightShadowmap");
         i.shadowmapTexel = P("_ShadowmapTexel");
         i.lightCount = P("_AdditionalLightCount");
+        i.shadowedLightCount = P("_AdditionalShadowedLightCount");
         i.lightPosition = P("_AdditionalLightPosition");
         i.lightColor = P("_AdditionalLightColor");
         i.lightAttenuation = P("_AdditionalLightAttenuation");
@@ -171,11 +172,22 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
     const CameraFrame* f = in.frame;
     Vector4 positions[MaxObjectLights], colors[MaxObjectLights], atten[MaxObjectLights],
         spots[MaxObjectLights];
-    int count = 0;
+    int count = 0, shadowed = 0;
     bool mainOn = true, receive = true;
     if (o && f) {
+        receive = o->renderer->ReceiveShadows();
+        // The lights whose shadow the object receives come first, so the shaders read the
+        // shadow maps for those alone (the software rasteriser would read them for every light
+        // whose shadow is looked up behind a branch).
+        auto shadows = [&](const LightInfo& l) { return receive && l.shadowSlot >= 0 && l.shadowSlot < 4; };
+        int order[MaxObjectLights];
+        for (int k = 0; k < o->lighting.lightCount; ++k)
+            if (shadows(f->lights[o->lighting.lights[k]])) order[shadowed++] = o->lighting.lights[k];
+        int rest = shadowed;
+        for (int k = 0; k < o->lighting.lightCount; ++k)
+            if (!shadows(f->lights[o->lighting.lights[k]])) order[rest++] = o->lighting.lights[k];
         for (int k = 0; k < o->lighting.lightCount; ++k) {
-            const LightInfo& l = f->lights[o->lighting.lights[k]];
+            const LightInfo& l = f->lights[order[k]];
             const Light& light = *l.light;
             const bool directional = light.Type() == LightType::Directional;
             positions[count] = directional ? Vector4{-l.forward, 0} : Vector4{l.position, 1};
@@ -195,7 +207,6 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
             ++count;
         }
         mainOn = o->lighting.mainLight;
-        receive = o->renderer->ReceiveShadows();
         if (const ReflectionProbe* p = o->lighting.probe) {
             const Bounds b = p->WorldBounds();
             const Vector3 at = p->GetTransform().Position();
@@ -212,6 +223,7 @@ void ObjectValues(PropertySheet& s, const DrawInput& in) {
         }
     }
     s.SetInt(id.lightCount, count);
+    s.SetInt(id.shadowedLightCount, shadowed);
     s.SetVectorArray(id.lightPosition, std::span<const Vector4>(positions, MaxObjectLights));
     s.SetVectorArray(id.lightColor, std::span<const Vector4>(colors, MaxObjectLights));
     s.SetVectorArray(id.lightAttenuation, std::span<const Vector4>(atten, MaxObjectLights));

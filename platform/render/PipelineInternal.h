@@ -19,7 +19,7 @@ struct Ids {
     int mainTex, mainTexSize, blitScaleBias, blitEncode;
     int mainLightDirection, mainLightColor, mainLightShadowParams, mainLightWorldToShadow,
         mainLightShadowBias, cascadeSplits, mainLightShadowmap, shadowmapTexel;
-    int lightCount, lightPosition, lightColor, lightAttenuation, lightSpotDirection;
+    int lightCount, shadowedLightCount, lightPosition, lightColor, lightAttenuation, lightSpotDirection;
     int extraShadowMatrices, extraShadowParams, extraShadowmap;
     int objectFlags;
     int ambientSky, ambientEquator, ambientGround;

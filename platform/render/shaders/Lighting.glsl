@@ -16,6 +16,7 @@ uniform highp vec4 _ShadowmapTexel;          // 1 / size, 1 / size, size, shadow
 uniform highp sampler2DShadow _MainLightShadowmap;
 
 uniform int _AdditionalLightCount;
+uniform int _AdditionalShadowedLightCount;          // the first this many cast a shadow on the object
 uniform highp vec4 _AdditionalLightPosition[8];     // xyz position (w 1), or direction to it (w 0)
 uniform highp vec4 _AdditionalLightColor[8];        // linear colour x intensity; w shadow slot or -1
 uniform highp vec4 _AdditionalLightAttenuation[8];  // 1 / range^2, spot scale, spot offset, shadow strength
@@ -126,7 +127,8 @@ float SpotShadow(int slot, vec3 positionWS, vec3 normalWS, vec3 toLight, float d
     return mix(1.0, lit, params.x);
 }
 
-LightSample GetAdditionalLight(int i, vec3 positionWS, vec3 normalWS) {
+// Additional light i without its shadow.
+LightSample GetAdditionalLightUnshadowed(int i, vec3 positionWS) {
     LightSample l;
     vec4 pos = _AdditionalLightPosition[i];
     vec4 att = _AdditionalLightAttenuation[i];
@@ -144,8 +146,17 @@ LightSample GetAdditionalLight(int i, vec3 positionWS, vec3 normalWS) {
         cone *= cone;
     }
     l.color = _AdditionalLightColor[i].rgb;
+    l.attenuation = distanceAtt * cone;
+    return l;
+}
+
+LightSample GetAdditionalLight(int i, vec3 positionWS, vec3 normalWS) {
+    LightSample l = GetAdditionalLightUnshadowed(i, positionWS);
+    vec4 pos = _AdditionalLightPosition[i];
+    vec3 toLight = pos.xyz - positionWS * pos.w;
+    float d2 = max(dot(toLight, toLight), 0.0001);
     int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
-    l.attenuation = distanceAtt * cone * SpotShadow(slot, positionWS, normalWS, l.direction, sqrt(d2));
+    l.attenuation *= SpotShadow(slot, positionWS, normalWS, l.direction, sqrt(d2));
     return l;
 }
 
@@ -208,10 +219,17 @@ vec3 LightSurface(SurfaceData s, vec3 positionWS, vec3 viewDirWS) {
     LightSample m = GetMainLight(positionWS, n);
     vec3 color = DirectBRDF(diffuse, f0, roughness, n, v, m.direction) * m.color * m.attenuation * PI;
 #ifdef _ADDITIONAL_LIGHTS
+    // The lights with a shadow come first: the shadow maps are read for those alone.
     int count = GetAdditionalLightCount();
+    int shadowed = min(_AdditionalShadowedLightCount, count);
     for (int i = 0; i < 8; ++i) {
-        if (i >= count) break;
+        if (i >= shadowed) break;
         LightSample l = GetAdditionalLight(i, positionWS, n);
+        color += DirectBRDF(diffuse, f0, roughness, n, v, l.direction) * l.color * l.attenuation * PI;
+    }
+    for (int i = shadowed; i < 8; ++i) {
+        if (i >= count) break;
+        LightSample l = GetAdditionalLightUnshadowed(i, positionWS);
         color += DirectBRDF(diffuse, f0, roughness, n, v, l.direction) * l.color * l.attenuation * PI;
     }
 #endif

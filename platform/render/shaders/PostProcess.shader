@@ -203,9 +203,8 @@ float Luma(ivec2 p, ivec2 last) { return texelFetch(_FxaaLuma, clamp(p, ivec2(0)
 vec3 At(vec2 uv) { return textureLod(_MainTex, uv, 0.0).rgb; }
 // Where to read the image blended across the edge through the pixel at uv, found by searching
 // along it from the brightness of the pixel and its four neighbours.
-vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float range) {
-    float nw = Luma(p + ivec2(-1, 1), last), ne = Luma(p + ivec2(1, 1), last);
-    float sw = Luma(p - ivec2(1, 1), last), se = Luma(p + ivec2(1, -1), last);
+vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float ne, float sw, float range) {
+    float nw = Luma(p + ivec2(-1, 1), last), se = Luma(p + ivec2(1, -1), last);
     float edgeH = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
     float edgeV = abs(nw + sw - 2.0 * w) + 2.0 * abs(n + s - 2.0 * m) + abs(ne + se - 2.0 * e);
     bool horizontal = edgeH >= edgeV;
@@ -271,15 +270,21 @@ void main() {
     vec2 t = 1.0 / vec2(size);
     vec2 uv = v_Texcoord;
     ivec2 p = ivec2(uv * vec2(size)), last = size - 1;
-    float m = Luma(p, last);
-    float n = Luma(p + ivec2(0, 1), last), s = Luma(p - ivec2(0, 1), last);
-    float e = Luma(p + ivec2(1, 0), last), w = Luma(p - ivec2(1, 0), last);
+    // The pixel and six of its neighbours in two reads of four texels each, taken at the texel
+    // corners above right and below left of it (the edge texels repeat outside the image, as
+    // in Luma's clamp): the software rasteriser pays for a read much as for one texel.
+    vec4 upper = textureGather(_FxaaLuma, vec2(p + 1) * t);
+    vec4 lower = textureGather(_FxaaLuma, vec2(p) * t);
+    float m = upper.w;
+    float n = upper.x, s = lower.z;
+    float e = upper.z, w = lower.x;
+    float ne = upper.y, sw = lower.w;
     float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));
     float range = hi - lo;
     bool even = range < max(0.0312, hi * 0.125);
     // One read of the image: a flat pixel's own texel (at its centre the filter gives the texel
     // as it is), or the blend across the edge.
-    vec2 at = even ? (vec2(p) + 0.5) * t : AlongEdge(uv, t, p, last, m, n, s, e, w, range);
+    vec2 at = even ? (vec2(p) + 0.5) * t : AlongEdge(uv, t, p, last, m, n, s, e, w, ne, sw, range);
     vec3 c = At(at);
     if (_BlitEncode > 0.5) c = LinearToSRGB(clamp(c, 0.0, 1.0));
     o_Color = vec4(c, 1.0);
