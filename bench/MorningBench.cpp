@@ -6,7 +6,8 @@
 //              drawn frame, its pixels read back;
 //   light      the game's frame and a plain frame of the same view (one unlit material, no
 //              shadows, no post effects) drawn in alternating pairs at 1280 x 720 in the bedroom;
-//   memory     the peak resident set size of a morning with frames drawn all through it;
+//   memory     the peak resident set size of a morning with frames drawn all through it, and
+//              the drawn frames whose game code went over the budget;
 //   passes     (only when asked for) where the drawn frame's time goes in the bedroom at waking
 //              and at the washstand: every stage of the camera's rendering waited for and timed;
 //   first-passes  (only when asked for) the same for the first three frames of a start.
@@ -90,17 +91,33 @@ constexpr double FrameBudget = 1e-3;
 // Frames kept at the end of the morning, on the last card.
 constexpr int ReadyFrames = 120;
 
+// A frame whose game code went over the budget: where in the morning, and its phases.
+struct SlowFrame {
+    Stage stage;
+    int count, frame;
+    GameFrame times;
+    double from = 0, to = 0;  // the frame on the monotonic clock, s
+};
+
+// The count of the slow frames and the first 3 of each stage, so that one slow stage does not
+// fill the list.
+void PrintSlow(const std::vector<SlowFrame>& slow, const char* what) {
+    if (slow.empty()) return;
+    std::printf("%zu %s over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui):\n",
+                slow.size(), what, FrameBudget * 1e6);
+    std::map<Stage, int> listed;
+    for (const SlowFrame& f : slow) {
+        if (++listed[f.stage] > 3) continue;
+        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
+                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
+    }
+}
+
 void Route(bool bathroom) {
     const char* route = bathroom ? "bathroom" : "bedside";
     std::map<Stage, std::vector<GameFrame>> stages;
     std::vector<GameFrame> all;
-    struct Slow {
-        Stage stage;
-        int count, frame;
-        GameFrame times;
-        double from, to;  // the frame on the monotonic clock, s
-    };
-    std::vector<Slow> slow;  // the frames over the budget
+    std::vector<SlowFrame> slow;  // the frames over the budget
     GameSession session({.bathroomRoute = bathroom});
     const RuzuvodPlayer& p = session.Player();
     session.Watch([&](Stage stage, const FrameTimes& wall, const FrameTimes& t) {
@@ -154,24 +171,16 @@ void Route(bool bathroom) {
     for (const auto& [stage, frames] : stages) stageP99 = std::max(stageP99, Quantile(column(frames, nullptr), 0.99));
     Result(key + ".stage-p99", stageP99);
     Result(key + ".slow", static_cast<double>(slow.size()));
-    if (!slow.empty())
-        std::printf("%zu frames over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui):\n",
-                    slow.size(), FrameBudget * 1e6);
     // Every slow frame with its span on the monotonic clock, for cutting a profile recorded
     // alongside (perf record -k mono) down to those frames.
     if (const char* list = std::getenv("DEVEZER_SLOW_FRAMES"))
         if (FILE* out = std::fopen(list, "a")) {
-            for (const Slow& f : slow)
+            for (const SlowFrame& f : slow)
                 std::fprintf(out, "%s %s %d %d %.6f %.6f %.0f %.0f %.0f\n", route, std::string(StageName(f.stage)).c_str(),
                              f.count, f.frame, f.from, f.to, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
             std::fclose(out);
         }
-    std::map<Stage, int> listed;  // so that one slow stage does not fill the list
-    for (const Slow& f : slow) {
-        if (++listed[f.stage] > 3) continue;
-        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
-                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
-    }
+    PrintSlow(slow, "frames");
 }
 
 // The child of one start: the game as the executable starts it, then its first frame drawn
@@ -358,6 +367,7 @@ void Memory(int drawEvery) {
     const ResidentMemory before = ResidentMemory::Read();
     double heapPeak = 0, gameDrawn = 0;
     int drawn = 0;
+    std::vector<SlowFrame> slow;  // the drawn frames whose game code went over the budget
     GameSession session;
     const ResidentMemory started = ResidentMemory::Read();
     session.DrawEvery(drawEvery);
@@ -367,6 +377,8 @@ void Memory(int drawEvery) {
         if (!t.drawn) return;
         ++drawn;
         gameDrawn = std::max(gameDrawn, t.Game());
+        if (t.Game() > FrameBudget)
+            slow.push_back({stage, session.Player().count, session.Frames(), {t.update, t.late, t.gui}});
         heapPeak = std::max(heapPeak, ResidentMemory::Read().heap);
     });
     session.PlayTo(Stage::Ready, 0, false, ListenFrames);
@@ -379,6 +391,7 @@ void Memory(int drawEvery) {
                 drawEvery, session.Frames(), drawn, before.current / MiB, started.current / MiB,
                 started.peak / MiB, played.current / MiB, played.peak / MiB, played.heap / MiB, heapPeak / MiB,
                 gameDrawn * 1e6);
+    PrintSlow(slow, "drawn frames");
     std::printf("Resident at the start of each stage, MiB:");
     for (const auto& [stage, bytes] : byStage) std::printf(" %s %.0f", std::string(StageName(stage)).c_str(), bytes / MiB);
     std::printf("\n");

@@ -47,9 +47,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGui() {}
+    // A type that leaves one of these three as it is takes no part in that phase: the first
+    // call marks it, and the scene stops calling it there.
+    virtual void Update() { idle |= 1u << 0; }
+    virtual void LateUpdate() { idle |= 1u << 1; }
+    virtual void OnGui() { idle |= 1u << 2; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -83,6 +85,7 @@ private:
     bool live = false;  // OnEnable has run and OnDisable has not since
     bool pendingDestroy = false;
     bool destroyed = false;
+    std::uint8_t idle = 0;  // a bit per phase (by its number) whose hook this type leaves empty
 };
 
 template <class T>

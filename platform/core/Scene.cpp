@@ -43,16 +43,30 @@ void Scene::Detach(SceneObject* object, std::unique_ptr<SceneObject>& out) {
 
 void Scene::Register(Component& c) {
     if (dynamic_cast<Transform*>(&c)) return;
-    ordered.push_back(&c);
+    unstarted.push_back(&c);
+    for (auto& list : hooked) list.push_back(&c);
     orderDirty = true;
 }
 
+void Scene::Unregister(const std::function<bool(const Component*)>& gone) {
+    std::erase_if(unstarted, gone);
+    for (auto& list : hooked) std::erase_if(list, gone);
+}
+
 void Scene::SortIfNeeded() {
+    if (phaseDepth == 0 && pruneWanted) {
+        std::erase_if(unstarted, [](const Component* c) { return c->started; });
+        for (unsigned phase = 0; phase < 3; ++phase)
+            std::erase_if(hooked[phase], [phase](const Component* c) { return (c->idle >> phase) & 1u; });
+        pruneWanted = false;
+    }
     if (!orderDirty) return;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Component* a, const Component* b) {
+    auto byOrder = [](const Component* a, const Component* b) {
         if (a->rank != b->rank) return a->rank < b->rank;
         return a->serial < b->serial;
-    });
+    };
+    std::sort(unstarted.begin(), unstarted.end(), byOrder);
+    for (auto& list : hooked) std::sort(list.begin(), list.end(), byOrder);
     orderDirty = false;
 }
 
@@ -79,8 +93,8 @@ void Scene::Fail(Component& c, const char* hook, const std::exception* e) {
 void Scene::RunPhase(Phase phase) {
     SortIfNeeded();
     // Components added during the phase are appended and wait for the next one; destruction is
-    // deferred while a phase runs, so the first `count` entries stay in place.
-    const std::size_t count = ordered.size();
+    // deferred while a phase runs, so the first entries of each list stay in place. Those that
+    // start, or turn out to leave the phase's hook empty, leave the lists once no phase runs.
     ++phaseDepth;
     auto runs = [](const Component* c) {
         return c->live && !c->pendingDestroy && !c->destroyed && !c->owner->pendingDestroy;
@@ -95,14 +109,19 @@ void Scene::RunPhase(Phase phase) {
         }
     };
     if (phase == Phase::Update) {
-        for (std::size_t i = 0; i < count; ++i)
-            if (Component* c = ordered[i]; runs(c) && !c->started) {
+        const std::size_t waiting = unstarted.size();
+        for (std::size_t i = 0; i < waiting; ++i)
+            if (Component* c = unstarted[i]; runs(c) && !c->started) {
                 c->started = true;
+                pruneWanted = true;
                 guarded(c, HookName(phase, true), [c] { c->Start(); });
             }
     }
+    const unsigned bit = 1u << static_cast<unsigned>(phase);
+    std::vector<Component*>& list = hooked[static_cast<int>(phase)];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = ordered[i];
+        Component* c = list[i];
         if (!runs(c)) continue;
         switch (phase) {
             case Phase::Update:
@@ -115,6 +134,7 @@ void Scene::RunPhase(Phase phase) {
                 guarded(c, HookName(phase, false), [c] { c->OnGui(); });
                 break;
         }
+        if (c->idle & bit) pruneWanted = true;
     }
     --phaseDepth;
 }
@@ -187,7 +207,7 @@ void Scene::DestroyNow(SceneObject* object) {
     std::unordered_set<const Component*> gone;
     for (SceneObject* o : tree)
         for (const auto& c : o->components) gone.insert(c.get());
-    std::erase_if(ordered, [&](Component* c) { return gone.count(c) > 0; });
+    Unregister([&](const Component* c) { return gone.count(c) > 0; });
     objectCount -= static_cast<int>(tree.size());
     std::unique_ptr<SceneObject> owned;
     Detach(object, owned);
@@ -202,7 +222,7 @@ void Scene::DestroyComponentNow(Component* c) {
     }
     c->destroyed = true;
     if (c->awoken) c->OnDestroy();
-    std::erase(ordered, c);
+    Unregister([c](const Component* other) { return other == c; });
     auto& list = c->owner->components;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == c) {

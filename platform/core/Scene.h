@@ -78,7 +78,8 @@ private:
     friend class Transform;
 
     void Register(Component& c);
-    void Unregister(Component& c);
+    // Takes the components for which gone is true out of every list.
+    void Unregister(const std::function<bool(const Component*)>& gone);
     void DestroyNow(SceneObject* object);
     void DestroyComponentNow(Component* c);
     void Detach(SceneObject* object, std::unique_ptr<SceneObject>& out);
@@ -90,8 +91,12 @@ private:
 
     std::string name;
     std::vector<std::unique_ptr<SceneObject>> roots;
-    std::vector<Component*> ordered;  // every registered component, by (rank, serial)
+    // The components whose Start is still to come, and for each phase those that may do
+    // something in it; each by (rank, serial), every registered component in each at first.
+    std::vector<Component*> unstarted;
+    std::vector<Component*> hooked[3];
     bool orderDirty = false;
+    bool pruneWanted = false;  // a component started or turned out idle since the lists were pruned
     std::uint64_t nextSerial = 1;
     std::vector<Handle<SceneObject>> doomedObjects;
     std::vector<Handle<Component>> doomedComponents;

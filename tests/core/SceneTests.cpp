@@ -32,6 +32,15 @@ public:
     using Recorder::Recorder;
 };
 
+// Hooks only after the frame: its Update is the base class's, which the scene then leaves out,
+// while its Start and LateUpdate keep their places among the others.
+class AfterOnly : public Component {
+public:
+    static constexpr int Rank = 10;
+    void Start() override { trace.push_back("after.Start"); }
+    void LateUpdate() override { trace.push_back("after.LateUpdate"); }
+};
+
 std::vector<std::string> Only(const std::string& hook) {
     std::vector<std::string> out;
     for (const auto& t : trace)
@@ -87,6 +96,32 @@ TEST_F(SceneTest, ComponentAddedDuringAPhaseJoinsTheNextFrame) {
     EXPECT_EQ(Only("Update"), std::vector<std::string>{});
     scene.RunPhase(Phase::Update);
     EXPECT_EQ(Only("Update"), std::vector<std::string>{"late"});
+}
+
+TEST_F(SceneTest, AHookLeftEmptyIsSkippedAndTheOthersKeepTheirOrder) {
+    auto frame = [&] {
+        scene.RunPhase(Phase::Update);
+        scene.RunPhase(Phase::LateUpdate);
+    };
+    auto* a = scene.CreateObject("a");
+    a->AddComponent<AfterOnly>();
+    a->AddComponent<Recorder>("first");
+    auto* asleep = scene.CreateObject("asleep");
+    asleep->SetActive(false);
+    asleep->AddComponent<Recorder>("woken");
+    frame();
+    frame();
+    a->AddComponent<Ranked<5>>("ranked");
+    asleep->SetActive(true);
+    trace.clear();
+    frame();
+    EXPECT_EQ(Only("Start"), (std::vector<std::string>{"woken", "ranked"}));
+    EXPECT_EQ(Only("Update"), (std::vector<std::string>{"first", "woken", "ranked"}));
+    EXPECT_EQ(Only("LateUpdate"), (std::vector<std::string>{"first", "woken", "ranked", "after"}));
+    scene.DestroyImmediate(a);
+    trace.clear();
+    frame();
+    EXPECT_EQ(Only("LateUpdate"), std::vector<std::string>{"woken"});
 }
 
 TEST_F(SceneTest, DestroyIsDeferredAndHandlesGoStale) {
