@@ -1,6 +1,7 @@
 #include "platform/gui/GlyphAtlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/gui/Font.h"
@@ -20,6 +21,12 @@ RectInt Union(RectInt a, RectInt b) {
     const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
     return {x0, y0, x1 - x0, y1 - y0};
 }
+// Generations over every atlas of the run.
+std::uint64_t NextGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
 }  // namespace
 
 std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
@@ -30,7 +37,8 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-GlyphAtlas::GlyphAtlas(int size, int budget) : pageSize(std::max(64, size)), pagesBeforeReset(std::max(1, budget)) {
+GlyphAtlas::GlyphAtlas(int size, int budget)
+    : pageSize(std::max(64, size)), pagesBeforeReset(std::max(1, budget)), generation(NextGeneration()) {
     ahead.reserve(kAheadLimit);
 }
 
@@ -64,6 +72,7 @@ void GlyphAtlas::AddPage() {
 }
 
 void GlyphAtlas::Reset() {
+    generation = NextGeneration();
     glyphs.clear();
     std::fill(recent.begin(), recent.end(), Recent{});
     ahead.clear();

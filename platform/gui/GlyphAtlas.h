@@ -75,6 +75,9 @@ public:
     // Copies the dirty part of every page to the host, creating missing textures.
     void Upload();
 
+    // Changes whenever the glyphs are dropped and packing starts again, and is never the same
+    // for two atlases: what was read of the atlas (places, pages) holds while it stays.
+    std::uint64_t Generation() const { return generation; }
     int PageCount() const { return static_cast<int>(pages.size()); }
     const AtlasPage& Page(int index) const { return pages.at(static_cast<std::size_t>(index)); }
     int GlyphCount() const { return static_cast<int>(glyphs.size()); }
@@ -129,6 +132,7 @@ private:
     std::size_t aheadNext = 0;
     std::unordered_set<Key, KeyHash> queued;  // the keys Queue put in ahead
     bool preparing = false;        // rendering ahead: queues nothing more
+    std::uint64_t generation;
 };
 
 }  // namespace platform

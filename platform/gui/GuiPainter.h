@@ -18,6 +18,8 @@ struct GuiPainter {
     // A quad with corners a (top left), b (top right), c (bottom right), d (bottom left).
     static void Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&corners)[4], Rect uv, Color32 color);
     static void Record(GuiContext& c, GuiRecord record);
+    // The overlay the frame's shapes and glyphs go into.
+    static OverlayBatch& Batch(GuiContext& c) { return c.batch; }
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -153,6 +155,72 @@ void GuiPainter::Record(GuiContext& c, GuiRecord record) {
 
 namespace {
 
+// Everything a fill's triangles follow from, bit for bit: its rect and corner radius, the
+// matrix's turn, scale and offset, its uv and its colour.
+struct FillKey {
+    std::array<std::uint32_t, 16> bits{};
+
+    static FillKey Of(Rect r, float radius, const Matrix4x4& m, Rect uv, Color32 color) {
+        const float values[15] = {r.x,     r.y,     r.width, r.height, radius,   m(0, 0), m(0, 1), m(0, 3),
+                                  m(1, 0), m(1, 1), m(1, 3), uv.x,     uv.y,     uv.width, uv.height};
+        FillKey k;
+        std::memcpy(k.bits.data(), values, sizeof values);
+        std::memcpy(&k.bits[15], &color, sizeof color);
+        return k;
+    }
+    std::size_t Hash() const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::uint32_t b : bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    bool operator==(const FillKey&) const = default;
+};
+
+// The triangles of the fills drawn lately, so that a fill drawn again unchanged (most of the
+// interface holds still from frame to frame) is copied instead of outlined and fringed anew.
+// Direct-mapped: a fill takes the slot its key hashes to, in place of whatever it held; the
+// slots keep their storage, so once they have their room nothing is allocated.
+class FillCache {
+public:
+    static constexpr std::size_t Slots = 256;
+
+    struct Slot {
+        FillKey key;
+        bool held = false;
+        std::vector<OverlayVertex> vertices;
+        std::vector<std::uint32_t> indices;  // from the slot's first vertex
+
+        bool Holds(const FillKey& k) const { return held && key == k; }
+        // The triangles the batch took from firstVertex and firstIndex on, for the key.
+        void Keep(const FillKey& k, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
+            key = k;
+            held = true;
+            vertices.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
+            indices.resize(batch.indices.size() - firstIndex);
+            const auto base = static_cast<std::uint32_t>(firstVertex);
+            for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = batch.indices[firstIndex + i] - base;
+        }
+        void AppendTo(OverlayBatch& batch, OverlayCommand& command) const {
+            const auto base = static_cast<std::uint32_t>(batch.vertices.size());
+            batch.vertices.insert(batch.vertices.end(), vertices.begin(), vertices.end());
+            const std::size_t at = batch.indices.size();
+            batch.indices.resize(at + indices.size());
+            for (std::size_t i = 0; i < indices.size(); ++i) batch.indices[at + i] = indices[i] + base;
+            command.indexCount += static_cast<std::uint32_t>(indices.size());
+        }
+    };
+
+    // The fills of the thread that draws the interface.
+    static FillCache& Shared() {
+        thread_local FillCache cache;
+        return cache;
+    }
+    Slot& At(const FillKey& k) { return slots[k.Hash() & (Slots - 1)]; }
+
+private:
+    std::array<Slot, Slots> slots;
+};
+
 // The outline of a rounded rect in the matrix's units, clockwise on screen from the top-left
 // corner's arc, with the uv of every point (v up: the rect's top gets uv.y + uv.height).
 void RoundedOutline(Rect r, float radius, float pixelsPerUnit, Rect uv, std::vector<Vector2>& points,
@@ -207,12 +275,22 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     OverlayCommand* command = GuiPainter::CommandFor(*c, texture, false);
     if (!command) return;
     const Matrix4x4& m = Gui::Matrix();
+    const Color32 ink = Color32::From(tinted);
+    const FillKey key = FillKey::Of(rect, radius, m, uv, ink);
+    FillCache::Slot& kept = FillCache::Shared().At(key);
+    if (kept.Holds(key)) {
+        kept.AppendTo(GuiPainter::Batch(*c), *command);
+        return;
+    }
+    OverlayBatch& batch = GuiPainter::Batch(*c);
+    const std::size_t firstVertex = batch.vertices.size(), firstIndex = batch.indices.size();
     thread_local std::vector<Vector2> points, uvs;  // scratch, as in ConvexPolygon
     points.clear();
     uvs.clear();
     RoundedOutline(rect, radius, PixelsPerUnit(m), uv, points, uvs);
     for (Vector2& q : points) q = Apply(m, q);
-    GuiPainter::ConvexPolygon(*c, *command, points, uvs, Color32::From(tinted));
+    GuiPainter::ConvexPolygon(*c, *command, points, uvs, ink);
+    kept.Keep(key, batch, firstVertex, firstIndex);
 }
 
 }  // namespace

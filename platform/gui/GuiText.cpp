@@ -3,7 +3,12 @@
 // at the exact pixel size the matrix gives them, so scaled interface text stays crisp; under a
 // rotation the glyph quads turn with the matrix.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
 
 #include "platform/gui/Font.h"
 #include "platform/gui/GlyphAtlas.h"
@@ -60,21 +65,30 @@ bool Valid(const TextStyle& style) { return style.font && style.fontSize > 0 && 
 int Column(TextAlign a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
 int Row(TextAlign a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
 
-// One line of glyphs with its pen start at (x, baseline) in the matrix's units.
-void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line, float x, float baseline,
-              Color32 color) {
+// The atlas page of each glyph quad a label appends, in order: runs of quads on one page.
+using PageRuns = std::vector<std::pair<int, std::uint32_t>>;
+void NotePage(PageRuns* runs, int page) {
+    if (!runs) return;
+    if (!runs->empty() && runs->back().first == page) ++runs->back().second;
+    else runs->push_back({page, 1});
+}
+
+// One line of glyphs with its pen start at (x, baseline) in the matrix's units; each quad's
+// page noted in runs when given. False when the clip leaves nothing to draw.
+bool DrawLine(GuiContext& c, const Font& font, float size, std::string_view line, float x, float baseline,
+              Color32 color, PageRuns* runs = nullptr) {
     const Matrix4x4& m = Gui::Matrix();
     const ShapedLine& shaped = font.Shape(line);
-    if (shaped.glyphs.empty()) return;
+    if (shaped.glyphs.empty()) return true;
     const bool upright = std::fabs(m(0, 1)) < 1e-6f && std::fabs(m(1, 0)) < 1e-6f && m(0, 0) > 0 && m(1, 1) > 0;
     GlyphAtlas& atlas = c.Atlas();
 
     if (c.Rehearsing()) {
         // The glyphs at the pixel size the drawing below would ask for, at whatever offset.
         const float pixels = upright ? size * m(1, 1) : size * std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
-        if (!(pixels > 0.25f)) return;
+        if (!(pixels > 0.25f)) return true;
         for (const ShapedGlyph& g : shaped.glyphs) atlas.Queue(font, g.face, g.glyph, pixels, upright);
-        return;
+        return true;
     }
 
     if (upright) {
@@ -94,7 +108,7 @@ void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line
             if (a.page < 0) continue;
             const AtlasPage& page = atlas.Page(a.page);
             OverlayCommand* command = GuiPainter::CommandFor(c, page.texture, true);
-            if (!command) return;
+            if (!command) return false;
             const float k = pixels / a.pixelSize;  // 1 unless the glyph was too large to keep
             const float originX = large ? gx : whole;
             const float x0 = originX + static_cast<float>(a.left) * k * stretch;
@@ -105,19 +119,20 @@ void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line
             const float w = static_cast<float>(page.width), h = static_cast<float>(page.height);
             const Rect uv{a.x / w, a.y / h, a.width / w, a.height / h};
             GuiPainter::Quad(c, *command, corners, uv, color);
+            NotePage(runs, a.page);
         }
-        return;
+        return true;
     }
 
     const float perUnit = std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
     const float pixels = size * perUnit;
-    if (!(pixels > 0.25f)) return;
+    if (!(pixels > 0.25f)) return true;
     for (const ShapedGlyph& g : shaped.glyphs) {
         const AtlasGlyph& a = atlas.Get(font, g.face, g.glyph, pixels, 0);
         if (a.page < 0) continue;
         const AtlasPage& page = atlas.Page(a.page);
         OverlayCommand* command = GuiPainter::CommandFor(c, page.texture, true);
-        if (!command) return;
+        if (!command) return false;
         const float unitsPerPixel = size / a.pixelSize;
         const float ox = x + g.x * size, oy = baseline + g.y * size;
         const float x0 = ox + static_cast<float>(a.left) * unitsPerPixel;
@@ -129,8 +144,93 @@ void DrawLine(GuiContext& c, const Font& font, float size, std::string_view line
         const float w = static_cast<float>(page.width), h = static_cast<float>(page.height);
         const Rect uv{a.x / w, a.y / h, a.width / w, a.height / h};
         GuiPainter::Quad(c, *command, corners, uv, color);
+        NotePage(runs, a.page);
     }
+    return true;
 }
+
+// Everything a label's glyph quads follow from but its text, bit for bit: the font and size,
+// the rect, the layout, the ink, the matrix's turn, scale and offset, and the atlas's
+// generation (the glyphs' places on its pages).
+struct LabelKey {
+    std::array<std::uint32_t, 20> bits{};
+
+    static LabelKey Of(const TextStyle& style, Rect r, Color32 ink, const Matrix4x4& m, std::uint64_t generation) {
+        LabelKey k;
+        const float values[11] = {style.fontSize, r.x, r.y, r.width, r.height, m(0, 0),
+                                  m(0, 1),        m(0, 3), m(1, 0), m(1, 1),    m(1, 3)};
+        std::memcpy(k.bits.data(), values, sizeof values);
+        const std::uint64_t wide[2] = {style.font->Id(), generation};
+        std::memcpy(&k.bits[11], wide, sizeof wide);
+        std::memcpy(&k.bits[15], &ink, sizeof ink);
+        k.bits[16] = static_cast<std::uint32_t>(style.alignment) | (style.wordWrap ? 0x100u : 0u) |
+                     (style.clipping ? 0x200u : 0u);
+        return k;
+    }
+    std::size_t Hash(std::string_view text) const {
+        std::uint64_t h = std::hash<std::string_view>{}(text);
+        for (std::uint32_t b : bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    bool operator==(const LabelKey&) const = default;
+};
+
+// The glyph quads of the labels drawn lately, so that a label drawn again unchanged (most of
+// the interface's text holds still from frame to frame) is copied instead of laid out, shaped
+// and looked up in the atlas glyph by glyph. Direct-mapped like the fills' (see GuiShapes).
+class LabelCache {
+public:
+    static constexpr std::size_t Slots = 512;
+
+    struct Slot {
+        LabelKey key;
+        std::string text;
+        bool held = false;
+        std::vector<OverlayVertex> quads;  // four corners a glyph
+        PageRuns runs;
+
+        bool Holds(const LabelKey& k, std::string_view t) const { return held && key == k && text == t; }
+        void Keep(const LabelKey& k, std::string_view t, const OverlayBatch& batch, std::size_t firstVertex,
+                  const PageRuns& pages) {
+            key = k;
+            text.assign(t);
+            held = true;
+            quads.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
+            runs = pages;
+        }
+        // The quads appended run by run, each under the command of its page's texture; stops
+        // where the clip leaves nothing to draw.
+        void AppendTo(GuiContext& c, const GlyphAtlas& atlas) const {
+            OverlayBatch& batch = GuiPainter::Batch(c);
+            std::size_t next = 0;
+            for (const auto& [page, count] : runs) {
+                OverlayCommand* command = GuiPainter::CommandFor(c, atlas.Page(page).texture, true);
+                if (!command) return;
+                const auto base = static_cast<std::uint32_t>(batch.vertices.size());
+                batch.vertices.insert(batch.vertices.end(), quads.begin() + static_cast<std::ptrdiff_t>(next),
+                                      quads.begin() + static_cast<std::ptrdiff_t>(next + 4 * count));
+                next += 4 * count;
+                const std::size_t at = batch.indices.size();
+                batch.indices.resize(at + 6 * count);
+                std::uint32_t* out = batch.indices.data() + at;
+                for (std::uint32_t q = 0; q < count; ++q, out += 6) {
+                    const std::uint32_t v = base + 4 * q;
+                    out[0] = v, out[1] = v + 1, out[2] = v + 2, out[3] = v, out[4] = v + 2, out[5] = v + 3;
+                }
+                command->indexCount += 6 * count;
+            }
+        }
+    };
+
+    static LabelCache& Shared() {
+        thread_local LabelCache cache;
+        return cache;
+    }
+    Slot& At(const LabelKey& k, std::string_view text) { return slots[k.Hash(text) & (Slots - 1)]; }
+
+private:
+    std::array<Slot, Slots> slots;
+};
 
 }  // namespace
 
@@ -188,6 +288,20 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     const Font& font = *style.font;
     const float size = style.fontSize;
     const Color color = style.textColor * GetColor();
+    // Drawn as it was lately, unless it is listed or rehearsed.
+    LabelCache::Slot* kept = nullptr;
+    LabelKey key;
+    if (!c->Recorder() && !c->Rehearsing()) {
+        if (color.a <= 0) return;
+        key = LabelKey::Of(style, rect, Color32::From(color), Matrix(), c->Atlas().Generation());
+        kept = &LabelCache::Shared().At(key, text);
+        if (kept->Holds(key, text)) {
+            if (style.clipping) PushClip(rect);
+            kept->AppendTo(*c, c->Atlas());
+            if (style.clipping) PopClip();
+            return;
+        }
+    }
     // The lines as views: of the text itself when it is not wrapped (most labels), else of the
     // wrapped lines. Both lists are scratch kept from label to label (the interface is drawn on
     // one thread), so a label allocates nothing once they have their room.
@@ -242,16 +356,23 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     c->SetRecorder(nullptr);
     if (style.clipping) PushClip(rect);
     const Color32 ink = Color32::From(color);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    thread_local PageRuns runs;  // scratch, as the lines
+    runs.clear();
+    const std::size_t firstVertex = GuiPainter::Batch(*c).vertices.size();
+    const std::uint64_t generation = c->Atlas().Generation();
+    bool whole = true;  // every line drawn, none cut off by an empty clip
+    for (std::size_t i = 0; i < lines.size() && whole; ++i) {
         const float width = font.Width(lines[i], size);
         float x = rect.x;
         if (Column(style.alignment) == 1) x = rect.x + (rect.width - width) * 0.5f;
         if (Column(style.alignment) == 2) x = rect.XMax() - width;
         const float baseline = top + static_cast<float>(i) * lineHeight + (lineHeight - ascent - descent) * 0.5f + ascent;
-        DrawLine(*c, font, size, lines[i], x, baseline, ink);
+        whole = DrawLine(*c, font, size, lines[i], x, baseline, ink, kept ? &runs : nullptr);
     }
     if (style.clipping) PopClip();
     c->SetRecorder(recorder);
+    if (kept && whole && c->Atlas().Generation() == generation)
+        kept->Keep(key, text, GuiPainter::Batch(*c), firstVertex, runs);
 }
 
 }  // namespace platform

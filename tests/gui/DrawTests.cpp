@@ -84,6 +84,44 @@ TEST_F(GuiFixture, TurnedRoundedPanelIsRecordedAndDrawnInItsTurnedShape) {
         EXPECT_EQ(covered(corner), 0) << corner.x << "," << corner.y;
 }
 
+TEST_F(GuiFixture, AFillDrawnAgainUnchangedGivesTheSameTrianglesWhereverItLands) {
+    const Rect panel{30, 40, 120, 70};
+    auto own = [&] {
+        const OverlayBatch& b = context.Overlay();
+        std::vector<OverlayVertex> v(b.vertices.begin(), b.vertices.end());
+        std::vector<std::uint32_t> i(b.indices.begin(), b.indices.end());
+        return std::pair{v, i};
+    };
+    Gui::DrawRect(panel, {0.2f, 0.4f, 0.6f, 1}, 14);
+    const auto [vertices, indices] = own();
+    ASSERT_FALSE(indices.empty());
+
+    // The next frame draws another shape first, so the same panel's triangles start later.
+    context.BeginFrame();
+    Gui::DrawRect({0, 0, 20, 10}, Color::White(), 3);
+    const OverlayBatch& b = context.Overlay();
+    const std::size_t firstVertex = b.vertices.size(), firstIndex = b.indices.size();
+    Gui::DrawRect(panel, {0.2f, 0.4f, 0.6f, 1}, 14);
+    ASSERT_EQ(b.vertices.size() - firstVertex, vertices.size());
+    ASSERT_EQ(b.indices.size() - firstIndex, indices.size());
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+        EXPECT_EQ(b.vertices[firstVertex + k].position, vertices[k].position);
+        EXPECT_EQ(b.vertices[firstVertex + k].color, vertices[k].color);
+    }
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        ASSERT_EQ(b.indices[firstIndex + k], indices[k] + firstVertex);
+    EXPECT_EQ(b.commands.back().firstIndex + b.commands.back().indexCount, b.indices.size());
+
+    // Changed in colour or place, it is drawn as it now is.
+    context.BeginFrame();
+    Gui::DrawRect(panel, {1, 0, 0, 1}, 14);
+    Gui::DrawRect({panel.x + 5, panel.y, panel.width, panel.height}, {0.2f, 0.4f, 0.6f, 1}, 14);
+    const std::size_t n = vertices.size();
+    ASSERT_EQ(b.vertices.size(), 2 * n);
+    EXPECT_EQ(b.vertices[0].color, Color32(255, 0, 0, 255));
+    EXPECT_TRUE(Near(b.vertices[n].position, vertices[0].position + Vector2{5, 0}));
+}
+
 TEST_F(GuiFixture, TexturedQuadsShowTheirUvRectUprightWithTheTint) {
     int token = 0;
     const Texture* picture = FakeTexture(token);
@@ -171,11 +209,58 @@ TEST_F(GuiFixture, GlyphsAreRenderedOnceAndAtlasPagesStartAgainWhenFull) {
     for (const ShapedGlyph& s : font->Shape("ABCDEFGHIJKLMNOPQRSTUVWXYZ").glyphs) small.Get(*font, s.face, s.glyph, 30, 0);
     ASSERT_GT(small.PageCount(), 1);
     const int pages = small.PageCount();
+    const std::uint64_t generation = small.Generation();
+    EXPECT_NE(generation, context.Atlas().Generation());
     small.BeginFrame();
+    EXPECT_NE(small.Generation(), generation) << "what was read of the pages before no longer holds";
     EXPECT_EQ(small.GlyphCount(), 0);
     EXPECT_EQ(small.PageCount(), pages);
     small.Get(*font, g.face, g.glyph, 30, 0);
     EXPECT_EQ(small.GlyphCount(), 1);
+}
+
+TEST_F(GuiFixture, ALabelDrawnAgainUnchangedIsTheSameAndReadsItsOwnAtlas) {
+    auto font = LoadFont("Study/BayitText");
+    const TextStyle style{.font = font.get(), .fontSize = 18, .clipping = true};
+    const Rect where{10, 10, 300, 30};
+    auto quads = [&](GuiContext& in, std::size_t from) {
+        const OverlayBatch& b = in.Overlay();
+        return std::vector<OverlayVertex>(b.vertices.begin() + static_cast<std::ptrdiff_t>(from), b.vertices.end());
+    };
+    Gui::Label(where, "Rise and wash", style);
+    const std::vector<OverlayVertex> first = quads(context, 0);
+    ASSERT_FALSE(first.empty());
+    context.BeginFrame();
+    Gui::DrawRect({0, 0, 5, 5}, Color::White());
+    const std::size_t from = context.Overlay().vertices.size();
+    Gui::Label(where, "Rise and wash", style);
+    const std::vector<OverlayVertex> again = quads(context, from);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].position, first[i].position);
+        EXPECT_EQ(again[i].uv, first[i].uv);
+    }
+    const OverlayBatch& b = context.Overlay();
+    EXPECT_EQ(b.commands.back().texture, context.Atlas().Page(0).texture);
+    EXPECT_EQ(b.commands.back().clip, (RectInt{10, 10, 300, 30}));
+    EXPECT_EQ(b.commands.back().firstIndex + b.commands.back().indexCount, b.indices.size());
+    EXPECT_EQ(b.indices.back(), b.vertices.size() - 1);
+
+    // Another interface with an atlas of its own packs other words first: the same label there
+    // takes the places its own atlas gives.
+    GuiContext other;
+    other.SetTextureHost(&host);
+    GuiContext::MakeCurrent(&other);
+    other.BeginFrame();
+    other.BeginEvent(repaint);
+    Gui::Label(where, "Quiet", style);
+    const std::size_t after = other.Overlay().vertices.size();
+    Gui::Label(where, "Rise and wash", style);
+    const std::vector<OverlayVertex> elsewhere = quads(other, after);
+    other.EndEvent();
+    GuiContext::MakeCurrent(&context);
+    ASSERT_EQ(elsewhere.size(), first.size());
+    EXPECT_NE(elsewhere[0].uv, first[0].uv);
 }
 
 // A glyph rendered on demand queues its other quarter-pixel offsets; rendered ahead, the same
