@@ -18,6 +18,13 @@ struct GuiPainter {
     // A quad with corners a (top left), b (top right), c (bottom right), d (bottom left).
     static void Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&corners)[4], Rect uv, Color32 color);
     static void Record(GuiContext& c, GuiRecord record);
+    // A hash of the bits of what a drawing follows from, for the caches of drawn shapes and
+    // text, from seed (0, or a hash of what else the key holds).
+    static std::size_t HashBits(std::span<const std::uint32_t> bits, std::uint64_t seed) {
+        std::uint64_t h = seed ^ 0x9E3779B97F4A7C15ull;
+        for (std::uint32_t b : bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
     // The overlay the frame's shapes and glyphs go into.
     static OverlayBatch& Batch(GuiContext& c) { return c.batch; }
 };

@@ -168,11 +168,7 @@ struct FillKey {
         std::memcpy(&k.bits[15], &color, sizeof color);
         return k;
     }
-    std::size_t Hash() const {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::uint32_t b : bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+    std::size_t Hash() const { return GuiPainter::HashBits(bits, 0); }
     bool operator==(const FillKey&) const = default;
 };
 

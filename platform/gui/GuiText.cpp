@@ -168,9 +168,7 @@ struct LabelKey {
         return k;
     }
     std::size_t Hash(std::string_view text) const {
-        std::uint64_t h = std::hash<std::string_view>{}(text);
-        for (std::uint32_t b : bits) h = (h ^ b) * 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        return GuiPainter::HashBits(bits, std::hash<std::string_view>{}(text));
     }
     bool operator==(const LabelKey&) const = default;
 };
