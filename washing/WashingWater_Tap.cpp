@@ -148,26 +148,48 @@ float WashingWater::WaterHeld(int side, float t, bool mouth) {
     return 14.36f * Smooth01((t - f) / 0.031f) * (1 - Smooth01((t - 0.462f) / 0.039f));
 }
 
+namespace {
+// The parts of the palm water's waves that stay the same from frame to frame, per cell of the
+// hollow: the phases along and across the hand, and the sine and cosine of each, so that a
+// frame turns them by its time with a few products instead of five sines a cell.
+struct SwellPhases {
+    std::array<float, WashingWater::Hollow::Size> sineA{}, cosineA{}, sineB{}, cosineB{}, sineRing{}, cosineRing{};
+    SwellPhases() {
+        using Hollow = WashingWater::Hollow;
+        for (int r = 0; r < Hollow::Rows; ++r) {
+            const float along = 6 + 2.0f * static_cast<float>(r);
+            for (int c = 0; c < Hollow::Columns; ++c) {
+                const float u = -28 + 2.0f * static_cast<float>(c);
+                const auto cell = static_cast<std::size_t>(r * Hollow::Columns + c);
+                // Rings spreading from where the stream strikes, 64 mm along the hand.
+                const float ring = 0.659f * std::sqrt((along - 64) * (along - 64) + u * u);
+                const float a = 0.22f * along + 0.29f * u, b = 0.191f * u - 0.287f * along;
+                sineA[cell] = std::sin(a), cosineA[cell] = std::cos(a);
+                sineB[cell] = std::sin(b), cosineB[cell] = std::cos(b);
+                sineRing[cell] = std::sin(ring), cosineRing[cell] = std::cos(ring);
+            }
+        }
+    }
+};
+}  // namespace
+
 const WashingWater::Swell& WashingWater::Swelling(float seconds) {
     if (!swell) swell = std::make_unique<Swell>();
     Swell& w = *swell;
     if (w.made && w.at == seconds) return w;
     w.made = true;
     w.at = seconds;
-    for (int r = 0; r < Hollow::Rows; ++r) {
-        const float along = 6 + 2.0f * static_cast<float>(r);
-        for (int c = 0; c < Hollow::Columns; ++c) {
-            const float u = -28 + 2.0f * static_cast<float>(c);
-            const int cell = r * Hollow::Columns + c;
-            // Rings spreading from where the stream strikes, 64 mm along the hand.
-            w.ring[cell] = std::sin(0.659f * std::sqrt((along - 64) * (along - 64) + u * u) - 87 * seconds);
-            const float alpha = 16.1f * seconds + 0.22f * along + 0.29f * u;
-            const float beta = 0.191f * u - 0.287f * along - 18.39f * seconds;
-            w.sineA[cell] = std::sin(alpha);
-            w.cosineA[cell] = std::cos(alpha);
-            w.sineB[cell] = std::sin(beta);
-            w.cosineB[cell] = std::cos(beta);
-        }
+    static const SwellPhases phases;
+    // Each wave is a phase of its cell moved on by time: sin(p + t) = sin p cos t + cos p sin t.
+    const float ta = 16.1f * seconds, tb = -18.39f * seconds, tr = -87 * seconds;
+    const float sa = std::sin(ta), ca = std::cos(ta), sb = std::sin(tb), cb = std::cos(tb);
+    const float sr = std::sin(tr), cr = std::cos(tr);
+    for (std::size_t cell = 0; cell < Hollow::Size; ++cell) {
+        w.ring[cell] = phases.sineRing[cell] * cr + phases.cosineRing[cell] * sr;
+        w.sineA[cell] = phases.sineA[cell] * ca + phases.cosineA[cell] * sa;
+        w.cosineA[cell] = phases.cosineA[cell] * ca - phases.sineA[cell] * sa;
+        w.sineB[cell] = phases.sineB[cell] * cb + phases.cosineB[cell] * sb;
+        w.cosineB[cell] = phases.cosineB[cell] * cb - phases.sineB[cell] * sb;
     }
     return w;
 }
