@@ -203,7 +203,8 @@ float Luma(ivec2 p, ivec2 last) { return texelFetch(_FxaaLuma, clamp(p, ivec2(0)
 vec3 At(vec2 uv) { return textureLod(_MainTex, uv, 0.0).rgb; }
 // Where to read the image blended across the edge through the pixel at uv, found by searching
 // along it from the brightness of the pixel and its four neighbours.
-vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float ne, float sw, float range) {
+vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, float e, float w, float ne, float sw, float range,
+               bool even) {
     float nw = Luma(p + ivec2(-1, 1), last), se = Luma(p + ivec2(1, -1), last);
     float edgeH = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
     float edgeV = abs(nw + sw - 2.0 * w) + 2.0 * abs(n + s - 2.0 * m) + abs(ne + se - 2.0 * e);
@@ -229,9 +230,11 @@ vec2 AlongEdge(vec2 uv, vec2 t, ivec2 p, ivec2 last, float m, float n, float s, 
     // leaves once no pixel of a block searches on (a constant length is unrolled into steps
     // every pixel pays for). The rasteriser runs the first round for every pixel, so that round
     // takes the first step instead of a step before the loop.
+    // The rasteriser also runs the search for the flat pixels of a block, whose result is not
+    // taken: they start done, so as not to keep the block searching after its edges are found.
     vec2 p1 = edge, p2 = edge;
     float d1 = 0.0, d2 = 0.0;
-    bool done1 = false, done2 = false;
+    bool done1 = even, done2 = even;
     int steps = int(_PostParams5.w) + 1;
     for (int i = 0; i < steps && !(done1 && done2); ++i) {
         float stride = i < 2 ? 1.0 : (i < 3 ? 1.5 : (i < 7 ? 2.0 : (i < 8 ? 4.0 : 8.0)));
@@ -284,7 +287,7 @@ void main() {
     bool even = range < max(0.0312, hi * 0.125);
     // One read of the image: a flat pixel's own texel (at its centre the filter gives the texel
     // as it is), or the blend across the edge.
-    vec2 at = even ? (vec2(p) + 0.5) * t : AlongEdge(uv, t, p, last, m, n, s, e, w, ne, sw, range);
+    vec2 at = even ? (vec2(p) + 0.5) * t : AlongEdge(uv, t, p, last, m, n, s, e, w, ne, sw, range, even);
     vec3 c = At(at);
     if (_BlitEncode > 0.5) c = LinearToSRGB(clamp(c, 0.0, 1.0));
     o_Color = vec4(c, 1.0);
