@@ -110,14 +110,33 @@ void PhysicsWorld::Fill(Entry& entry) {
     entry.trigger = c.IsTrigger();
 }
 
+namespace {
+bool SameBounds(const shapes::Aabb& a, const shapes::Aabb& b) {
+    return a.lo.x == b.lo.x && a.lo.y == b.lo.y && a.lo.z == b.lo.z && a.hi.x == b.hi.x && a.hi.y == b.hi.y &&
+           a.hi.z == b.hi.z;
+}
+}  // namespace
+
 void PhysicsWorld::Update() {
     if (held == 0) {
         // Nothing in the scene moved, changed layer or changed shape since the last fill.
         const std::uint64_t now = scene->ChangeCount();
         if (now != filledAt) {
-            for (Entry& e : entries) Fill(e);
+            // An entry that moved stays listed where it was and joins the wide ones, which every
+            // query looks at; the grid is built again only once many have moved, or an entry
+            // came or went. Queries test each candidate's bounds, so a stale place costs nothing
+            // but the test.
+            loose.resize(entries.size(), 0);
+            for (std::uint32_t i = 0; i < entries.size(); ++i) {
+                Entry& e = entries[i];
+                const shapes::Aabb was = e.bounds;
+                Fill(e);
+                if (gridDirty || loose[i] || SameBounds(e.bounds, was)) continue;
+                loose[i] = 1;
+                wide.push_back(i);
+                if (++moved > MovedBeforeRebuild) gridDirty = true;
+            }
             filledAt = now;
-            gridDirty = true;
         }
     }
     if (gridDirty) RebuildGrid();
@@ -125,6 +144,8 @@ void PhysicsWorld::Update() {
 
 void PhysicsWorld::RebuildGrid() {
     gridDirty = false;
+    moved = 0;
+    loose.assign(entries.size(), 0);
     if (grid.empty()) grid.resize(gridSlots);
     for (Cell& c : grid) c.entries.clear();
     wide.clear();
@@ -134,11 +155,13 @@ void PhysicsWorld::RebuildGrid() {
         const shapes::Aabb& b = entries[i].bounds;
         if (!OnGrid(b)) {
             wide.push_back(i);
+            loose[i] = 1;
             continue;
         }
         const std::int32_t x0 = CellOf(b.lo.x), x1 = CellOf(b.hi.x), z0 = CellOf(b.lo.z), z1 = CellOf(b.hi.z);
         if (static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > wideCells) {
             wide.push_back(i);
+            loose[i] = 1;
             continue;
         }
         for (std::int32_t z = z0; z <= z1; ++z)

@@ -88,6 +88,11 @@ private:
     std::vector<std::uint32_t> scratch;     // candidates of the query in progress
     std::uint32_t query = 0;
     bool gridDirty = true;
+    // Per entry, 1 when it is listed with the wide ones: too wide for the grid, or moved since
+    // it was built. Past this many moved the grid is built again.
+    static constexpr int MovedBeforeRebuild = 24;
+    std::vector<std::uint8_t> loose;
+    int moved = 0;
 
     const Scene* scene;
     std::uint64_t id;

@@ -276,6 +276,12 @@ TEST(Colliders, ASweepFindsThePostsOfAWideFieldWhereverItRuns) {
     EXPECT_FALSE(sweep({0, 0, 0.75f}, {1, 0, 0}, 10, hit));
     moved->SetActive(true);
     EXPECT_TRUE(sweep({0, 0, 0.75f}, {1, 0, 0}, 10, hit));
+    // A whole row moved, more than are kept apart from the grid: met where the row now stands.
+    for (int i = -20; i <= 20; ++i)
+        scene.Find("Post " + std::to_string(i) + " 10")->GetTransform().SetPosition({1.5f * i, 1, 15.75f});
+    ASSERT_TRUE(sweep({0.45f, 0, 15.75f}, {1, 0, 0}, 2, hit));
+    EXPECT_EQ(NameOf(hit), "Post 1 10");
+    EXPECT_FALSE(sweep({-25.4f, 0, 15}, {1, 0, 0}, 40, hit)) << "nothing left where the row stood";
     // A diagonal sweep across many cells, starting inside one post, meets the next on its line.
     ASSERT_TRUE(sweep({-10.5f, 0, -10.5f}, Vector3{1, 0, 1}.Normalized(), 3, hit));
     EXPECT_EQ(NameOf(hit), "Post -6 -6");
