@@ -1,11 +1,40 @@
 #pragma once
 // Inside the interface layer: appending shapes and glyphs to the context's overlay.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "platform/gui/Gui.h"
 
 namespace platform {
+
+// Drawings kept by key for the interface's caches, two ways per set: a key is looked for in both
+// slots of its set, and one not held takes the slot of the two used longer ago, so that two
+// drawings of a frame whose keys share a set do not keep putting each other out.
+template <class Slot, std::size_t Sets>
+class KeptDrawings {
+public:
+    static_assert((Sets & (Sets - 1)) == 0, "a power of two");
+    // The slot holding what holds(slot) looks for, else the one to keep it in.
+    template <class Holds>
+    Slot& At(std::size_t hash, Holds&& holds) {
+        const std::size_t first = (hash & (Sets - 1)) * 2;
+        std::size_t pick = used[first] <= used[first + 1] ? first : first + 1;
+        for (std::size_t k = first; k < first + 2; ++k)
+            if (holds(slots[k])) {
+                pick = k;
+                break;
+            }
+        used[pick] = ++clock;
+        return slots[pick];
+    }
+
+private:
+    std::array<Slot, 2 * Sets> slots{};
+    std::array<std::uint64_t, 2 * Sets> used{};
+    std::uint64_t clock = 0;
+};
 
 struct GuiPainter {
     // The command that the next triangles join (a new one when the texture, the kind or the

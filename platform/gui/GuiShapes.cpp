@@ -174,12 +174,9 @@ struct FillKey {
 
 // The triangles of the fills drawn lately, so that a fill drawn again unchanged (most of the
 // interface holds still from frame to frame) is copied instead of outlined and fringed anew.
-// Direct-mapped: a fill takes the slot its key hashes to, in place of whatever it held; the
-// slots keep their storage, so once they have their room nothing is allocated.
+// The slots keep their storage, so once they have their room nothing is allocated.
 class FillCache {
 public:
-    static constexpr std::size_t Slots = 256;
-
     struct Slot {
         FillKey key;
         bool held = false;
@@ -211,10 +208,12 @@ public:
         thread_local FillCache cache;
         return cache;
     }
-    Slot& At(const FillKey& k) { return slots[k.Hash() & (Slots - 1)]; }
+    Slot& At(const FillKey& k) {
+        return kept.At(k.Hash(), [&](const Slot& s) { return s.Holds(k); });
+    }
 
 private:
-    std::array<Slot, Slots> slots;
+    KeptDrawings<Slot, 256> kept;
 };
 
 // The outline of a rounded rect in the matrix's units, clockwise on screen from the top-left

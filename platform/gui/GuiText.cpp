@@ -175,11 +175,9 @@ struct LabelKey {
 
 // The glyph quads of the labels drawn lately, so that a label drawn again unchanged (most of
 // the interface's text holds still from frame to frame) is copied instead of laid out, shaped
-// and looked up in the atlas glyph by glyph. Direct-mapped like the fills' (see GuiShapes).
+// and looked up in the atlas glyph by glyph. Kept like the fills' (see GuiShapes).
 class LabelCache {
 public:
-    static constexpr std::size_t Slots = 512;
-
     struct Slot {
         LabelKey key;
         std::string text;
@@ -224,10 +222,12 @@ public:
         thread_local LabelCache cache;
         return cache;
     }
-    Slot& At(const LabelKey& k, std::string_view text) { return slots[k.Hash(text) & (Slots - 1)]; }
+    Slot& At(const LabelKey& k, std::string_view text) {
+        return kept.At(k.Hash(text), [&](const Slot& s) { return s.Holds(k, text); });
+    }
 
 private:
-    std::array<Slot, Slots> slots;
+    KeptDrawings<Slot, 256> kept;
 };
 
 }  // namespace
