@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -205,8 +206,11 @@ public:
 
     // The fills of the thread that draws the interface.
     static FillCache& Shared() {
-        thread_local FillCache cache;
-        return cache;
+        // Held by pointer: a thread-local object of this size would be laid out, and its
+        // pages touched, in every thread of the process, the graphics driver's included.
+        thread_local std::unique_ptr<FillCache> cache;
+        if (!cache) cache = std::make_unique<FillCache>();
+        return *cache;
     }
     Slot& At(const FillKey& k) {
         return kept.At(k.Hash(), [&](const Slot& s) { return s.Holds(k); });

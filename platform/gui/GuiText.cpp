@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gui/Font.h"
@@ -219,8 +220,11 @@ public:
     };
 
     static LabelCache& Shared() {
-        thread_local LabelCache cache;
-        return cache;
+        // Held by pointer: a thread-local object of this size would be laid out, and its
+        // pages touched, in every thread of the process, the graphics driver's included.
+        thread_local std::unique_ptr<LabelCache> cache;
+        if (!cache) cache = std::make_unique<LabelCache>();
+        return *cache;
     }
     Slot& At(const LabelKey& k, std::string_view text) {
         return kept.At(k.Hash(text), [&](const Slot& s) { return s.Holds(k, text); });
