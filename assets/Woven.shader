@@ -8,9 +8,6 @@
 //   _Check    0 plain; 2 a broad check woven in a paler yarn; 3 a fine check; below 0 a rib
 //   _Scale    yarn maps: (repeats per fibre tile, relief, colour depth, loop relief); x 0 none
 //   _Weft, _Loop  the yarn's colour and slope
-// Keywords leave out what a cloth never shows (the software rasteriser pays for every texture
-// read of a branch, taken or not): WOVEN_YARN reads the yarn maps (_Scale.x above 0),
-// WOVEN_CHECK draws the checks and the rib (_Check 2, 3 or below 0).
 @shader Woven
 @queue Geometry
 @property _BaseColor Color 1 1 1 1
@@ -21,7 +18,6 @@
 @property _Scale Vector 0 0 0 0
 @property _Weft Texture2D white
 @property _Loop Texture2D grey
-@keywords WOVEN_YARN WOVEN_CHECK
 @include Engine/Lighting
 @include Interiors/RoomLight
 @common
@@ -72,7 +68,6 @@ void main() {
     vec3 fibre = texture(_BaseMap, uv).rgb;
     vec3 albedo = _BaseColor.rgb * max(vec3(1.0) + (fibre * 1.25 - 1.0) * 0.8, vec3(0.05));
     float occlusion = 1.0;
-#ifdef WOVEN_YARN
     if (_Scale.x > 0.0) {
         vec2 yarnUv = uv * _Scale.x;
         vec3 weft = texture(_Weft, yarnUv).rgb;
@@ -85,12 +80,9 @@ void main() {
         n = normalize(n - t * slope.x - b * slope.y);
         occlusion = mix(1.0, loop.b, 0.3 * _Scale.w);
     }
-#endif
-#ifdef WOVEN_CHECK
     if (_Check > 1.5 && _Check < 2.5) albedo = mix(albedo, albedo * 1.9 + 0.03, 0.55 * Check(cloth, 0.32, 0.035));
     else if (_Check > 2.5) albedo = mix(albedo, albedo * 1.6 + 0.02, 0.5 * Check(cloth + 0.05, 0.12, 0.012));
     else if (_Check < -0.5) albedo *= 0.88 + 0.24 * smoothstep(0.2, 0.8, abs(fract(cloth.x / 0.004) - 0.5) * 2.0);
-#endif
 
     RoomSurface s = DefaultRoomSurface();
     s.albedo = albedo;

@@ -259,7 +259,6 @@ platform::Material* Portrait::Velvet() {
         m->SetVector("_Scale", {6.232f, 0.11938f, 0.782f, 2.01f});
         m->SetTexture("_Weft", Texture("Interiors/VelvetColor"));
         m->SetTexture("_Loop", Texture("Interiors/VelvetSlope", true));
-        m->EnableKeyword("WOVEN_YARN");
     } else {
         // Without the woven-cloth shader the cap is drawn as short dense hair, which velvet is.
         m = std::make_unique<platform::Material>(shader, "Velvet");

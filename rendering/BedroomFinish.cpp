@@ -267,14 +267,12 @@ void BedroomFinish::Finish(platform::Renderer& renderer) {
     renderer.SetSharedMaterials(list);
     if (target != "FittedDuvet") return;
     for (int i = 0; i < renderer.MaterialCount(); ++i) {
-        platform::Material* m = i < static_cast<int>(list.size()) ? list[i] : nullptr;
+        const platform::Material* m = renderer.SharedMaterial(i);
         if (!m || !Is(m->GetName(), {"sea", "wave"})) continue;
         platform::MaterialPropertyBlock check;
         renderer.GetPropertyBlock(check, i);
         check.SetFloat(names::check, 3);
         renderer.SetPropertyBlock(check, i);
-        // The check is drawn over these cloths only: the others leave its code out.
-        m->EnableKeyword(names::wovenCheck);
     }
 }
 

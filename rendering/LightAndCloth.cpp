@@ -180,7 +180,6 @@ std::unique_ptr<platform::Material> LightAndCloth::Fabric(const std::string& lab
     cloth->SetFloat(names::length, scale);
     cloth->SetFloat(names::sheen, nap);
     cloth->SetFloat(names::check, pattern);
-    cloth->SetKeyword(names::wovenCheck, pattern > 1.5f || pattern < -0.5f);
     const bool terry = Is(label, {"Warm cotton", "Bottle green", "Wheat"});
     const bool woven = Is(label, {"Twilight", "Cotton", "EyeWhite", "BlueVelvet", "Lapis", "Trouser", "Indigo"});
     if (!terry && !woven && pattern <= 0.5f) return cloth;
@@ -189,7 +188,6 @@ std::unique_ptr<platform::Material> LightAndCloth::Fabric(const std::string& lab
     else if (pattern > 0.5f) yarn = {2.627f, 0.40025f, 1.56f, 2.39f};
     else yarn = {4.02f, 0.40025f, 0.885f, 1.41f};
     cloth->SetVector(names::scale, yarn);
-    cloth->EnableKeyword(names::wovenYarn);
     const std::string family = terry ? "Terry" : "Linen";
     if (platform::Texture* weft = ClothTexture("Interiors/" + family + "Color", false)) cloth->SetTexture(names::weft, weft);
     if (platform::Texture* loop = ClothTexture("Interiors/" + family + "Slope", true)) cloth->SetTexture(names::loop, loop);

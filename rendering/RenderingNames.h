@@ -83,7 +83,5 @@ inline constexpr const char* roomFinishMap = "ROOM_FINISH_MAP";
 inline constexpr const char* roomGloss = "ROOM_GLOSS";
 inline constexpr const char* roomPile = "ROOM_PILE";
 inline constexpr const char* roomInlay = "ROOM_INLAY";
-inline constexpr const char* wovenYarn = "WOVEN_YARN";
-inline constexpr const char* wovenCheck = "WOVEN_CHECK";
 
 }  // namespace devezer::names

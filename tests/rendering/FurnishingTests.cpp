@@ -36,9 +36,6 @@ TEST_F(RenderingFixture, FabricTakesYarnMapsForTerryWovenAndPatternedCloth) {
         EXPECT_FLOAT_EQ(cloth->GetFloat("_Sheen"), 0.63f);
         EXPECT_FLOAT_EQ(cloth->GetFloat("_Check"), c.pattern);
         EXPECT_FLOAT_EQ(cloth->GetVector("_Scale").x, c.scaleX) << c.label;
-        // The shader leaves out the yarn and the check of cloths without them.
-        EXPECT_EQ(cloth->IsKeywordEnabled("WOVEN_YARN"), c.scaleX > 0) << c.label;
-        EXPECT_EQ(cloth->IsKeywordEnabled("WOVEN_CHECK"), c.pattern != 0) << c.label;
         const platform::Texture* weft = cloth->GetTexture("_Weft");
         EXPECT_EQ(c.scaleX > 0 ? (weft ? weft->GetName() : "missing") : "", c.weft) << c.label;
     }
@@ -130,8 +127,6 @@ TEST_F(FurnishingsTest, TheNameTableColoursByTargetAndLabel) {
     platform::MaterialPropertyBlock block;
     duvet->GetPropertyBlock(block, 0);
     EXPECT_FLOAT_EQ(block.GetFloat("_Check"), 3);
-    EXPECT_TRUE(duvet->SharedMaterial(0)->IsKeywordEnabled("WOVEN_CHECK"));
-    EXPECT_FALSE(duvet->SharedMaterial(1)->IsKeywordEnabled("WOVEN_CHECK"));
     duvet->GetPropertyBlock(block, 1);
     EXPECT_TRUE(block.IsEmpty());
     EXPECT_FALSE(old->Enabled());
