@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/gui/Gui.h"
 
@@ -34,6 +35,23 @@ private:
     std::array<Slot, 2 * Sets> slots{};
     std::array<std::uint64_t, 2 * Sets> used{};
     std::uint64_t clock = 0;
+};
+
+// Triangles taken out of the overlay to be put back into a later frame's: their vertices, and
+// their indices counted from the first of those.
+struct KeptTriangles {
+    std::vector<OverlayVertex> vertices;
+    std::vector<std::uint32_t> indices;
+
+    // What the batch took from firstVertex and firstIndex on.
+    void Keep(const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex);
+    // indexCount of the kept indices from firstIndex on, with the vertexCount vertices from
+    // firstVertex on that they use, appended to the batch under command.
+    void AppendTo(OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex, std::size_t indexCount,
+                  std::size_t firstVertex, std::size_t vertexCount) const;
+    void AppendTo(OverlayBatch& batch, OverlayCommand& command) const {
+        AppendTo(batch, command, 0, indices.size(), 0, vertices.size());
+    }
 };
 
 struct GuiPainter {

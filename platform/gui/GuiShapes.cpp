@@ -150,6 +150,24 @@ void GuiPainter::Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&co
     command.indexCount += 6;
 }
 
+void KeptTriangles::Keep(const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
+    vertices.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
+    indices.resize(batch.indices.size() - firstIndex);
+    const auto base = static_cast<std::uint32_t>(firstVertex);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = batch.indices[firstIndex + i] - base;
+}
+
+void KeptTriangles::AppendTo(OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex,
+                             std::size_t indexCount, std::size_t firstVertex, std::size_t vertexCount) const {
+    const auto shift = static_cast<std::uint32_t>(batch.vertices.size() - firstVertex);
+    const auto from = vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex);
+    batch.vertices.insert(batch.vertices.end(), from, from + static_cast<std::ptrdiff_t>(vertexCount));
+    const std::size_t at = batch.indices.size();
+    batch.indices.resize(at + indexCount);
+    for (std::size_t i = 0; i < indexCount; ++i) batch.indices[at + i] = indices[firstIndex + i] + shift;
+    command.indexCount += static_cast<std::uint32_t>(indexCount);
+}
+
 void GuiPainter::Record(GuiContext& c, GuiRecord record) {
     if (c.recorder) c.recorder->records.push_back(std::move(record));
 }
@@ -181,26 +199,14 @@ public:
     struct Slot {
         FillKey key;
         bool held = false;
-        std::vector<OverlayVertex> vertices;
-        std::vector<std::uint32_t> indices;  // from the slot's first vertex
+        KeptTriangles triangles;
 
         bool Holds(const FillKey& k) const { return held && key == k; }
         // The triangles the batch took from firstVertex and firstIndex on, for the key.
         void Keep(const FillKey& k, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
             key = k;
             held = true;
-            vertices.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
-            indices.resize(batch.indices.size() - firstIndex);
-            const auto base = static_cast<std::uint32_t>(firstVertex);
-            for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = batch.indices[firstIndex + i] - base;
-        }
-        void AppendTo(OverlayBatch& batch, OverlayCommand& command) const {
-            const auto base = static_cast<std::uint32_t>(batch.vertices.size());
-            batch.vertices.insert(batch.vertices.end(), vertices.begin(), vertices.end());
-            const std::size_t at = batch.indices.size();
-            batch.indices.resize(at + indices.size());
-            for (std::size_t i = 0; i < indices.size(); ++i) batch.indices[at + i] = indices[i] + base;
-            command.indexCount += static_cast<std::uint32_t>(indices.size());
+            triangles.Keep(batch, firstVertex, firstIndex);
         }
     };
 
@@ -278,7 +284,7 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     const FillKey key = FillKey::Of(rect, radius, m, uv, ink);
     FillCache::Slot& kept = FillCache::Shared().At(key);
     if (kept.Holds(key)) {
-        kept.AppendTo(GuiPainter::Batch(*c), *command);
+        kept.triangles.AppendTo(GuiPainter::Batch(*c), *command);
         return;
     }
     OverlayBatch& batch = GuiPainter::Batch(*c);

@@ -183,38 +183,27 @@ public:
         LabelKey key;
         std::string text;
         bool held = false;
-        std::vector<OverlayVertex> quads;  // four corners a glyph
+        KeptTriangles quads;  // four corners and two triangles a glyph
         PageRuns runs;
 
         bool Holds(const LabelKey& k, std::string_view t) const { return held && key == k && text == t; }
         void Keep(const LabelKey& k, std::string_view t, const OverlayBatch& batch, std::size_t firstVertex,
-                  const PageRuns& pages) {
+                  std::size_t firstIndex, const PageRuns& pages) {
             key = k;
             text.assign(t);
             held = true;
-            quads.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
+            quads.Keep(batch, firstVertex, firstIndex);
             runs = pages;
         }
         // The quads appended run by run, each under the command of its page's texture; stops
         // where the clip leaves nothing to draw.
         void AppendTo(GuiContext& c, const GlyphAtlas& atlas) const {
-            OverlayBatch& batch = GuiPainter::Batch(c);
-            std::size_t next = 0;
+            std::size_t first = 0;  // quads
             for (const auto& [page, count] : runs) {
                 OverlayCommand* command = GuiPainter::CommandFor(c, atlas.Page(page).texture, true);
                 if (!command) return;
-                const auto base = static_cast<std::uint32_t>(batch.vertices.size());
-                batch.vertices.insert(batch.vertices.end(), quads.begin() + static_cast<std::ptrdiff_t>(next),
-                                      quads.begin() + static_cast<std::ptrdiff_t>(next + 4 * count));
-                next += 4 * count;
-                const std::size_t at = batch.indices.size();
-                batch.indices.resize(at + 6 * count);
-                std::uint32_t* out = batch.indices.data() + at;
-                for (std::uint32_t q = 0; q < count; ++q, out += 6) {
-                    const std::uint32_t v = base + 4 * q;
-                    out[0] = v, out[1] = v + 1, out[2] = v + 2, out[3] = v, out[4] = v + 2, out[5] = v + 3;
-                }
-                command->indexCount += 6 * count;
+                quads.AppendTo(GuiPainter::Batch(c), *command, 6 * first, 6 * count, 4 * first, 4 * count);
+                first += count;
             }
         }
     };
@@ -290,12 +279,13 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     const Font& font = *style.font;
     const float size = style.fontSize;
     const Color color = style.textColor * GetColor();
+    const Color32 ink = Color32::From(color);
     // Drawn as it was lately, unless it is listed or rehearsed.
     LabelCache::Slot* kept = nullptr;
     LabelKey key;
     if (!c->Recorder() && !c->Rehearsing()) {
         if (color.a <= 0) return;
-        key = LabelKey::Of(style, rect, Color32::From(color), Matrix(), c->Atlas().Generation());
+        key = LabelKey::Of(style, rect, ink, Matrix(), c->Atlas().Generation());
         kept = &LabelCache::Shared().At(key, text);
         if (kept->Holds(key, text)) {
             if (style.clipping) PushClip(rect);
@@ -357,10 +347,10 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     GuiRecorder* recorder = c->Recorder();
     c->SetRecorder(nullptr);
     if (style.clipping) PushClip(rect);
-    const Color32 ink = Color32::From(color);
     thread_local PageRuns runs;  // scratch, as the lines
     runs.clear();
     const std::size_t firstVertex = GuiPainter::Batch(*c).vertices.size();
+    const std::size_t firstIndex = GuiPainter::Batch(*c).indices.size();
     const std::uint64_t generation = c->Atlas().Generation();
     bool whole = true;  // every line drawn, none cut off by an empty clip
     for (std::size_t i = 0; i < lines.size() && whole; ++i) {
@@ -374,7 +364,7 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     if (style.clipping) PopClip();
     c->SetRecorder(recorder);
     if (kept && whole && c->Atlas().Generation() == generation)
-        kept->Keep(key, text, GuiPainter::Batch(*c), firstVertex, runs);
+        kept->Keep(key, text, GuiPainter::Batch(*c), firstVertex, firstIndex, runs);
 }
 
 }  // namespace platform

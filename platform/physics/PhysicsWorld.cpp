@@ -124,9 +124,9 @@ void PhysicsWorld::Update() {
         if (now != filledAt) {
             // An entry that moved stays listed where it was and joins the wide ones, which every
             // query looks at; the grid is built again only once many have moved, or an entry
-            // came or went. Queries test each candidate's bounds, so a stale place costs nothing
-            // but the test.
-            loose.resize(entries.size(), 0);
+            // came or went (which builds the grid, and sizes `loose`, before anything is read of
+            // it). Queries test each candidate's bounds, so a stale place costs nothing but the
+            // test.
             for (std::uint32_t i = 0; i < entries.size(); ++i) {
                 Entry& e = entries[i];
                 const shapes::Aabb was = e.bounds;

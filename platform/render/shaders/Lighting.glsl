@@ -127,8 +127,9 @@ float SpotShadow(int slot, vec3 positionWS, vec3 normalWS, vec3 toLight, float d
     return mix(1.0, lit, params.x);
 }
 
-// Additional light i without its shadow.
-LightSample GetAdditionalLightUnshadowed(int i, vec3 positionWS) {
+// Additional light i; shadowed: with its spot shadow (pass a constant: the lights without one
+// leave the shadow map's read out).
+LightSample GetAdditionalLight(int i, vec3 positionWS, vec3 normalWS, bool shadowed) {
     LightSample l;
     vec4 pos = _AdditionalLightPosition[i];
     vec4 att = _AdditionalLightAttenuation[i];
@@ -147,16 +148,10 @@ LightSample GetAdditionalLightUnshadowed(int i, vec3 positionWS) {
     }
     l.color = _AdditionalLightColor[i].rgb;
     l.attenuation = distanceAtt * cone;
-    return l;
-}
-
-LightSample GetAdditionalLight(int i, vec3 positionWS, vec3 normalWS) {
-    LightSample l = GetAdditionalLightUnshadowed(i, positionWS);
-    vec4 pos = _AdditionalLightPosition[i];
-    vec3 toLight = pos.xyz - positionWS * pos.w;
-    float d2 = max(dot(toLight, toLight), 0.0001);
-    int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
-    l.attenuation *= SpotShadow(slot, positionWS, normalWS, l.direction, sqrt(d2));
+    if (shadowed) {
+        int slot = _AdditionalLightColor[i].w < -0.5 ? -1 : int(_AdditionalLightColor[i].w + 0.5);
+        l.attenuation *= SpotShadow(slot, positionWS, normalWS, l.direction, sqrt(d2));
+    }
     return l;
 }
 
@@ -224,12 +219,12 @@ vec3 LightSurface(SurfaceData s, vec3 positionWS, vec3 viewDirWS) {
     int shadowed = min(_AdditionalShadowedLightCount, count);
     for (int i = 0; i < 8; ++i) {
         if (i >= shadowed) break;
-        LightSample l = GetAdditionalLight(i, positionWS, n);
+        LightSample l = GetAdditionalLight(i, positionWS, n, true);
         color += DirectBRDF(diffuse, f0, roughness, n, v, l.direction) * l.color * l.attenuation * PI;
     }
     for (int i = shadowed; i < 8; ++i) {
         if (i >= count) break;
-        LightSample l = GetAdditionalLightUnshadowed(i, positionWS);
+        LightSample l = GetAdditionalLight(i, positionWS, n, false);
         color += DirectBRDF(diffuse, f0, roughness, n, v, l.direction) * l.color * l.attenuation * PI;
     }
 #endif
