@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,22 +38,68 @@ private:
     std::uint64_t clock = 0;
 };
 
-// Triangles taken out of the overlay to be put back into a later frame's: their vertices, and
-// their indices counted from the first of those.
-struct KeptTriangles {
-    std::vector<OverlayVertex> vertices;
-    std::vector<std::uint32_t> indices;
+// A cache's store of kept drawings, of a fixed size and written round and round: each run put
+// in is written after the one before, or from the start again when it does not fit before the
+// end, and a run written over is no longer held. Its room is taken once, so keeping allocates
+// nothing and the cache's memory does not grow with the drawings it has seen.
+template <class T>
+class KeptRing {
+public:
+    // Where a run was written, counted along every lap the ring has made.
+    struct Place {
+        std::uint64_t at = 0;
+        std::uint32_t count = 0;
+    };
 
-    // What the batch took from firstVertex and firstIndex on.
-    void Keep(const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex);
+    explicit KeptRing(std::size_t room) : items(std::make_unique_for_overwrite<T[]>(room)), room(room) {}
+
+    // Room for count items after the last run, noted in place; nullptr when count is more than
+    // the whole ring.
+    T* Take(std::size_t count, Place& place) {
+        if (count > room) return nullptr;
+        if (head % room + count > room) head += room - head % room;  // on from the start
+        place = {head, static_cast<std::uint32_t>(count)};
+        head += count;
+        return items.get() + place.at % room;
+    }
+    // Whether nothing has been written over the place since it was taken.
+    bool Holds(Place place) const { return head - place.at <= room; }
+    std::span<const T> At(Place place) const { return {items.get() + place.at % room, place.count}; }
+
+private:
+    std::unique_ptr<T[]> items;
+    std::size_t room;
+    std::uint64_t head = 0;
+};
+
+// Triangles taken out of the overlay to be put back into a later frame's, kept in their
+// cache's rings: their vertices, and their indices counted from the first of those.
+struct KeptTriangles {
+    struct Rings {
+        KeptRing<OverlayVertex> vertices;
+        KeptRing<std::uint32_t> indices;
+    };
+    KeptRing<OverlayVertex>::Place vertices;
+    KeptRing<std::uint32_t>::Place indices;
+
+    bool HeldIn(const Rings& rings) const { return rings.vertices.Holds(vertices) && rings.indices.Holds(indices); }
+    // What the batch took from firstVertex and firstIndex on; false when that is more than the
+    // rings hold.
+    bool Keep(Rings& rings, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex);
     // indexCount of the kept indices from firstIndex on, with the vertexCount vertices from
     // firstVertex on that they use, appended to the batch under command.
-    void AppendTo(OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex, std::size_t indexCount,
-                  std::size_t firstVertex, std::size_t vertexCount) const;
-    void AppendTo(OverlayBatch& batch, OverlayCommand& command) const {
-        AppendTo(batch, command, 0, indices.size(), 0, vertices.size());
+    void AppendTo(const Rings& rings, OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex,
+                  std::size_t indexCount, std::size_t firstVertex, std::size_t vertexCount) const;
+    void AppendTo(const Rings& rings, OverlayBatch& batch, OverlayCommand& command) const {
+        AppendTo(rings, batch, command, 0, indices.count, 0, vertices.count);
     }
 };
+
+// The rings' sizes: a few times the most a frame of the morning draws (about 5,300 vertices and
+// 15,000 indices in all), so that what holds still stays kept while a fading card is drawn anew
+// every frame.
+inline constexpr std::size_t keptFillVertices = 1 << 15, keptFillIndices = 1 << 17;
+inline constexpr std::size_t keptLabelVertices = 1 << 15, keptLabelIndices = 3 << 14, keptLabelChars = 1 << 16;
 
 struct GuiPainter {
     // The command that the next triangles join (a new one when the texture, the kind or the

@@ -150,21 +150,26 @@ void GuiPainter::Quad(GuiContext& c, OverlayCommand& command, const Vector2 (&co
     command.indexCount += 6;
 }
 
-void KeptTriangles::Keep(const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
-    vertices.assign(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), batch.vertices.end());
-    indices.resize(batch.indices.size() - firstIndex);
+bool KeptTriangles::Keep(Rings& rings, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
+    const std::size_t vertexCount = batch.vertices.size() - firstVertex, indexCount = batch.indices.size() - firstIndex;
+    OverlayVertex* v = rings.vertices.Take(vertexCount, vertices);
+    std::uint32_t* i = v ? rings.indices.Take(indexCount, indices) : nullptr;
+    if (!i) return false;
+    std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), vertexCount, v);
     const auto base = static_cast<std::uint32_t>(firstVertex);
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = batch.indices[firstIndex + i] - base;
+    for (std::size_t k = 0; k < indexCount; ++k) i[k] = batch.indices[firstIndex + k] - base;
+    return true;
 }
 
-void KeptTriangles::AppendTo(OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex,
+void KeptTriangles::AppendTo(const Rings& rings, OverlayBatch& batch, OverlayCommand& command, std::size_t firstIndex,
                              std::size_t indexCount, std::size_t firstVertex, std::size_t vertexCount) const {
     const auto shift = static_cast<std::uint32_t>(batch.vertices.size() - firstVertex);
-    const auto from = vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex);
-    batch.vertices.insert(batch.vertices.end(), from, from + static_cast<std::ptrdiff_t>(vertexCount));
+    const std::span<const OverlayVertex> from = rings.vertices.At(vertices).subspan(firstVertex, vertexCount);
+    batch.vertices.insert(batch.vertices.end(), from.begin(), from.end());
+    const std::span<const std::uint32_t> kept = rings.indices.At(indices).subspan(firstIndex, indexCount);
     const std::size_t at = batch.indices.size();
     batch.indices.resize(at + indexCount);
-    for (std::size_t i = 0; i < indexCount; ++i) batch.indices[at + i] = indices[firstIndex + i] + shift;
+    for (std::size_t k = 0; k < indexCount; ++k) batch.indices[at + k] = kept[k] + shift;
     command.indexCount += static_cast<std::uint32_t>(indexCount);
 }
 
@@ -193,21 +198,12 @@ struct FillKey {
 
 // The triangles of the fills drawn lately, so that a fill drawn again unchanged (most of the
 // interface holds still from frame to frame) is copied instead of outlined and fringed anew.
-// The slots keep their storage, so once they have their room nothing is allocated.
 class FillCache {
 public:
     struct Slot {
         FillKey key;
         bool held = false;
         KeptTriangles triangles;
-
-        bool Holds(const FillKey& k) const { return held && key == k; }
-        // The triangles the batch took from firstVertex and firstIndex on, for the key.
-        void Keep(const FillKey& k, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
-            key = k;
-            held = true;
-            triangles.Keep(batch, firstVertex, firstIndex);
-        }
     };
 
     // The fills of the thread that draws the interface.
@@ -218,12 +214,23 @@ public:
         if (!cache) cache = std::make_unique<FillCache>();
         return *cache;
     }
+    // The slot holding the key's triangles, else the one to keep them in.
     Slot& At(const FillKey& k) {
-        return kept.At(k.Hash(), [&](const Slot& s) { return s.Holds(k); });
+        return kept.At(k.Hash(), [&](const Slot& s) { return Holds(s, k); });
+    }
+    bool Holds(const Slot& s, const FillKey& k) const { return s.held && s.key == k && s.triangles.HeldIn(rings); }
+    // The triangles the batch took from firstVertex and firstIndex on, for the key.
+    void Keep(Slot& s, const FillKey& k, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
+        s.key = k;
+        s.held = s.triangles.Keep(rings, batch, firstVertex, firstIndex);
+    }
+    void AppendTo(const Slot& s, OverlayBatch& batch, OverlayCommand& command) const {
+        s.triangles.AppendTo(rings, batch, command);
     }
 
 private:
     KeptDrawings<Slot, 256> kept;
+    KeptTriangles::Rings rings{KeptRing<OverlayVertex>(keptFillVertices), KeptRing<std::uint32_t>(keptFillIndices)};
 };
 
 // The outline of a rounded rect in the matrix's units, clockwise on screen from the top-left
@@ -282,9 +289,10 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     const Matrix4x4& m = Gui::Matrix();
     const Color32 ink = Color32::From(tinted);
     const FillKey key = FillKey::Of(rect, radius, m, uv, ink);
-    FillCache::Slot& kept = FillCache::Shared().At(key);
-    if (kept.Holds(key)) {
-        kept.triangles.AppendTo(GuiPainter::Batch(*c), *command);
+    FillCache& cache = FillCache::Shared();
+    FillCache::Slot& kept = cache.At(key);
+    if (cache.Holds(kept, key)) {
+        cache.AppendTo(kept, GuiPainter::Batch(*c), *command);
         return;
     }
     OverlayBatch& batch = GuiPainter::Batch(*c);
@@ -295,7 +303,7 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     RoundedOutline(rect, radius, PixelsPerUnit(m), uv, points, uvs);
     for (Vector2& q : points) q = Apply(m, q);
     GuiPainter::ConvexPolygon(*c, *command, points, uvs, ink);
-    kept.Keep(key, batch, firstVertex, firstIndex);
+    cache.Keep(kept, key, batch, firstVertex, firstIndex);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ int Column(TextAlign a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre
 int Row(TextAlign a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
 
 // The atlas page of each glyph quad a label appends, in order: runs of quads on one page.
-using PageRuns = std::vector<std::pair<int, std::uint32_t>>;
+using PageRun = std::pair<int, std::uint32_t>;
+using PageRuns = std::vector<PageRun>;
 void NotePage(PageRuns* runs, int page) {
     if (!runs) return;
     if (!runs->empty() && runs->back().first == page) ++runs->back().second;
@@ -181,31 +182,10 @@ class LabelCache {
 public:
     struct Slot {
         LabelKey key;
-        std::string text;
         bool held = false;
+        KeptRing<char>::Place text;
         KeptTriangles quads;  // four corners and two triangles a glyph
-        PageRuns runs;
-
-        bool Holds(const LabelKey& k, std::string_view t) const { return held && key == k && text == t; }
-        void Keep(const LabelKey& k, std::string_view t, const OverlayBatch& batch, std::size_t firstVertex,
-                  std::size_t firstIndex, const PageRuns& pages) {
-            key = k;
-            text.assign(t);
-            held = true;
-            quads.Keep(batch, firstVertex, firstIndex);
-            runs = pages;
-        }
-        // The quads appended run by run, each under the command of its page's texture; stops
-        // where the clip leaves nothing to draw.
-        void AppendTo(GuiContext& c, const GlyphAtlas& atlas) const {
-            std::size_t first = 0;  // quads
-            for (const auto& [page, count] : runs) {
-                OverlayCommand* command = GuiPainter::CommandFor(c, atlas.Page(page).texture, true);
-                if (!command) return;
-                quads.AppendTo(GuiPainter::Batch(c), *command, 6 * first, 6 * count, 4 * first, 4 * count);
-                first += count;
-            }
-        }
+        KeptRing<PageRun>::Place runs;
     };
 
     static LabelCache& Shared() {
@@ -215,12 +195,44 @@ public:
         if (!cache) cache = std::make_unique<LabelCache>();
         return *cache;
     }
+    // The slot holding the label's quads, else the one to keep them in.
     Slot& At(const LabelKey& k, std::string_view text) {
-        return kept.At(k.Hash(text), [&](const Slot& s) { return s.Holds(k, text); });
+        return kept.At(k.Hash(text), [&](const Slot& s) { return Holds(s, k, text); });
+    }
+    bool Holds(const Slot& s, const LabelKey& k, std::string_view t) const {
+        if (!s.held || !(s.key == k) || s.text.count != t.size()) return false;
+        if (!texts.Holds(s.text) || !pageRuns.Holds(s.runs) || !s.quads.HeldIn(rings)) return false;
+        const std::span<const char> kept = texts.At(s.text);
+        return std::string_view(kept.data(), kept.size()) == t;
+    }
+    void Keep(Slot& s, const LabelKey& k, std::string_view t, const OverlayBatch& batch, std::size_t firstVertex,
+              std::size_t firstIndex, const PageRuns& pages) {
+        s.key = k;
+        s.held = false;
+        char* text = texts.Take(t.size(), s.text);
+        PageRun* runs = text ? pageRuns.Take(pages.size(), s.runs) : nullptr;
+        if (!runs || !s.quads.Keep(rings, batch, firstVertex, firstIndex)) return;
+        std::copy(t.begin(), t.end(), text);
+        std::copy(pages.begin(), pages.end(), runs);
+        s.held = true;
+    }
+    // The quads appended run by run, each under the command of its page's texture; stops
+    // where the clip leaves nothing to draw.
+    void AppendTo(const Slot& s, GuiContext& c, const GlyphAtlas& atlas) const {
+        std::size_t first = 0;  // quads
+        for (const auto& [page, count] : pageRuns.At(s.runs)) {
+            OverlayCommand* command = GuiPainter::CommandFor(c, atlas.Page(page).texture, true);
+            if (!command) return;
+            s.quads.AppendTo(rings, GuiPainter::Batch(c), *command, 6 * first, 6 * count, 4 * first, 4 * count);
+            first += count;
+        }
     }
 
 private:
     KeptDrawings<Slot, 256> kept;
+    KeptTriangles::Rings rings{KeptRing<OverlayVertex>(keptLabelVertices), KeptRing<std::uint32_t>(keptLabelIndices)};
+    KeptRing<char> texts{keptLabelChars};
+    KeptRing<PageRun> pageRuns{keptLabelChars / 16};
 };
 
 }  // namespace
@@ -281,15 +293,16 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     const Color color = style.textColor * GetColor();
     const Color32 ink = Color32::From(color);
     // Drawn as it was lately, unless it is listed or rehearsed.
+    LabelCache& cache = LabelCache::Shared();
     LabelCache::Slot* kept = nullptr;
     LabelKey key;
     if (!c->Recorder() && !c->Rehearsing()) {
         if (color.a <= 0) return;
         key = LabelKey::Of(style, rect, ink, Matrix(), c->Atlas().Generation());
-        kept = &LabelCache::Shared().At(key, text);
-        if (kept->Holds(key, text)) {
+        kept = &cache.At(key, text);
+        if (cache.Holds(*kept, key, text)) {
             if (style.clipping) PushClip(rect);
-            kept->AppendTo(*c, c->Atlas());
+            cache.AppendTo(*kept, *c, c->Atlas());
             if (style.clipping) PopClip();
             return;
         }
@@ -364,7 +377,7 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     if (style.clipping) PopClip();
     c->SetRecorder(recorder);
     if (kept && whole && c->Atlas().Generation() == generation)
-        kept->Keep(key, text, GuiPainter::Batch(*c), firstVertex, firstIndex, runs);
+        cache.Keep(*kept, key, text, GuiPainter::Batch(*c), firstVertex, firstIndex, runs);
 }
 
 }  // namespace platform

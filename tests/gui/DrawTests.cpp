@@ -8,6 +8,7 @@
 #include "GuiFixture.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/GlyphAtlas.h"
+#include "platform/gui/GuiPainter.h"
 
 using namespace platform;
 using devezer_test::GuiFixture;
@@ -261,6 +262,59 @@ TEST_F(GuiFixture, ALabelDrawnAgainUnchangedIsTheSameAndReadsItsOwnAtlas) {
     GuiContext::MakeCurrent(&context);
     ASSERT_EQ(elsewhere.size(), first.size());
     EXPECT_NE(elsewhere[0].uv, first[0].uv);
+}
+
+// The caches' store: a run stays held until the ring comes round over it, a run that does not
+// fit before the end starts the next lap, and one longer than the ring is not taken.
+TEST(KeptRing, ARunIsHeldUntilTheRingComesRoundOverIt) {
+    KeptRing<int> ring(10);
+    KeptRing<int>::Place a, b, c, d, none;
+    std::fill_n(ring.Take(4, a), 4, 1);
+    std::fill_n(ring.Take(4, b), 4, 2);
+    int* third = ring.Take(4, c);  // 8 + 4 is past the end: from the start again, over a
+    ASSERT_NE(third, nullptr);
+    std::fill_n(third, 4, 3);
+    EXPECT_EQ(c.at % 10, 0u);
+    EXPECT_FALSE(ring.Holds(a));
+    EXPECT_TRUE(ring.Holds(b));
+    EXPECT_TRUE(ring.Holds(c));
+    const std::span<const int> kept = ring.At(b);
+    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](int v) { return v == 2; }));
+    EXPECT_EQ(ring.Take(11, none), nullptr);
+    EXPECT_TRUE(ring.Holds(b)) << "a run refused writes nothing";
+    ring.Take(1, d);  // over the first of b's
+    EXPECT_FALSE(ring.Holds(b));
+    EXPECT_TRUE(ring.Holds(c));
+    EXPECT_TRUE(ring.Holds(d));
+}
+
+// A label and a panel drawn every frame stay the most recent of their sets while other words
+// and shapes pass through the caches; once those have gone round the rings and written over
+// their kept copies, they are drawn anew, the same as at first.
+TEST_F(GuiFixture, ADrawingWhoseKeptCopyWasWrittenOverIsDrawnAnew) {
+    auto font = LoadFont("Study/BayitText");
+    const TextStyle style{.font = font.get(), .fontSize = 18};
+    const Rect where{10, 10, 300, 30}, panel{20, 50, 90, 40};
+    const OverlayBatch& b = context.Overlay();
+    auto drawn = [&] {
+        Gui::Label(where, "Rise and wash", style);
+        Gui::DrawRect(panel, {0.3f, 0.5f, 0.2f, 1}, 9);
+        return std::vector<OverlayVertex>(b.vertices.begin(), b.vertices.end());
+    };
+    const std::vector<OverlayVertex> first = drawn();
+    std::size_t passed = 0;
+    for (int k = 0; passed < 3 * std::max(keptLabelVertices, keptFillVertices); ++k) {
+        context.BeginFrame();
+        const std::vector<OverlayVertex> again = drawn();
+        ASSERT_EQ(again.size(), first.size()) << "frame " << k;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            ASSERT_EQ(again[i].position, first[i].position) << "frame " << k << ", vertex " << i;
+            ASSERT_EQ(again[i].uv, first[i].uv) << "frame " << k << ", vertex " << i;
+        }
+        Gui::Label({10, 100, 400, 30}, "Modeh ani " + std::to_string(k), style);
+        Gui::DrawRect({30, 140, 50.0f + static_cast<float>(k % 97), 20}, Color::White(), 6);
+        passed += b.vertices.size() - first.size();
+    }
 }
 
 // A glyph rendered on demand queues its other quarter-pixel offsets; rendered ahead, the same
