@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +73,18 @@ public:
         Press(platform::Key::R);
     }
 
+    // The resident size once the morning's start has settled: the least of a few frames', since
+    // what the start hands to its reader and decoder threads (files read ahead, pixels to free)
+    // is held until they get to it, a few megabytes now and then.
+    long SettledResidentBytes() {
+        long least = ResidentBytes();
+        for (int frame = 0; frame < 8; ++frame) {
+            engine->RunFrame();
+            least = std::min(least, ResidentBytes());
+        }
+        return least;
+    }
+
     std::filesystem::path preferences;
     std::unique_ptr<platform::Engine> engine;
 };
@@ -97,9 +110,9 @@ TEST(Restart, FiftyRestartsLeaveNothingOfTheOldMorning) {
         ASSERT_FALSE(before) << "restart " << restart << " kept the old controller";
         ASSERT_NE(game.Player(), nullptr) << "restart " << restart;
         if (restart == 5) {
-            fifth = ResidentBytes();
             objectsAfterFifth = platform::Object::LiveCount();
             resourcesAfterFifth = platform::GpuResource::LiveCount();
+            fifth = game.SettledResidentBytes();
         }
     }
 
@@ -113,7 +126,7 @@ TEST(Restart, FiftyRestartsLeaveNothingOfTheOldMorning) {
     EXPECT_EQ(platform::Object::LiveCount(), objectsAfterFifth);
     EXPECT_EQ(platform::GpuResource::LiveCount(), resourcesAfterFifth);
     if (!sanitized) {
-        const long last = ResidentBytes();
+        const long last = game.SettledResidentBytes();
         EXPECT_LT(last, fifth + fifth / 20)
             << "resident memory grew from " << fifth << " to " << last << " bytes";
     }
