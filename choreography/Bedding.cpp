@@ -140,6 +140,8 @@ PulledQuilt::Still PulledQuilt::Still::Of(Vector3 p) {
     c.g6 = 0.878f * (1 - E(0.584f, 0.647f, d));
     c.Ef2 = E(0.046f, 0.175f, f);
     c.Ez = E(0.502f, 0.619f, z);
+    c.sin49 = std::sin(4.9f * x);
+    c.cos49 = std::cos(4.9f * x);
     return c;
 }
 
@@ -163,15 +165,33 @@ void PulledQuilt::SlideFold::Execute() const {
         const float phi = t * c.wave + c.wave0 + c.wave1 + (1.5f * t + 16.97f) * f - 0.2f;
         const float O = l - 0.38f * t;
         const float kEf = k * Ef;
+        // The sines of phi, 2 phi and 4.9 x + 2 phi, from one sine and cosine of phi (and those of
+        // 4.9 x among the fixed terms), worked out once either use needs them.
+        float sinPhi = 0, sin2 = 0, cos2 = 1;
+        bool phased = false;
+        const auto phase = [&] {
+            if (phased) return;
+            phased = true;
+            sinPhi = std::sin(phi);
+            const float cosPhi = std::cos(phi);
+            sin2 = 2 * sinPhi * cosPhi;
+            cos2 = 1 - 2 * sinPhi * sinPhi;
+        };
         float P = z;
         if (kEf != 0 || z == 0) {
-            const float ripple =
-                m != 0 || z == 0 ? 0.061f * std::sin(phi) + 0.006f * std::sin(4.9f * x + 2 * phi) + c.c10 + 0.019f : 0.0f;
+            float ripple = 0;
+            if (m != 0 || z == 0) {
+                phase();
+                ripple = 0.061f * sinPhi + 0.006f * (c.sin49 * cos2 + c.cos49 * sin2) + c.c10 + 0.019f;
+            }
             P += kEf * ((1 - 0.042f * o) * m * c.cv * ripple - c.rim * o);
         }
         P = P - 0.045f * t * Ef * c.oneM - 0.086f * O * c.oneN;
         float Q = f - c.lift * (l * c.g1 + 0.181f * w - t * c.g2) - c.g3 * O;
-        if (const float g = c.g4 * l * (1 - 0.62f * w); g != 0 || Q == 0) Q = Q - g * std::sin(2 * phi);
+        if (const float g = c.g4 * l * (1 - 0.62f * w); g != 0 || Q == 0) {
+            phase();
+            Q = Q - g * sin2;
+        }
         const float q = 1 - h;
         if (k > 0 && q > 0) {
             float R = Pill::Floor;

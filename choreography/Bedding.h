@@ -68,7 +68,7 @@ public:
     // the slide's progress: worked out once per vertex, as the fold runs every frame of standing.
     struct Still {
         float d, f, k, e0, e1, v, wx, Ef, F, oneM, oneN, wave, wave0, wave1, cv, c10, rim, lift, g1, g2, g3,
-            g4, rest, g5, g6, Ef2, Ez;
+            g4, rest, g5, g6, Ef2, Ez, sin49, cos49;
         // The terms of the vertex at p.
         static Still Of(platform::Vector3 p);
     };
