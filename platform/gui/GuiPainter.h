@@ -18,18 +18,22 @@ template <class Slot, std::size_t Sets>
 class KeptDrawings {
 public:
     static_assert((Sets & (Sets - 1)) == 0, "a power of two");
+    struct Found {
+        Slot& slot;
+        bool held;  // the slot holds what was looked for; else it is the one to keep it in
+    };
     // The slot holding what holds(slot) looks for, else the one to keep it in.
     template <class Holds>
-    Slot& At(std::size_t hash, Holds&& holds) {
+    Found At(std::size_t hash, Holds&& holds) {
         const std::size_t first = (hash & (Sets - 1)) * 2;
-        std::size_t pick = used[first] <= used[first + 1] ? first : first + 1;
         for (std::size_t k = first; k < first + 2; ++k)
             if (holds(slots[k])) {
-                pick = k;
-                break;
+                used[k] = ++clock;
+                return {slots[k], true};
             }
+        const std::size_t pick = used[first] <= used[first + 1] ? first : first + 1;
         used[pick] = ++clock;
-        return slots[pick];
+        return {slots[pick], false};
     }
 
 private:
@@ -37,6 +41,16 @@ private:
     std::array<std::uint64_t, 2 * Sets> used{};
     std::uint64_t clock = 0;
 };
+
+// The interface's thread's own T (a cache), made on its first use. Held by pointer: a
+// thread-local object of a cache's size would be laid out, and its pages touched, in every
+// thread of the process, the graphics driver's included.
+template <class T>
+T& PerThread() {
+    thread_local std::unique_ptr<T> kept;
+    if (!kept) kept = std::make_unique<T>();
+    return *kept;
+}
 
 // A cache's store of kept drawings, of a fixed size and written round and round: each run put
 // in is written after the one before, or from the start again when it does not fit before the

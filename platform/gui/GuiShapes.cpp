@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -206,19 +205,10 @@ public:
         KeptTriangles triangles;
     };
 
-    // The fills of the thread that draws the interface.
-    static FillCache& Shared() {
-        // Held by pointer: a thread-local object of this size would be laid out, and its
-        // pages touched, in every thread of the process, the graphics driver's included.
-        thread_local std::unique_ptr<FillCache> cache;
-        if (!cache) cache = std::make_unique<FillCache>();
-        return *cache;
-    }
     // The slot holding the key's triangles, else the one to keep them in.
-    Slot& At(const FillKey& k) {
-        return kept.At(k.Hash(), [&](const Slot& s) { return Holds(s, k); });
+    KeptDrawings<Slot, 256>::Found At(const FillKey& k) {
+        return kept.At(k.Hash(), [&](const Slot& s) { return s.held && s.key == k && s.triangles.HeldIn(rings); });
     }
-    bool Holds(const Slot& s, const FillKey& k) const { return s.held && s.key == k && s.triangles.HeldIn(rings); }
     // The triangles the batch took from firstVertex and firstIndex on, for the key.
     void Keep(Slot& s, const FillKey& k, const OverlayBatch& batch, std::size_t firstVertex, std::size_t firstIndex) {
         s.key = k;
@@ -289,9 +279,9 @@ void FillRounded(Rect rect, float radius, const Texture* texture, Rect uv, Color
     const Matrix4x4& m = Gui::Matrix();
     const Color32 ink = Color32::From(tinted);
     const FillKey key = FillKey::Of(rect, radius, m, uv, ink);
-    FillCache& cache = FillCache::Shared();
-    FillCache::Slot& kept = cache.At(key);
-    if (cache.Holds(kept, key)) {
+    FillCache& cache = PerThread<FillCache>();
+    const auto [kept, held] = cache.At(key);
+    if (held) {
         cache.AppendTo(kept, GuiPainter::Batch(*c), *command);
         return;
     }

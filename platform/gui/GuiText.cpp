@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/gui/Font.h"
@@ -188,22 +187,9 @@ public:
         KeptRing<PageRun>::Place runs;
     };
 
-    static LabelCache& Shared() {
-        // Held by pointer: a thread-local object of this size would be laid out, and its
-        // pages touched, in every thread of the process, the graphics driver's included.
-        thread_local std::unique_ptr<LabelCache> cache;
-        if (!cache) cache = std::make_unique<LabelCache>();
-        return *cache;
-    }
     // The slot holding the label's quads, else the one to keep them in.
-    Slot& At(const LabelKey& k, std::string_view text) {
+    KeptDrawings<Slot, 256>::Found At(const LabelKey& k, std::string_view text) {
         return kept.At(k.Hash(text), [&](const Slot& s) { return Holds(s, k, text); });
-    }
-    bool Holds(const Slot& s, const LabelKey& k, std::string_view t) const {
-        if (!s.held || !(s.key == k) || s.text.count != t.size()) return false;
-        if (!texts.Holds(s.text) || !pageRuns.Holds(s.runs) || !s.quads.HeldIn(rings)) return false;
-        const std::span<const char> kept = texts.At(s.text);
-        return std::string_view(kept.data(), kept.size()) == t;
     }
     void Keep(Slot& s, const LabelKey& k, std::string_view t, const OverlayBatch& batch, std::size_t firstVertex,
               std::size_t firstIndex, const PageRuns& pages) {
@@ -229,6 +215,13 @@ public:
     }
 
 private:
+    bool Holds(const Slot& s, const LabelKey& k, std::string_view t) const {
+        if (!s.held || !(s.key == k) || s.text.count != t.size()) return false;
+        if (!texts.Holds(s.text) || !pageRuns.Holds(s.runs) || !s.quads.HeldIn(rings)) return false;
+        const std::span<const char> kept = texts.At(s.text);
+        return std::string_view(kept.data(), kept.size()) == t;
+    }
+
     KeptDrawings<Slot, 256> kept;
     KeptTriangles::Rings rings{KeptRing<OverlayVertex>(keptLabelVertices), KeptRing<std::uint32_t>(keptLabelIndices)};
     KeptRing<char> texts{keptLabelChars};
@@ -293,19 +286,20 @@ void Gui::Label(Rect rect, std::string_view text, const TextStyle& style) {
     const Color color = style.textColor * GetColor();
     const Color32 ink = Color32::From(color);
     // Drawn as it was lately, unless it is listed or rehearsed.
-    LabelCache& cache = LabelCache::Shared();
+    LabelCache& cache = PerThread<LabelCache>();
     LabelCache::Slot* kept = nullptr;
     LabelKey key;
     if (!c->Recorder() && !c->Rehearsing()) {
         if (color.a <= 0) return;
         key = LabelKey::Of(style, rect, ink, Matrix(), c->Atlas().Generation());
-        kept = &cache.At(key, text);
-        if (cache.Holds(*kept, key, text)) {
+        const auto [slot, held] = cache.At(key, text);
+        if (held) {
             if (style.clipping) PushClip(rect);
-            cache.AppendTo(*kept, *c, c->Atlas());
+            cache.AppendTo(slot, *c, c->Atlas());
             if (style.clipping) PopClip();
             return;
         }
+        kept = &slot;
     }
     // The lines as views: of the text itself when it is not wrapped (most labels), else of the
     // wrapped lines. Both lists are scratch kept from label to label (the interface is drawn on
