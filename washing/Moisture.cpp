@@ -33,6 +33,7 @@ Moisture::Moisture(const ArmPose& arm) : skin(arm.cuff), joint(arm.wrist) {
 }
 
 void Moisture::Set(float saturation, float front, float clock) {
+    asked = {saturation, front, clock, 0};
     platform::Renderer* renderer = skin.Get();
     const platform::Transform* wrist = joint.Get();
     if (slot < 0 || !renderer || !wrist) return;

@@ -30,6 +30,8 @@ public:
     void Set(float saturation, float front, float clock);
 
     float Level() const { return level; }
+    // The last (saturation, front, clock) asked for, whether or not the hand has a skin to show it.
+    platform::Vector4 Asked() const { return asked; }
     int Slot() const { return slot; }
     WaterBeads* Beads() const { return beads.get(); }
 
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<WaterBeads> beads;
     int slot = -1;
     float level = 0;
+    platform::Vector4 asked{};
 };
 
 }  // namespace devezer

@@ -411,6 +411,7 @@ public:
     WaterSection* InsideCup() const { return insideCup; }
     WaterSection* InsideBasin() const { return insideBasin; }
     const ArmPose& Arm(int i) const { return arms[static_cast<std::size_t>(i)]; }
+    const Moisture* Wetness(int i) const { return moisture[static_cast<std::size_t>(i)].get(); }
     const CupFlight& Flight() const { return flight; }
     const ReceiverPath* Path(int k) const { return path[static_cast<std::size_t>(k)].get(); }
     CupTowels* Hems() const { return hems.Get(); }

@@ -73,6 +73,9 @@ TEST(VisualLine, ReversesAndMarksHebrewLetters) {
         {"א", "א"},                  // no mark after the last character written
         {"E א", "א\u200B E"},        // a Latin key inside a Hebrew line is reversed too
         {"\xFF" "a", "a\xFF"},        // a stray byte is carried over
+        {"ת״ש", "ש\u200B״\u200Bת"},  // gershayim (U+05F4) counts as a letter
+        {"ר׳", "׳\u200Bר"},          // and so does geresh (U+05F3)
+        {"אָ", "ָא"},                 // a vowel point (U+05B8) gets no mark
     };
     for (const Case& c : cases) EXPECT_EQ(VisualLine(c.logical), c.display) << c.logical;
 }

@@ -335,6 +335,17 @@ TEST(ReviewQuiz, OpensAnswersAdvancesAndReturns) {
     Send(m, Command::Chapter);
     EXPECT_EQ(p.caseChapter, 0);
 
+    // From the summary, with only the current chapter still open, going on opens it again.
+    for (int ch = 0; ch < ChapterCount; ++ch) p.answers[static_cast<std::size_t>(ch)][0] = ch == 3 ? 0 : 1;
+    p.jumpTo = 3;
+    Send(m, Command::Chapter);
+    Send(m, Command::ReviewList);
+    ASSERT_TRUE(p.caseSummary);
+    Send(m, Command::Use);
+    EXPECT_FALSE(p.caseSummary) << "the one open question is asked again";
+    EXPECT_EQ(p.caseChapter, 3);
+    EXPECT_EQ(p.selected, 30);
+
     // Answering every chapter of the set ends on the summary.
     for (int ch = 0; ch < ChapterCount; ++ch) p.answers[static_cast<std::size_t>(ch)][0] = 1;
     Send(m, Command::Next);

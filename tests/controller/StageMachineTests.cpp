@@ -63,9 +63,22 @@ TEST(StageMachine, AcceptedCommandsStartTheirAction) {
         Command command;
         float length;
     } cases[] = {
+        // The steps whose prayers are recited last as long as their recitation instead.
         {Stage::BedWash, 0, Command::Right, 1.47f},  {Stage::BedWash, 3, Command::Left, 1.47f},
         {Stage::Reflect, 0, Command::Left, 1.825f},  {Stage::Reflect, 0, Command::Use, 1.825f},
         {Stage::Wake, 0, Command::Use, 0.74f},       {Stage::Rise, 0, Command::Use, 10.64f},
+        {Stage::BedCup, 0, Command::Use, 5.27f},
+        {Stage::Drain, 0, Command::Use, 3.89f},      {Stage::Freshen, 0, Command::Use, 5.56f},
+        {Stage::Freshen, 1, Command::Use, 10.2f},    {Stage::Bathroom, 0, Command::Use, 13.742f},
+        {Stage::Refill, 0, Command::Use, 10.31f},    {Stage::Wash, 0, Command::Right, 1.47f},
+        {Stage::Wash, 4, Command::Right, 1.47f},     {Stage::Wash, 5, Command::Left, 3.72f},
+        {Stage::Dry, 0, Command::Use, 1.95f},        {Stage::Dry, 1, Command::Use, 7.188f},
+        {Stage::CheckClothes, 0, Command::Use, 7.62f},
+        {Stage::AfterDress, 0, Command::Use, 4.38f}, {Stage::Fringes, 2, Command::Use, 4.46f},
+        {Stage::Footwear, 0, Command::Right, 2.52f}, {Stage::Footwear, 1, Command::Left, 2.52f},
+        {Stage::Footwear, 2, Command::Left, 6.32f},  {Stage::Footwear, 3, Command::Right, 6.32f},
+        {Stage::Clean, 0, Command::Use, 4.38f},      {Stage::Pack, 0, Command::Use, 3.17f},
+        {Stage::Door, 0, Command::Use, 3.19f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(StageName(c.stage)));
@@ -74,6 +87,7 @@ TEST(StageMachine, AcceptedCommandsStartTheirAction) {
         p.stage = c.stage;
         p.count = c.count;
         p.retry = 1;
+        m.Place(p.Target().stand);
         p.Interact(c.command);
         EXPECT_FLOAT_EQ(p.duration, c.length);
         EXPECT_EQ(p.retry, 0) << "a started action clears the hint";

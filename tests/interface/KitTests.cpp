@@ -41,7 +41,13 @@ TEST(Scale, PhonesAndDesktopsAsTheScreenAllows) {
                  {1920, 1080, false, 1080.0f / 825},
                  {3840, 2160, false, 2.5f},
                  {800, 480, false, 0.65f},
-                 {1280, 720, true, 720.0f / 714}};
+                 {1280, 720, true, 720.0f / 714},
+                 // Portrait and square phones, where the width binds: W / 1060.
+                 {1060, 1400, true, 1.0f},
+                 {1590, 2400, true, 1.5f},
+                 {2120, 1428, true, 2.0f},
+                 // A small window: bound by its height, H / 665.
+                 {400, 300, false, 300.0f / 665}};
     for (const Case& c : cases)
         EXPECT_NEAR(StudyKit::ScaleFor(c.w, c.h, c.phone), c.scale, 1e-4f) << c.w << "x" << c.h;
     EXPECT_NEAR(StudyKit::ScaleFor(2400, 1080, true), 1.513f, 5e-4f);

@@ -46,6 +46,29 @@ TEST(Predicates, TheRecallQuestionIsAskedOnlyBeforeASideIsChosen) {
     EXPECT_TRUE(m.player->RecallQuestion());
 }
 
+TEST(Predicates, EachDressingStepDragsWithinItsOwnWindow) {
+    Morning<> m;
+    RuzuvodPlayer& p = *m.player;
+    p.stage = Stage::Dress;
+    // Steps 6 and 10 gather both sides (two windows, before and after the hand-off), step 9
+    // buttons the shirt, every other step has the common window.
+    for (int step = 0; step < 15; ++step) {
+        p.count = step;
+        const bool gathering = step == 6 || step == 10;
+        struct Window {
+            float start, end;
+        };
+        const Window before = gathering ? Window{0.014f, 0.371f} : step == 9 ? Window{0.035f, 0.906f} : Window{0.085f, 0.897f};
+        const Window after = gathering ? Window{0.5f, 0.961f} : before;
+        for (bool passed : {false, true}) {
+            p.clothPassed = passed;
+            const Window& w = passed ? after : before;
+            EXPECT_FLOAT_EQ(p.ClothStart(), w.start) << "step " << step << " passed " << passed;
+            EXPECT_FLOAT_EQ(p.ClothEnd(), w.end) << "step " << step << " passed " << passed;
+        }
+    }
+}
+
 TEST(Predicates, ADraggedGarmentWaitsInsideItsWindowUntilTheGoalReachesTheEnd) {
     Morning<> m;
     RuzuvodPlayer& p = *m.player;
