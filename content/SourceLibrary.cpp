@@ -197,8 +197,8 @@ std::array<Reference, LibrarySize> BuildLibrary() {
                   HaYomYom("5/13/2024")},
         /* 71 */ {"Likkutei Sichot · On the mezuzah", "לקוטי שיחות · מזוזה",
                   d, Search("לקוטי שיחות מזוזה")},
-        /* 72 */ {"Talmud · Bava Kamma 82b · Ezra’s immersion", "תלמוד בבלי · בבא קמא פב ע״ב · טבילת עזרא", d,
-                  Text("Bava_Kamma.82b")},
+        /* 72 */ {"Talmud · Bava Kamma 82a · Ezra’s immersion", "תלמוד בבלי · בבא קמא פב ע״א · טבילת עזרא", d,
+                  Text("Bava_Kamma.82a")},
     }};
 }
 

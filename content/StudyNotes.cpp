@@ -131,7 +131,7 @@ const N ready{"You are dressed, the morning blessings are said and the towel is 
               "for the prayer.",
               "First the mikveh, then prayer at its time. Preparing body and mind before prayer follows Chassidic "
               "custom.",
-              "First 25 · First 58 · First 88 · First 89 · Bava Kamma 82b"};
+              "First 25 · First 58 · First 88 · First 89 · Bava Kamma 82a"};
 
 // ---- Pours -----------------------------------------------------------------------------------
 

@@ -158,7 +158,7 @@ std::vector<int> RowsOf(const std::string& citation) {
         {"Peah", {30}}, {"Shabbat 127a", {31}}, {"Kiddushin 40b", {32}}, {"When to wash hands", {25}},
         {"Daat", {44}}, {"Preparing the water by the bed", {46}}, {"Mishneh Torah, De’ot", {47}},
         {"Mishneh Torah, Mezuzah", {55}}, {"Shabbat 61a", {18}}, {"Ask the Rav, Hands", {52}},
-        {"Ask the Rav, A left-handed", {53}}, {"Shulchan Aruch 2:4", {62}}, {"Bava Kamma 82b", {72}},
+        {"Ask the Rav, A left-handed", {53}}, {"Shulchan Aruch 2:4", {62}}, {"Bava Kamma 82a", {72}},
         {"Washing alternately", {58}}, {"Elokai Neshamah, the soul", {60}}, {"Likkutei Sichot", {71}},
         {"Article, Morning washing", {14}}, {"Article, Changing", {17}},
         {"Article, Order of dressing", {19}}, {"Article, Right and left", {20}},

@@ -38,7 +38,7 @@ TEST(SourceLibrary, RowsAndSites) {
     const std::pair<int, const char*> titles[] = {
         {0, "Shulchan Aruch HaRav 2 · Dress and modesty · early edition"}, {23, "Numbers 15 · The commandment of tzitzit"},
         {38, "Kaf HaChayim · Orach Chayim 4"},               {46, "By the bed · Preparing the water"},
-        {47, "Mishneh Torah · De’ot 4:5 · Sleep posture"},   {72, "Talmud · Bava Kamma 82b · Ezra’s immersion"},
+        {47, "Mishneh Torah · De’ot 4:5 · Sleep posture"},   {72, "Talmud · Bava Kamma 82a · Ezra’s immersion"},
     };
     for (const auto& [row, title] : titles) EXPECT_EQ(library[row].name, title);
     const std::pair<int, const char*> hebrew[] = {
