@@ -9,7 +9,6 @@
 
 #include "ContentFixtures.h"
 #include "content/Commentary.h"
-#include "content/MotionLessons.h"
 #include "content/SourceLibrary.h"
 #include "content/StudyContent.h"
 #include "content/TextRows.h"
@@ -20,25 +19,14 @@ using namespace devezer::test;
 
 namespace {
 
-struct ShippedTexts {
-    ResourceFolder fixtures;
-    StudyContent content;
+// The game's tables and its commentary book.
+struct ShippedTexts : GameContent {
     CommentaryBook commentary;
     ShippedTexts() {
-        WriteCompleteTables(fixtures);
-        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path(), DEVEZER_GENERATED_DIR});
-        content.LoadSiddur();
-        content.LoadLessons(false, Garments());
         const auto text = platform::Resources::LoadText("Study/Commentary");
         if (text)
             commentary = ReadCommentary(
                 *text, [&](std::string_view key) { return Find(key); }, [](const std::string&) {});
-    }
-    const Passage* Find(std::string_view key) const {
-        for (const auto& [at, passages] : content.sections)
-            for (const Passage& p : passages)
-                if (p.key == key) return &p;
-        return nullptr;
     }
 };
 
@@ -136,16 +124,7 @@ TEST(ShippedTexts, HebrewCaptionsHoldNoLatinLetters) {
     std::vector<std::string> hebrew;
     const auto add = [&](std::string_view t) { hebrew.emplace_back(t); };
     for (const Reference& r : Library()) add(r.hebrew);
-    using M = MotionLessons;
-    for (const auto* titles : {&M::gripsHE, &M::pourHE, &M::drainHE, &M::drainCauseHe, &M::onHE, &M::tieHE,
-                               &M::thresholdHE, &M::thresholdCreditHe, &M::sinkHE[0], &M::sinkHE[1], &M::sinkHE[2],
-                               &M::sinkHE[3], &M::settingHE, &M::preparedHE, &M::teachingHE})
-        for (auto t : *titles) add(t);
-    for (auto t : M::roundHE) add(t);
-    for (const auto& card : M::sinkCards) {
-        add(card[1]);
-        add(card[3]);
-    }
+    for (auto t : MotionLessonTexts(true)) add(t);
     for (bool bath : {false, true}) {
         game.content.BuildIndex(bath);
         for (const Lesson& l : game.content.lessons)
@@ -225,17 +204,8 @@ TEST(ShippedTexts, EachNameIsSpeltOneWayInEachLanguage) {
             join(russian, row[1]);
         }
     for (const Row& row : TextRows("Study/SourcesRu")) join(russian, row[1]);
-    using M = MotionLessons;
-    for (const auto& card : M::sinkCards) {
-        join(english, std::string(card[0]) + " " + std::string(card[2]));
-        join(hebrew, std::string(card[1]) + " " + std::string(card[3]));
-    }
-    for (const auto* titles : {&M::drainCause, &M::thresholdCredit, &M::teachingEN}) {
-        for (auto t : *titles) join(english, t);
-    }
-    for (const auto* titles : {&M::drainCauseHe, &M::thresholdCreditHe, &M::teachingHE}) {
-        for (auto t : *titles) join(hebrew, t);
-    }
+    for (auto t : MotionLessonTexts(false)) join(english, t);
+    for (auto t : MotionLessonTexts(true)) join(hebrew, t);
 
     struct Spelling {
         const std::string* text;
