@@ -9,7 +9,7 @@ using M = Dressing::Motion;
 
 constexpr std::array<Dressing::Step, 15> Dressing::Steps = {{
     {G::NightSocks, M::Remove, false, "Take off the left sock", "Cover your feet first. Start on the left."},
-    {G::NightSocks, M::Remove, true, "Take off the right sock", "Keep your feet under the cover."},
+    {G::NightSocks, M::Remove, true, "Take off the right sock", "Keep your feet under the sheet."},
     {G::Bottoms, M::Remove, false, "Slip out of the left pant leg", "Keep covered as you take off your pajamas."},
     {G::Bottoms, M::Remove, true, "Slip out of the right pant leg", "Set the pajama bottoms aside."},
     {G::Top, M::Remove, false, "Slip out of the left sleeve", "Your kippah and tallit katan stay on."},
@@ -23,7 +23,7 @@ constexpr std::array<Dressing::Step, 15> Dressing::Steps = {{
     {G::Pants, M::PutOn, true, "Step into the right pant leg", "Put your right foot through first."},
     {G::Pants, M::PutOn, false, "Step into the left pant leg", "Finish putting on the trousers."},
     {G::Socks, M::PutOn, true, "Put on the right sock", "Keep your feet covered. One sock at a time."},
-    {G::Socks, M::PutOn, false, "Put on the left sock", "Finish under the cover, then check the tzitzit."},
+    {G::Socks, M::PutOn, false, "Put on the left sock", "Finish under the sheet, then wash your hands and check the tzitzit."},
 }};
 
 const Dressing::Step& Dressing::At(int index) {

@@ -27,7 +27,7 @@ struct MotionLessons {
     static constexpr Titles drainEN = {"Carry", "Empty", "Rinse", "Set down"};
     static constexpr Titles drainHE = {"נשיאה", "שפיכה", "שטיפה", "הנחה"};
     static constexpr Times drainTimes = {0.151f, 0.413f, 0.716f, 0.881f};
-    static constexpr Titles drainCause = {"Velmir · 4:8", "Velmir · 4:9", "Eshel Avraham · 4:9", "A practical choice"};
+    static constexpr Titles drainCause = {"Shulchan Aruch HaRav · 4:8", "Shulchan Aruch HaRav · 4:9", "Eshel Avraham · 4:9", "A practical choice"};
     static constexpr Titles drainCauseHe = {"שו״ע הרב · ד, ח", "שו״ע הרב · ד, ט", "אשל אברהם · ד, ט", "בחירה מעשית"};
     // Putting on a shoe, tying a shoe.
     static constexpr Titles onEN = {"Lift", "Toes in", "Heel", "Set down"};
@@ -41,9 +41,9 @@ struct MotionLessons {
     static constexpr Titles thresholdHE = {"באיזה צד?", "הגובה", "נגיעה", "זכירה"};
     static constexpr Times thresholdCues = {0.046f, 0.294f, 0.549f, 0.934f};
     static constexpr Titles thresholdCredit = {"Sefer HaMinhagim", "Placing a mezuzah", "A reported custom",
-                                               "Oskareth · 6:13"};
-    static constexpr Titles thresholdCreditHe = {"ספר המנהגים", "קביעת מזוזה", "מנהג Stavrick",
-                                                 "Oskareth · מזוזה ו, יג"};
+                                               "Mishneh Torah · 6:13"};
+    static constexpr Titles thresholdCreditHe = {"ספר המנהגים", "קביעת מזוזה", "מנהג שמספרים עליו",
+                                                 "משנה תורה · מזוזה ו, יג"};
     static constexpr std::array<int, 4> thresholdSources = {42, 54, 43, 55};
 
     // The four washstand steps p: 0 rinsing the mouth, 1 washing the face, 2 the three rubs,
@@ -88,9 +88,9 @@ struct MotionLessons {
     static constexpr Titles settingHE = {"הכיסא", "הקערה", "הספל", "המיטה"};
     static constexpr Titles preparedEN = {"Within reach", "An empty basin", "Fresh water", "On waking"};
     static constexpr Titles preparedHE = {"בהישג יד", "קערה ריקה", "מים נקיים", "עם היקיצה"};
-    static constexpr Titles teachingEN = {"Why keep it close?", "Where the water goes", "Velmir’s Siddur",
+    static constexpr Titles teachingEN = {"Why keep it close?", "Where the water goes", "The Alter Rebbe’s Siddur",
                                           "Chabad custom"};
-    static constexpr Titles teachingHE = {"מדוע מכינים קרוב?", "איסוף מי הנטילה", "סידור Velmir", "מנהג חב״ד"};
+    static constexpr Titles teachingHE = {"מדוע מכינים קרוב?", "איסוף מי הנטילה", "סידור אדמו״ר הזקן", "מנהג חב״ד"};
     static const std::array<std::vector<int>, 4>& prepareSources();
 
     // The winding labels of the four fringe sections between the double knots, built from the

@@ -186,7 +186,7 @@ void RuzuvodPlayer::ShowQuestion(float x) {
         SwitchButton({he ? x + 283 : x + 221, 514, 209, 40}, "Read the lesson", "לימוד הנושא", C::ReadCase, false, true);
         SwitchButton({he ? x : x + 543, 514, 170, 40}, "Try again", "ניסיון נוסף", C::TryAgain, false, true);
     } else {
-        Caption({x, 408, columnWidth, 42}, "What would you do?", "כיצד היית נוהג?", 22, Jade, true, false);
+        Caption({x, 408, columnWidth, 42}, "What would you do?", "כיצד הייתם נוהגים?", 22, Jade, true, false);
         Caption({x, 453, columnWidth, 74},
                 "Choose an answer to see the reasoning and the sources. You can try again at any time.",
                 "בוחרים תשובה כדי לראות את ההסבר ואת המקורות. תמיד אפשר לנסות שוב.", 19, Print, false, false);
@@ -202,7 +202,7 @@ void RuzuvodPlayer::ReviewAnswers(float x, int done) {
         Write({x, 76, columnWidth, 60}, he ? std::string_view("בוקר אחד בשמונה שאלות") : Translate("One morning in eight questions"),
               studyTitle.get(), 31, Print, he, false);
     else
-        Write({x, 76, columnWidth, 60}, he ? std::string_view("עד כאן הבוקר שלך") : Translate("Your morning so far"),
+        Write({x, 76, columnWidth, 60}, he ? std::string_view("עד כאן הבוקר שלכם") : Translate("Your morning so far"),
               studyTitle.get(), 31, Print, he, false);
     Caption({x, 126, columnWidth, 39}, "Choose a lesson to revisit its question and sources.",
             "בוחרים נושא כדי לחזור לשאלה ולמקורות שלה.", 18, Print, false, false);

@@ -108,7 +108,7 @@ void RuzuvodPlayer::SideNote() {
     const float bottom = 106 + m + e + 62;
     const float sw = std::min(0.47f * w, 149.0f);
     StudySwitch(he ? 39 : w + 24 - sw - 15, 119, sw, 34);
-    const std::string_view kind = recall ? (he ? std::string_view("עכשיו תורך") : Translate("Your turn"))
+    const std::string_view kind = recall ? (he ? std::string_view("עכשיו תורכם") : Translate("Your turn"))
                                          : he ? std::string_view(lesson.kindHe) : Translate(lesson.kind);
     Write({he ? 44 + sw + 3 : 44, 120, tw - sw - 2, 32}, kind, studyBold.get(), 16, Copper, he, false);
     Write({44, 165, tw, 65}, title, studyTitle.get(), 25, Print, he, false);

@@ -19,7 +19,7 @@ Page StudyContent::TaskPage(Stage st, int i, bool bath) const {
     using S = Stage;
     switch (st) {
         case S::Wake: return {0, "Wake gently", "A weekday morning   /   Before the men's mikveh"};
-        case S::Reflect: return {0, "Remember Who is here", "How will you say Modeh Ani?"};
+        case S::Reflect: return {0, "Remember before Whom you lie", "How will you say Modeh Ani?"};
         case S::Thanks: return {0, "Say Modeh Ani", "Bring your palms together and bow your head in thanks."};
         case S::BedCup:
             return {1, "Take the washing cup",
@@ -35,7 +35,8 @@ Page StudyContent::TaskPage(Stage st, int i, bool bath) const {
         case S::Refill: return {3, "Fill a clean cup", "Use fresh water outside the bathroom."};
         case S::Wash: return {3, "Wash at the sink", "Pour on the whole hand, including the wrist."};
         case S::Dry:
-            return i == 0 ? Page{3, "Rub your hands three times", "Keep your fingers straight while your hands are wet."}
+            return i == 0 ? Page{3, "Some rub their hands three times (optional)",
+                                 "Those who keep this custom rub with straight fingers while the hands are wet."}
                           : Page{3, "Dry your hands", "Use the towel. Then hold your hands apart at temple height."};
         case S::Netilah:
             return {4, "Al Netilat Yadayim", "Raise both hands apart to temple height and say the blessing."};

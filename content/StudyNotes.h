@@ -3,7 +3,7 @@
 // of every step. The Hebrew and Russian versions come from the lesson text tables.
 //
 // Source lines cite only the sources that the step's entry of the citation map lists, in the
-// short forms: "Revised N:p" and "First N:p" (the revised and the early edition of Velmir's
+// short forms: "Revised N:p" and "First N:p" (the revised and the early edition of the Shulchan Aruch HaRav's
 // code, chapter N, paragraph p), "Seder HaNetilah" and "Siddur Torah Or" (the siddur),
 // "R. Name, Topic" for articles, citations joined by " · " and ranges with an en dash.
 //

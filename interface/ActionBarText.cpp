@@ -14,20 +14,20 @@ using Rect = platform::Rect;
 using C = Command;
 
 constexpr std::array<DestinationPhrase, PlaceCount> destinations = {{
-    {"Go to the bedside", "Walking to the bedside", "גשו אל מיטה", "בדרך אל מיטה"},
-    {"Go to the washstand", "Walking to the washstand", "גשו אל כיור", "בדרך אל כיור"},
+    {"Go to the bedside", "Walking to the bedside", "גשו אל המיטה", "בדרך אל המיטה"},
+    {"Go to the washstand", "Walking to the washstand", "גשו אל הכיור", "בדרך אל הכיור"},
     {"Go to the WC entrance", "Walking to the WC entrance", "גשו אל בית הכיסא", "בדרך אל בית הכיסא"},
     {"Go to the wardrobe", "Walking to the wardrobe", "גשו אל ארון הבגדים", "בדרך אל ארון הבגדים"},
     {"Go to the reading table", "Walking to the reading table", "גשו אל שולחן הלימוד",
      "בדרך אל שולחן הלימוד"},
-    {"Go to the entry bench", "Walking to the entry bench", "גשו אל ספסל", "בדרך אל ספסל"},
+    {"Go to the entry bench", "Walking to the entry bench", "גשו אל הספסל", "בדרך אל הספסל"},
     {"Go to the front door", "Walking to the front door", "גשו אל דלת היציאה", "בדרך אל דלת היציאה"},
     {"Go to the shower room", "Walking to the shower room", "גשו אל חדר המקלחת", "בדרך אל חדר המקלחת"},
 }};
 
 constexpr std::array<std::string_view, StageCount> stageHints = {
     "בוקר של יום חול לפני היציאה למקווה.",                               // Wake
-    "זוכרים לפני מי עומדים. איך נאמר מודה אני?",                         // Reflect
+    "זוכרים לפני מי שוכבים. איך נאמר מודה אני?",                         // Reflect
     "מצמידים כף אל כף ומרכינים מעט את הראש.",                            // Thanks
     "משאירים את הרגליים על המיטה ומרימים את הספל מתוך הקערה ביד ימין.",  // BedCup
     "",                                                                  // BedWash: by the side
@@ -50,7 +50,7 @@ constexpr std::array<std::string_view, StageCount> stageHints = {
     "רוחצים במים בלי ברכה נוספת.",                                       // Clean
     "אומרים את הברכות כסדרן מתוך הסידור.",                               // Devezer
     "מברכים לפני הלימוד.",                                               // Torah
-    "פסוקי ברכת כוהנים ואלו דברים.",                                     // Learn
+    "פסוקי ברכת כהנים ואלו דברים.",                                     // Learn
     "מכינים מגבת לדרך אל המקווה.",                                       // Pack
     "יש זמן לקריאת שמע ולתפילה.",                                        // Door
     "יש זמן לקריאת שמע ולתפילה.",                                        // Ready
@@ -208,7 +208,7 @@ const DestinationPhrase& Destination(Place place) {
 std::string_view DestinationName(Place place) {
     switch (place) {
         case Place::Sink:
-            return "כיור";
+            return "הכיור";
         case Place::Bathroom:
             return "בית הכיסא";
         case Place::Wardrobe:
@@ -216,13 +216,13 @@ std::string_view DestinationName(Place place) {
         case Place::Desk:
             return "שולחן הלימוד";
         case Place::Bench:
-            return "ספסל";
+            return "הספסל";
         case Place::Exit:
             return "דלת היציאה";
         case Place::ShowerRoom:
             return "חדר המקלחת";
         default:
-            return "מיטה";
+            return "המיטה";
     }
 }
 
@@ -235,7 +235,7 @@ std::string_view HebrewHint(const ActionBarState& s) {
         return s.bathroomRoute ? "הישארו בפרטיות מאחורי המחיצה." : "שמרו על כיסוי הגוף מתחת לסדין.";
     switch (s.stage) {
         case Stage::Dry:
-            return s.count == 0 ? "משפשפים באצבעות ישרות." : "מנגבים היטב, ואז מגביהים את הידיים.";
+            return s.count == 0 ? "מי שנוהג כך משפשף באצבעות ישרות." : "מנגבים היטב, ואז מגביהים את הידיים.";
         case Stage::Dress:
             return s.bathroomRoute ? "סוגרים את הדלת ונשארים מאחורי המחיצה." : "מכסים גם את הרגליים.";
         case Stage::Footwear:

@@ -200,7 +200,7 @@ void RuzuvodPlayer::PlaceChoice() {
     Caption({x + 22, y + 50, w - 44, 32}, "First collect your clothes. Both routes protect your privacy.",
             "ראשית לוקחים את הבגדים מהארון. בשתי הדרכים נשמרת הפרטיות.", 18, Foam, false, true);
     const float c = (w - 64) / 2;
-    ChoiceKey({x + 24, y + 95, c, 48}, "E", "Under the blanket", "מתחת לסדין", C::Use, true);
+    ChoiceKey({x + 24, y + 95, c, 48}, "E", "Under the sheet", "מתחת לסדין", C::Use, true);
     ChoiceKey({x + 40 + c, y + 95, c, 48}, "Q", "Private shower room", "בחדר המקלחת", C::Left, false);
     Caption({x + 24, y + 149, c, 51}, "Keep a sheet over you while you change.",
             "הגוף נשאר מכוסה בסדין בזמן ההחלפה.", 16, Paper, false, true);
@@ -347,11 +347,11 @@ void RuzuvodPlayer::WashPreviewBar() {
     if (settingDown)
         title = hebrewNotes ? "הנחת הספל" : russianNotes ? "Возвращаем кружку" : "Setting down the cup";
     else if (washing && RightNext())
-        title = hebrewNotes    ? "יציקה על יד ימין"
+        title = hebrewNotes    ? "שפיכה על יד ימין"
                 : russianNotes ? "Омовение правой руки"
                                : "Washing the right hand";
     else if (washing)
-        title = hebrewNotes    ? "יציקה על יד שמאל"
+        title = hebrewNotes    ? "שפיכה על יד שמאל"
                 : russianNotes ? "Омовение левой руки"
                                : "Washing the left hand";
     else if (hebrewNotes)
@@ -427,8 +427,8 @@ void RuzuvodPlayer::WashResultPanel() {
         Caption({tx, y + 44, 384, 32}, russianNotes ? "Далее — поднять таз." : "Next, lift the basin.",
                 "השלב הבא הוא הרמת הקערה.", 17, Foam, false, false);
     else
-        Caption({tx, y + 44, 384, 32}, russianNotes ? "Далее — потереть руки." : "Next, rub your hands.",
-                "השלב הבא הוא שפשוף הידיים.", 17, Foam, false, false);
+        Caption({tx, y + 44, 384, 32}, russianNotes ? "Далее — по желанию потереть руки." : "Next, an optional rub of the hands.",
+                "השלב הבא: שפשוף הידיים, למי שנוהג כך.", 17, Foam, false, false);
     Fill({x + 22, y + 79, 578, 1}, Pool, 0);
     ChoiceKey({x + 21, y + 92, 161, 50}, "R", "Replay", "צפייה חוזרת", C::WashReplay, false);
     ChoiceKey({x + 192, y + 92, 216, 50}, "Q", russianNotes ? "Попробовать самому" : "Try it myself",

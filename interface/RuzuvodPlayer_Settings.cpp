@@ -83,7 +83,7 @@ constexpr std::array<std::array<Paragraph, 3>, 3> articles = {{
          "בזמן הפעולה בחרו בעיון, פתחו את ההסבר המתאים ובחרו במקורות. אפשר להחליף את שפת ההסבר בלי לשנות את שפת "
          "התפילה."},
         {"Distinguish the sources", "הבחנה בין המקורות",
-         "The lessons distinguish the Velmir’s Shulchan Aruch and Siddur from Chabad customs, kabbalistic "
+         "The lessons distinguish the Alter Rebbe’s Shulchan Aruch and Siddur from Chabad customs, kabbalistic "
          "explanations and practical choices made for the scene.",
          "ההסברים מבחינים בין שולחן ערוך הרב וסידורו, מנהגי חב״ד, טעמים על פי קבלה ובחירות מעשיות שנועדו "
          "להמחשה."},

@@ -21,16 +21,7 @@ bool Real(const std::string& path) {
     return platform::Resources::Locate(path, {".txt", ".tsv"}).value_or("").string().rfind(DEVEZER_ASSETS_DIR, 0) == 0;
 }
 
-struct AssetContent {
-    ResourceFolder fixtures;
-    StudyContent content;
-    AssetContent() {
-        WriteCompleteTables(fixtures);
-        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path(), DEVEZER_GENERATED_DIR});
-        content.LoadSiddur();
-        content.LoadLessons(false, Garments());
-    }
-};
+using AssetContent = GameContent;
 
 }  // namespace
 
@@ -79,12 +70,7 @@ TEST(GameTables, EveryPassageHasItsCommentaryInThreeLanguages) {
     const auto text = platform::Resources::LoadText("Study/Commentary");
     ASSERT_TRUE(text);
     std::vector<std::string> warnings;
-    const auto find = [&](std::string_view key) -> const Passage* {
-        for (const auto& [at, passages] : game.content.sections)
-            for (const Passage& p : passages)
-                if (p.key == key) return &p;
-        return nullptr;
-    };
+    const auto find = [&](std::string_view key) { return game.Find(key); };
     const CommentaryBook book = ReadCommentary(*text, find, [&](const std::string& w) { warnings.push_back(w); });
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     // The Hebrew texts are drawn right to left by reversing them, which would show brackets
@@ -131,16 +117,7 @@ std::vector<std::string> ShownEnglish(const StudyContent& c) {
     for (const char* k : {"Law", "Custom", "Kabbalah", "Prayer", "Study", "Preparation", "other"})
         add(StudyContent::Kind(k).first);
     for (const Reference& r : Library()) add(r.name);
-    using M = MotionLessons;
-    for (const auto* titles : {&M::gripsEN, &M::pourEN, &M::drainEN, &M::drainCause, &M::onEN, &M::tieEN,
-                               &M::thresholdEN, &M::thresholdCredit, &M::sinkEN[0], &M::sinkEN[1], &M::sinkEN[2],
-                               &M::sinkEN[3], &M::settingEN, &M::preparedEN, &M::teachingEN})
-        for (auto t : *titles) add(t);
-    for (const auto& card : M::sinkCards) {
-        add(card[0]);
-        add(card[2]);
-    }
-    for (auto t : M::roundEN) add(t);
+    for (auto t : MotionLessonTexts(false)) add(t);
     for (const auto& chapter : c.cases)
         for (const RuzuvodCase& item : chapter)
             for (int part = 0; part < 5; ++part) add(item.Text(part, false));

@@ -127,4 +127,37 @@ void WriteCompleteTables(const ResourceFolder& folder) {
     for (const char* table : {"Study/InterfaceRu", "Study/BookRu", "Study/DetailsRu"}) folder.Write(table, "");
 }
 
+std::vector<std::string_view> MotionLessonTexts(bool hebrew) {
+    using M = MotionLessons;
+    std::vector<std::string_view> texts;
+    const auto english = {&M::gripsEN, &M::pourEN, &M::drainEN, &M::drainCause, &M::onEN, &M::tieEN,
+                          &M::thresholdEN, &M::thresholdCredit, &M::sinkEN[0], &M::sinkEN[1], &M::sinkEN[2],
+                          &M::sinkEN[3], &M::settingEN, &M::preparedEN, &M::teachingEN};
+    const auto hebrewTitles = {&M::gripsHE, &M::pourHE, &M::drainHE, &M::drainCauseHe, &M::onHE, &M::tieHE,
+                               &M::thresholdHE, &M::thresholdCreditHe, &M::sinkHE[0], &M::sinkHE[1], &M::sinkHE[2],
+                               &M::sinkHE[3], &M::settingHE, &M::preparedHE, &M::teachingHE};
+    for (const auto* titles : hebrew ? hebrewTitles : english)
+        for (auto t : *titles) texts.push_back(t);
+    for (const auto& card : M::sinkCards) {
+        texts.push_back(card[hebrew ? 1 : 0]);
+        texts.push_back(card[hebrew ? 3 : 2]);
+    }
+    for (auto t : hebrew ? M::roundHE : M::roundEN) texts.push_back(t);
+    return texts;
+}
+
+GameContent::GameContent() {
+    WriteCompleteTables(fixtures);
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, fixtures.Path(), DEVEZER_GENERATED_DIR});
+    content.LoadSiddur();
+    content.LoadLessons(false, Garments());
+}
+
+const Passage* GameContent::Find(std::string_view key) const {
+    for (const auto& [at, passages] : content.sections)
+        for (const Passage& p : passages)
+            if (p.key == key) return &p;
+    return nullptr;
+}
+
 }  // namespace devezer::test

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,5 +44,20 @@ void WriteCompleteTables(const ResourceFolder& folder);
 
 // Joins cells with TABs.
 std::string Cells(const std::vector<std::string>& cells);
+
+// The texts of the motion lessons' tables in one language (English, or Hebrew when `hebrew`):
+// the moment titles and credits, the washstand cards' instructions and reasons, the rounds.
+std::vector<std::string_view> MotionLessonTexts(bool hebrew);
+
+// The game's own tables under assets/, loaded through the same checks as at start-up. The
+// complete fixture tables lie behind them (the real folder is searched first) so that a missing
+// table is reported by name rather than as a load failure.
+struct GameContent {
+    ResourceFolder fixtures;
+    StudyContent content;
+    GameContent();
+    // The passage of a key, or null.
+    const Passage* Find(std::string_view key) const;
+};
 
 }  // namespace devezer::test

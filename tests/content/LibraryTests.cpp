@@ -36,9 +36,9 @@ TEST(SourceLibrary, RowsAndSites) {
     }
     EXPECT_EQ(matched, 5);
     const std::pair<int, const char*> titles[] = {
-        {0, "Velmir 2 · Dress and modesty · early edition"}, {23, "Numbers 15 · The commandment of tzitzit"},
+        {0, "Shulchan Aruch HaRav 2 · Dress and modesty · early edition"}, {23, "Numbers 15 · The commandment of tzitzit"},
         {38, "Kaf HaChayim · Orach Chayim 4"},               {46, "By the bed · Preparing the water"},
-        {47, "Oskareth · De’ot 4:5 · Sleep posture"},        {72, "R. Carvanth · Mikveh before prayer"},
+        {47, "Mishneh Torah · De’ot 4:5 · Sleep posture"},   {72, "Talmud · Bava Kamma 82a · Ezra’s immersion"},
     };
     for (const auto& [row, title] : titles) EXPECT_EQ(library[row].name, title);
     const std::pair<int, const char*> hebrew[] = {

@@ -594,7 +594,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
         const float w = std::min(u.width - 36, 710.0f), x = (u.width - w) / 2 + (u.width < 1430 && u.width >= 1050 ? 147 : 0);
         const float c = (w - 64) / 2, y = u.height - 242;
         EXPECT_TRUE(IsDark(Mean(choice.image, u(x + 8, y + 90), 1))) << "the place card";
-        EXPECT_TRUE(IsBrass(Mean(choice.image, u(x + 24 + c - 6, y + 95 + 24), 1))) << "Under the blanket";
+        EXPECT_TRUE(IsBrass(Mean(choice.image, u(x + 24 + c - 6, y + 95 + 24), 1))) << "Under the sheet";
         EXPECT_GT(Lit(choice.image, u, {x + 22, y + 13, w - 44, 35}), 0.03f) << "Where will you change?";
     }
 

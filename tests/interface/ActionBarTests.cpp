@@ -199,7 +199,7 @@ TEST(ActionBar, SpeaksHebrewWithHebrewNotes) {
     s.stage = Stage::Drain;
     s.nearby = false;
     s.retry = 0;
-    EXPECT_EQ(SelectActionBar(s, W, H).title, "גשו אל כיור");
+    EXPECT_EQ(SelectActionBar(s, W, H).title, "גשו אל הכיור");
     s.stage = static_cast<Stage>(40);
     EXPECT_EQ(HebrewHint(s), "יש זמן לקריאת שמע ולתפילה.") << "a stage outside the table";
     for (int p = 0; p < PlaceCount; ++p) {
