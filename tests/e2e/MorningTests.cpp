@@ -1510,10 +1510,11 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const platform::SceneObject* chair = apartment.Find("Bedside chair");
     ASSERT_NE(chair, nullptr);
     const GlowSeen atChair = Brightened(bedside, bedsidePlain, OnStill(bedside, BoundsOf(*chair), 8));
-    if (Features::BedsideStudy())
+    if (Features::BedsideStudy()) {
         EXPECT_GT(atChair.inside, 400) << "the chair and what stands on it glow";
-    else
+    } else {
         EXPECT_LT(atChair.inside + atChair.outside, 30) << "nothing in bed can be picked, so nothing glows";
+    }
     const platform::Rect wall{0.43f * width, 0.08f * height, 0.14f * width, 0.25f * height};
     EXPECT_EQ(Brightened(bedside, bedsidePlain, wall).inside, 0) << "the wall beside the bed does not";
 
