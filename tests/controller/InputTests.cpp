@@ -96,10 +96,11 @@ TEST(KeyMap, EIsTheSideInTheSidedStepsAndUseElsewhere) {
 TEST(KeyMap, F9IsAKeyOnlyOnceTheStillPictureIsBuilt) {
     Probe m;
     const Command still = Features::StillPicture() ? Command::Still : Command::None;
-    EXPECT_EQ(Polled(m, Key::F9), still);
     GuiEvent e = KeyEvent(Key::F9, true);
     m.player->HandleWindowKey(e);
     EXPECT_EQ(m.player->pending, still);
+    m.player->pending = Command::None;
+    EXPECT_EQ(Polled(m, Key::F9), still);
 }
 
 TEST(KeyMap, TheWashResultTakesEQAndR) {

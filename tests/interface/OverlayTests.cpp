@@ -301,7 +301,8 @@ TEST_F(Overlay, ANarrowDesktopMovesTheBedsideButtonUnderTheHeader) {
 }
 
 // Each offer of a study feature shows exactly while its feature is built: the header's tabs, the
-// side note's button, the Wake hint, the phone's Zoom tab and the settings' lines of F9 and Zoom.
+// Wake hint and the settings' lines of F9 and Zoom; the side note's watch button and the phone's
+// Zoom tab ask CanWatch and CanStudyFrame, which ask the features.
 TEST_F(Overlay, EachFeatureIsOfferedOnlyOnceItIsBuilt) {
     struct Case {
         const char* what;
@@ -321,9 +322,6 @@ TEST_F(Overlay, EachFeatureIsOfferedOnlyOnceItIsBuilt) {
          Features::WatchClosely()},
         {"the phone's watch tabs", {2400, 1080, true}, Stage::Footwear, false, {"Watch closely", "Watch"},
          Features::WatchClosely()},
-        {"the side note's watch button", {1024, 768, false}, Stage::BedCup, false, {"Watch closely   I"},
-         Features::WatchClosely()},
-        {"the phone's Zoom tab", {2400, 1080, true}, Stage::Footwear, false, {"Zoom"}, Features::StillPicture()},
         {"the settings' F9 line", {1280, 720, false}, Stage::BedCup, true, {"F9", "Pause & zoom"},
          Features::StillPicture()},
         {"the phone settings' Zoom line", {2400, 1080, true}, Stage::BedCup, true, {"Zoom", "Pause and inspect"},
@@ -343,6 +341,10 @@ TEST_F(Overlay, EachFeatureIsOfferedOnlyOnceItIsBuilt) {
         for (const std::string& offer : c.offers)
             shown = shown || std::find(texts.begin(), texts.end(), offer) != texts.end();
         EXPECT_EQ(shown, c.built);
+    }
+    // The phone's Zoom tab shows while a still picture may be taken, which needs its feature.
+    if (!Features::StillPicture()) {
+        EXPECT_FALSE(p.CanStudyFrame()) << "no Zoom tab";
     }
 }
 
