@@ -97,6 +97,34 @@ void ReadGameAhead() {
     for (const char* model : models) platform::SceneLoader::ReadAhead(model);
 }
 
+void CheckResourceFolders(const std::filesystem::path& assets, const std::filesystem::path& generated) {
+    struct Folder {
+        const char* what;
+        const std::filesystem::path& path;
+        const char* marker;  // a file the folder always holds
+        const char* holds;
+    };
+    const Folder folders[] = {
+        {"assets", assets, "Siddur/Prayers.txt",
+         "the game's hand-made resources: the assets folder of its source, with Siddur, Study, Character and "
+         "Interiors in it"},
+        {"generated", generated, "Apartment.glb",
+         "the resources the build generates: the assets folder of a build (build/<preset>/assets), with the "
+         "apartment scene Apartment.glb in it"},
+    };
+    for (const Folder& f : folders) {
+        if (f.path.empty()) continue;
+        std::error_code ec;
+        const std::string named = "The " + std::string(f.what) + " folder \"" + f.path.string() + "\"";
+        const std::string should = ": --" + std::string(f.what) + " should name " + f.holds + ".";
+        if (!std::filesystem::is_directory(f.path, ec))
+            throw platform::InvalidDataError(named + " is not a folder" + should);
+        if (!std::filesystem::is_regular_file(f.path / f.marker, ec))
+            throw platform::InvalidDataError(named + " does not hold the game's files (it has no " +
+                                             std::string(f.marker) + ")" + should);
+    }
+}
+
 void BuildGame(platform::Scene& scene) {
     // What was read ahead and not taken goes once the game is built, or failed to be.
     struct Drop {

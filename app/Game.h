@@ -1,10 +1,15 @@
 #pragma once
 // What the executable plugs into the engine: the platform's layers and the game's scene.
+#include <filesystem>
+
 #include "platform/core/Scene.h"
 #include "platform/engine/Engine.h"
 
 namespace devezer {
 
+// Throws, naming the folder and what it should hold, when the hand-made resources folder
+// (--assets) or the generated one (--generated) is missing or holds none of the game's files.
+void CheckResourceFolders(const std::filesystem::path& assets, const std::filesystem::path& generated);
 // Adds the rendering, interface, audio and physics layers to the engine.
 void AddPlatformLayers(platform::Engine& engine);
 // The apartment scene's resource path (the generated asset folder holds it).

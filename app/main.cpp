@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         devezer::AddPlatformLayers(engine);
         engine.SetSceneBuilder([](platform::Scene& scene) { devezer::BuildGame(scene); });
         try {
+            devezer::CheckResourceFolders(o.assets, o.generated);
             devezer::ReadGameAhead();
             engine.Start();
             const int code = engine.Run();

@@ -96,6 +96,7 @@ bool RuzuvodPlayer::BeginRecitation() {
     if (section == sections.end()) return false;
     reading = &section->second;
     PlayPassage(0);
+    SoundRecitationStart();
     return true;
 }
 

@@ -144,7 +144,7 @@ void RuzuvodPlayer::SideNote() {
         } else if (CanWatch() && width <= 1080 && roomBelow) {
             SwitchButton(below, desk ? "Watch closely   I" : "Watch closely", desk ? "מבט מקרוב   I" : "מבט מקרוב",
                          C::Examine, false, false);
-        } else if (stage == Stage::Fringes && roomBelow) {
+        } else if (stage == Stage::Fringes && roomBelow && HasCornerModel()) {
             SwitchButton(below, desk ? "Inspect in 3D   I" : "Inspect in 3D",
                          desk ? "עיון בתלת־ממד   I" : "עיון בתלת־ממד", C::Examine, false, false);
         }

@@ -33,7 +33,7 @@ namespace {
 constexpr std::string_view labelShader = "Study/Available";
 constexpr std::string_view bedsideShader = "Study/Bedside";
 // The shader's passes.
-constexpr int labelPass = 0, edgePass = 1, glowPass = 2;
+constexpr int labelPass = 0, edgePass = 1, glowPass = 2, behindPass = 3;
 // A fringe-corner pixel counts as hit above this first-channel byte (0.1 of full).
 constexpr int fringeByte = 25;
 // The close study dims the glow a little, so the studied hands are not outshone.
@@ -187,14 +187,16 @@ void ActiveObjects::Record(platform::RenderGraph& graph, platform::FrameData& fr
         pass.AllowPassCulling(false);
         pass.SetRenderFunc([this](platform::CommandBuffer& cmd) {
             cmd.ClearRenderTarget(false, true, platform::Color::Clear());
-            for (const Mark& m : marked) {
-                platform::Renderer* r = m.renderer.Get();
-                if (!r || !r->IsActiveAndEnabled() || r->ForceRenderingOff() ||
-                    r->ShadowCasting() == platform::ShadowCastingMode::ShadowsOnly)
-                    continue;
-                for (int sub = 0; sub < m.subMeshes; ++sub)
-                    cmd.DrawRenderer(r, colours[m.colour].get(), sub, labelPass);
-            }
+            // Where each object lies, hidden or not, then its id where it is seen.
+            for (const int pass : {behindPass, labelPass})
+                for (const Mark& m : marked) {
+                    platform::Renderer* r = m.renderer.Get();
+                    if (!r || !r->IsActiveAndEnabled() || r->ForceRenderingOff() ||
+                        r->ShadowCasting() == platform::ShadowCastingMode::ShadowsOnly)
+                        continue;
+                    for (int sub = 0; sub < m.subMeshes; ++sub)
+                        cmd.DrawRenderer(r, colours[m.colour].get(), sub, pass);
+                }
             lastFrame = platform::Time::FrameCount();
         });
     });

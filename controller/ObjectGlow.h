@@ -3,12 +3,14 @@
 //
 // ActiveObjects is the main camera's picking pass. Before post-processing it draws the usable
 // objects of the current step, each with a small id, into an offscreen label buffer ("Visible
-// interactions"), finds the edges of the labelled areas at half resolution and blends a soft
-// brass glow over the picture; after the frame it tells which id lies under a screen point by
+// interactions"), finds the objects' own outlines at half resolution (not the edges of what hides
+// part of one) and blends a soft brass glow along them over the picture; after the frame it tells which id lies under a screen point by
 // reading one pixel of the label buffer back (at most 33 x 33 for the thin fringe corners).
 //
 // Ids: 1..4 are drawn with "_MarkId" 0.2 x id, the washstand (5) with 0.2 and "_Porcelain" 1, so
-// it reads back as 1. A pixel reads as round(first channel x 5): 0 where nothing usable is.
+// it reads back as 1. Where an object is hidden by something nearer, 0.04 is written first, so the
+// outline is not drawn along what hides it. A pixel reads as round(first channel x 5): 0 where
+// nothing usable is seen.
 //
 // BedsidePointer renders the bedside parts (chair 0, basin 1, cup 2, bed 3) on demand into a
 // 9 x 9 target around the pointer and tells which part lies under it.

@@ -539,6 +539,9 @@ public:
     // --- Timed cues and the passage -------------------------------------------------------------
     // Plays the cues crossed by the clock's move from before to elapsed and sets the water.
     void SoundCues(float before);
+    // A recited action runs on its passages' clock, which SoundCues leaves alone: what its
+    // timeline sounds at the action's very start plays here, as its recitation begins.
+    void SoundRecitationStart();
     // The scripted walk through the bathroom doors, every frame of the Bathroom action.
     void PassDoors(float dt);
 
@@ -744,6 +747,7 @@ public:
     // The panels of play, drawn by the overlay root; each reads the state, draws and posts at
     // most one command.
     void Header();
+    void HeaderSigns(float right, float y);
     void WashViewSelector();
     void Direction();
     void PlaceChoice();

@@ -176,6 +176,12 @@ float MotionAt(Motion motion, int pourIndex, float seconds) {
 
 // --- SoundCues -----------------------------------------------------------------------------------
 
+void RuzuvodPlayer::SoundRecitationStart() {
+    if (!sounds || actionHeld) return;
+    for (const Beat& b : TimelineOf(*this).beats)
+        if (b.at == 0 && b.fraction == 0) sounds->Play(b.cue, b.gain);
+}
+
 void RuzuvodPlayer::SoundCues(float before) {
     Flow flow = Flow::Quiet;
     float fullness = 0, amount = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "content/MotionLessons.h"
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
@@ -89,6 +90,7 @@ bool RuzuvodPlayer::CommentaryCommand(Command cmd) {
 // --- The still picture's permission ---------------------------------------------------------------
 
 bool RuzuvodPlayer::CanStudyFrame() const {
+    if (!Features::StillPicture()) return false;
     if (PrivateAction() || WardrobeOpen() || journal || options) return false;
     if (stage == Stage::Bathroom || stage == Stage::ChoosePlace || stage == Stage::Dress) return false;
     if (fade > 0 || restoreAfterWatch || watchDragging) return false;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "character/BedroomWalk.h"
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
@@ -39,6 +40,7 @@ enum class When {
     SourcesKey,       // journal, watching, a still picture or the paused rising
     BrowseKeys,       // journal, watching or the paused rising
     ReadingWords,     // a recitation with the journal closed
+    StillBuilt,       // the still picture is a feature of the game
 };
 
 // Use with sidedRight set is the E key: Right in the steps that need a side, else Use.
@@ -77,7 +79,8 @@ constexpr Binding inspectKeys[] = {{Key::Alpha1, C::Eyelets}, {Key::Alpha2, C::W
 constexpr Binding contentsKey[] = {{Key::C, C::Contents}};
 constexpr Binding sourcesKey[] = {{Key::S, C::Sources}};
 constexpr Binding browseKeys[] = {{Key::LeftArrow, C::Previous}, {Key::RightArrow, C::Next}};
-constexpr Binding muteKeys[] = {{Key::M, C::Mute}, {Key::F9, C::Still}};
+constexpr Binding muteKeys[] = {{Key::M, C::Mute}};
+constexpr Binding stillKey[] = {{Key::F9, C::Still}};
 constexpr Binding lensKeys[] = {
     {Key::F, C::FocusLens}, {Key::Return, C::CentreLens}, {Key::KeypadEnter, C::CentreLens}, {Key::Equals, C::ZoomIn},
     {Key::KeypadPlus, C::ZoomIn}, {Key::Minus, C::ZoomOut}, {Key::KeypadMinus, C::ZoomOut}, {Key::Alpha0, C::Fit},
@@ -91,7 +94,7 @@ constexpr Binding playKeys[] = {
     {Key::H, C::StudyLanguage}, {Key::N, C::Notes}, {Key::P, C::Practice}, {Key::R, C::Restart},
     {Key::Space, C::Guide},     {Key::Q, C::Left},  {Key::E, C::Use, true}};
 
-constexpr std::array<KeyRow, 21> keyMap = {{
+constexpr std::array<KeyRow, 22> keyMap = {{
     {When::ChoosingLanguage, languageKeys},
     {When::WashComplete, washResultKeys},
     {When::CanWatchWash, watchWashKeys},
@@ -109,6 +112,7 @@ constexpr std::array<KeyRow, 21> keyMap = {{
     {When::SourcesKey, sourcesKey},
     {When::BrowseKeys, browseKeys},
     {When::Always, muteKeys},
+    {When::StillBuilt, stillKey},
     {When::Still, lensKeys},
     {When::Always, generalKeys},
     {When::ReadingWords, wordKeys},
@@ -136,6 +140,7 @@ bool RuzuvodPlayer::KeyRowHolds(int when) const {
         case When::SourcesKey: return journal || watching || still || RisePaused();
         case When::BrowseKeys: return journal || watching || RisePaused();
         case When::ReadingWords: return Reciting() && !journal;
+        case When::StillBuilt: return Features::StillPicture();
     }
     return false;
 }
@@ -252,7 +257,7 @@ Command RuzuvodPlayer::MapKeyEvent(Key key) const {
         case Key::F1: return C::Settings;
         case Key::F2: return C::Picture;
         case Key::F8: return C::Photo;
-        case Key::F9: return C::Still;
+        case Key::F9: return Features::StillPicture() ? C::Still : C::None;
         default: return C::None;
     }
 }

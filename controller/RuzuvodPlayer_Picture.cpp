@@ -10,6 +10,7 @@
 #include "platform/io/Device.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
+#include "rendering/Daylight.h"
 
 namespace devezer {
 
@@ -68,7 +69,9 @@ void CaptureSettings::Restore(platform::PipelineSettings* asset) const {
 
 void RuzuvodPlayer::SetUpPicture() {
     pipeline = &platform::RenderSettings::Pipeline();
-    pictureBefore = CaptureSettings(pipeline);
+    // The settings the game found, before the daylight limited them: every level starts from
+    // them with the daylight's limits on top, and teardown gives them back.
+    pictureBefore = CaptureSettings(pipelineFound ? &*pipelineFound : pipeline);
     const int fallback = Phone() && platform::Device::SystemMemoryMB() < phoneMemoryMB ? 1 : 0;
     Picture(std::clamp(platform::Preferences::GetInt(prefs::ImageDetail, fallback), 0, 3), false);
 }
@@ -78,6 +81,7 @@ void RuzuvodPlayer::Picture(int index, bool remember) {
     picture = index;
     pictureBefore.Restore(pipeline);
     platform::PipelineSettings& p = *pipeline;
+    Daylight::LimitPipeline(p);
     if (Phone()) {
         p.shadowDistance = index == 2 ? 8.9f : 10.8f;
         p.shadowCascadeCount = index == 2 ? 1 : 2;

@@ -19,6 +19,7 @@ inline constexpr std::string_view CloseViews = "Devezer.CloseViews";
 inline constexpr std::string_view SlowActions = "Devezer.SlowActions";
 inline constexpr std::string_view FollowWords = "Devezer.FollowWords";
 inline constexpr std::string_view AudioMix = "Devezer.AudioMix";  // 0 all, 1 voice only, 2 room only
+inline constexpr std::string_view Muted = "Devezer.Muted";        // every sound silenced (M)
 inline constexpr std::string_view InteractionGlow = "Devezer.InteractionGlow";
 inline constexpr std::string_view PrayerScript = "Devezer.PrayerScript";    // a Script value
 inline constexpr std::string_view Vowels = "Devezer.Vowels";                // Hebrew with vowel points
@@ -36,7 +37,7 @@ struct PreferenceKey {
 };
 
 // The whole table, in the order the settings describe them.
-inline constexpr std::array<PreferenceKey, 13> Table = {{
+inline constexpr std::array<PreferenceKey, 14> Table = {{
     {StudyLanguage, 0},
     {StudyPanel, 1},
     {StudyRecall, 0},
@@ -44,6 +45,7 @@ inline constexpr std::array<PreferenceKey, 13> Table = {{
     {SlowActions, 0},
     {FollowWords, 1},
     {AudioMix, 0},
+    {Muted, 0},
     {InteractionGlow, 1},
     {PrayerScript, 0},
     {Vowels, 0},

@@ -4,6 +4,7 @@
 // The book is laid out in 1040 x 676 units, shrunk to fit the screen, never enlarged.
 #include <algorithm>
 
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/gui/Gui.h"
 
@@ -104,7 +105,7 @@ void RuzuvodPlayer::Journal() {
         if (fringes && HasCornerModel())
             SwitchButton({x, 504, 713, 44}, "Inspect a corner in 3D   I", "עיון בכנף בתלת־ממד   I", C::Examine, true,
                          true);
-        else if (GarmentPage() && HasFoldViewer())
+        else if (GarmentPage() && Features::GarmentViewer() && HasFoldViewer())
             SwitchButton({x, 504, 713, 44}, "Study four moments in 3D   I", "לימוד ארבעה רגעים בתלת־ממד   I",
                          C::Examine, true, true);
         else

@@ -49,6 +49,8 @@ void RuzuvodPlayer::Header() {
         Fill({84 + step * static_cast<float>(i), 69, step - 4, 4},
              i <= part ? Brass : Color{0.21f, 0.35f, 0.38f, 1}, 2);
 
+    HeaderSigns(width - 24, Phone() ? 82 : 72);
+
     const bool sided =
         stage == Stage::BedWash || stage == Stage::Wash || stage == Stage::Footwear || WardrobeOpen();
     const bool recallOffered = !washAutoplay && (sided || practice);
@@ -82,7 +84,7 @@ void RuzuvodPlayer::Header() {
                 tab(119, "Watch", "צפייה", C::Examine, false);
         } else if (stage == Stage::Rise && !margin && !washAutoplay) {
             tab(139, "Rise guide", "קימה בשלבים", C::Examine, false);
-        } else if (stage == Stage::Fringes && !Reciting()) {
+        } else if (stage == Stage::Fringes && !Reciting() && HasCornerModel()) {
             tab(106, "Inspect", "בדיקה", C::Examine, false);
         }
         if (recallOffered) tab(111, "Recall", "תרגול", C::Practice, practice);
@@ -122,6 +124,24 @@ void RuzuvodPlayer::Header() {
     if (!Reciting() && !WardrobeOpen() && x - cw > 279)
         ChoiceKey({width >= 1168 ? cw + 36 : x - 230, 24, 230, 40}, "L", PrayerCaption(), PrayerCaptionHe(),
                   C::Language, false);
+}
+
+// The small signs under the header's row, right-aligned at right: the sound is muted, the
+// actions are slowed down.
+void RuzuvodPlayer::HeaderSigns(float right, float y) {
+    struct Sign {
+        bool on;
+        std::string_view english, russian, hebrew;
+    };
+    const Sign signs[] = {{Silent(), "Muted", "Без звука", "מושתק"}, {slowActions, "Slow", "Медленно", "האטה"}};
+    for (const Sign& s : signs) {
+        if (!s.on) continue;
+        const float w = russianNotes ? 112 : 76;
+        const Rect r{right - w, y, w, 26};
+        Card(r);
+        Caption(r, russianNotes ? s.russian : s.english, s.hebrew, 15, Brass, true, true);
+        right -= w + 6;
+    }
 }
 
 // --- Washing camera, direction, place choice ---------------------------------------------------------------

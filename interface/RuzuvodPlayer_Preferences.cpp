@@ -24,7 +24,7 @@ void RuzuvodPlayer::LoadPreferences() {
     slowActions = ReadFlag(prefs::SlowActions);
     followWords = ReadFlag(prefs::FollowWords);
     mix = std::clamp(Preferences::GetInt(prefs::AudioMix, prefs::Fallback(prefs::AudioMix)), 0, 2);
-    ApplyMix(false);
+    ApplyMix(ReadFlag(prefs::Muted));
 }
 
 void RuzuvodPlayer::ApplyMix(bool mute) {
@@ -95,9 +95,12 @@ bool RuzuvodPlayer::LearningCommand(Command cmd) {
                 inspecting = contents = sourcePage = false;
             }
             return turned();
-        case C::Mute:
-            ApplyMix(!Silent());
+        case C::Mute: {
+            const bool mute = !Silent();
+            ApplyMix(mute);
+            Preferences::SetInt(prefs::Muted, mute ? 1 : 0);
             return false;
+        }
         case C::CloseViews:
             Flip(prefs::CloseViews, closeViews);
             return false;
@@ -116,6 +119,7 @@ bool RuzuvodPlayer::LearningCommand(Command cmd) {
             mix = cmd == C::AllSound ? 0 : cmd == C::VoiceOnly ? 1 : 2;
             ApplyMix(false);
             Preferences::SetInt(prefs::AudioMix, mix);
+            if (Preferences::Has(prefs::Muted)) Preferences::SetInt(prefs::Muted, 0);
             return false;
         case C::Vowels:
             if (!options && !(Reciting() && !journal)) return false;

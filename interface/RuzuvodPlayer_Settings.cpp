@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Device.h"
@@ -20,8 +21,10 @@ using C = Command;
 namespace {
 constexpr float cardWidth = 952, cardHeight = 638;
 
+// A line of the controls; one that leads to a feature not built yet is not shown.
 struct Line {
     std::string_view key, english, hebrew;
+    bool offered = true;
 };
 constexpr std::array<Line, 10> shortcuts = {{
     {"WASD", "Walk", "הליכה"},
@@ -33,18 +36,19 @@ constexpr std::array<Line, 10> shortcuts = {{
     {"L", "Prayer text", "שפת התפילה"},
     {"J", "Voice language", "שפת הקריינות"},
     {"F8", "Hide interface", "הסתרת הממשק"},
-    {"F9", "Pause & zoom", "עצירה והגדלה"},
+    {"F9", "Pause & zoom", "עצירה והגדלה", Features::StillPicture()},
 }};
 
 struct Gesture {
     std::string_view english, hebrew, doesEnglish, doesHebrew;
+    bool offered = true;
 };
 constexpr std::array<Gesture, 5> gestures = {{
     {"Walk", "הליכה", "Drag the left pad", "גררו את העיגול משמאל"},
     {"Look around", "מבט סביב", "Swipe on the right", "החליקו בצד ימין"},
     {"Guide me", "הובלה", "Walk to the next task", "מעבר אוטומטי לשלב הבא"},
     {"Study", "עיון", "Read notes and sources", "קראו הסברים ומקורות"},
-    {"Zoom", "הגדלה", "Pause and inspect", "עצרו והתבוננו בפרטים"},
+    {"Zoom", "הגדלה", "Pause and inspect", "עצרו והתבוננו בפרטים", Features::StillPicture()},
 }};
 
 // One switch of a settings row: its labels, the command it posts and whether it shows active.
@@ -144,12 +148,13 @@ void RuzuvodPlayer::SettingsPanel() {
     Caption({m + 10, 102, 252, 42}, "Play & learn", "לשחק וללמוד", 27, Paper, true, true);
     if (phone) {
         Caption({m + 16, 148, 240, 48}, "Touch controls", "פקדי מגע", 18, Brass, true, true);
-        for (std::size_t r = 0; r < gestures.size(); ++r) {
-            const float y = 198 + 73 * static_cast<float>(r);
+        int row = 0;
+        for (const Gesture& g : gestures) {
+            if (!g.offered) continue;
+            const float y = 198 + 73 * static_cast<float>(row++);
             Fill({m + 18, y, 236, 63}, Pool, 7);
-            Caption({m + 24, y + 4, 224, 26}, gestures[r].english, gestures[r].hebrew, 19, Brass, true, true);
-            Caption({m + 22, y + 29, 228, 30}, gestures[r].doesEnglish, gestures[r].doesHebrew, 17, Paper, false,
-                    true);
+            Caption({m + 24, y + 4, 224, 26}, g.english, g.hebrew, 19, Brass, true, true);
+            Caption({m + 22, y + 29, 228, 30}, g.doesEnglish, g.doesHebrew, 17, Paper, false, true);
         }
         if (Silent())
             ChoiceKey({m + 18, 568, 114, 48}, "", "Unmute", "הפעלת שמע", C::Mute, false);
@@ -161,13 +166,14 @@ void RuzuvodPlayer::SettingsPanel() {
         }
     } else {
         Caption({m + 16, 148, 240, 48}, "Controls", "מקשים", 18, Brass, true, true);
-        for (std::size_t i = 0; i < shortcuts.size(); ++i) {
-            const float y = 194 + 37 * static_cast<float>(i);
+        int row = 0;
+        for (const Line& line : shortcuts) {
+            if (!line.offered) continue;
+            const float y = 194 + 37 * static_cast<float>(row++);
             const Rect cap{he ? m + 177 : m + 25, y + 2, 70, 31};
             Fill(cap, Pool, 6);
-            Write(cap, shortcuts[i].key, studyBold.get(), 16, Paper, false, true);
-            Caption({he ? m + 21 : m + 106, y, 144, 35}, shortcuts[i].english, shortcuts[i].hebrew, 17, Foam, false,
-                    false);
+            Write(cap, line.key, studyBold.get(), 16, Paper, false, true);
+            Caption({he ? m + 21 : m + 106, y, 144, 35}, line.english, line.hebrew, 17, Foam, false, false);
         }
         if (Silent())
             ChoiceKey({m + 24, 576, 224, 39}, "M", "Unmute", "ביטול השתקה", C::Mute, false);

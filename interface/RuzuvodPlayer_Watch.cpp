@@ -1,13 +1,17 @@
-// When watch closely may open: the bedside study before waking, the taking of the cup, the
+// When watch closely may open, once its feature is built: the bedside study before waking (a
+// feature of its own), the taking of the cup, the
 // pours and the shoes at any time, and the washstand and doorway motions while their action
 // runs or once the character stands at the station facing it.
 #include "character/BedroomWalk.h"
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 
 namespace devezer {
 
 bool RuzuvodPlayer::CanWatch() const {
     if (journal || options || approach) return false;
+    // Before waking it is the bedside study that opens; at every other moment watch closely.
+    if (!(stage == Stage::Wake && !rehearsing ? Features::BedsideStudy() : Features::WatchClosely())) return false;
     if (rehearsing && handBeat < 2) return true;
     switch (stage) {
         case Stage::Wake:

@@ -97,6 +97,18 @@ platform::Light* Daylight::Bounce(platform::Scene& scene, const std::string& nam
     return light;
 }
 
+void Daylight::LimitPipeline(platform::PipelineSettings& pipeline) {
+    // The rooms' own surfaces take the lights below from the room light's bake; what else they
+    // light (the man, his clothes, the vessels) takes the four strongest, and only the nearest
+    // strong one casts its soft fill shadow, at a quarter of the default atlas.
+    pipeline.perObjectLightLimit = std::min(pipeline.perObjectLightLimit, 4);
+    pipeline.additionalLightShadowResolution = std::min(pipeline.additionalLightShadowResolution, 1024);
+    pipeline.shadowedSpotLightLimit = std::min(pipeline.shadowedSpotLightLimit, 1);
+    // The sun's shadows need only cover the rooms around the camera: one map over 14 m.
+    pipeline.shadowDistance = std::min(pipeline.shadowDistance, 14.0f);
+    pipeline.shadowCascadeCount = 1;
+}
+
 platform::DepthOfFieldSettings* Daylight::DressScene(platform::Scene& scene, platform::Camera* camera,
                                                      std::vector<platform::Handle<platform::SceneObject>>& made) {
     if (const auto details = platform::Model::Load("BedroomDetails")) made.emplace_back(details->Instantiate(scene));
@@ -106,16 +118,7 @@ platform::DepthOfFieldSettings* Daylight::DressScene(platform::Scene& scene, pla
     ambient.sky = {0.49f, 0.586f, 0.714f, 1};
     ambient.equator = {0.418f, 0.44f, 0.491f, 1};
     ambient.ground = {0.37f, 0.307f, 0.274f, 1};
-    // The rooms' own surfaces take the lights below from the room light's bake; what else they
-    // light (the man, his clothes, the vessels) takes the four strongest, and only the nearest
-    // strong one casts its soft fill shadow, at a quarter of the default atlas.
-    platform::PipelineSettings& pipeline = platform::RenderSettings::Pipeline();
-    pipeline.perObjectLightLimit = std::min(pipeline.perObjectLightLimit, 4);
-    pipeline.additionalLightShadowResolution = std::min(pipeline.additionalLightShadowResolution, 1024);
-    pipeline.shadowedSpotLightLimit = std::min(pipeline.shadowedSpotLightLimit, 1);
-    // The sun's shadows need only cover the rooms around the camera: one map over 14 m.
-    pipeline.shadowDistance = std::min(pipeline.shadowDistance, 14.0f);
-    pipeline.shadowCascadeCount = 1;
+    LimitPipeline(platform::RenderSettings::Pipeline());
 
     if (camera) {
         camera->SetClearFlags(platform::CameraClearFlags::SolidColor);

@@ -11,6 +11,7 @@
 #include "platform/math/Vector.h"
 
 namespace platform {
+struct PipelineSettings;
 class Camera;
 class Light;
 class Scene;
@@ -29,6 +30,11 @@ public:
     // for its owner to destroy.
     static platform::DepthOfFieldSettings* DressScene(platform::Scene& scene, platform::Camera* camera,
                                                       std::vector<platform::Handle<platform::SceneObject>>& made);
+    // The daylight's limits on the render pipeline (DressScene applies them): four lights an
+    // object, one shadowed spot light with a soft fill atlas of at most 1024, and the sun's
+    // shadows in one map over at most 14 m. Whoever sets the pipeline's quality anew applies
+    // them again on top of the settings it starts from.
+    static void LimitPipeline(platform::PipelineSettings& pipeline);
 
     // A new object of that name with a spot light at start facing aim: colour tint (as
     // picked), intensity power, range reach (m), cone the full angle (degrees), the inner cone

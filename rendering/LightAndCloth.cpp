@@ -224,19 +224,15 @@ void LightAndCloth::Outfit(platform::Renderer* renderer) {
 
 platform::SceneObject* LightAndCloth::Panel(const std::string& title, Vector3 centre, float yaw, float width,
                                             float height, platform::Material* material) {
-    static constexpr const char* quadName = "Panel quad";
     platform::SceneObject* panel = GetScene().CreateObject(title, &GetTransform());
     panel->GetTransform().SetPositionAndRotation(centre, platform::Quaternion::Euler(0, yaw, 0));
     panel->GetTransform().SetLocalScale({width, height, 1});
-    platform::Mesh* quad = nullptr;
-    for (const auto& o : owned)
-        if (auto* m = dynamic_cast<platform::Mesh*>(o.get()); m && m->GetName() == quadName) quad = m;
-    if (!quad) {
+    if (!panelQuad) {
         auto made = platform::Primitives::Quad();
-        made->SetName(quadName);
-        quad = Keep(std::move(made));
+        made->SetName("Panel quad");
+        panelQuad = Keep(std::move(made));
     }
-    panel->AddComponent<platform::MeshFilter>()->SetMesh(quad);
+    panel->AddComponent<platform::MeshFilter>()->SetMesh(panelQuad);
     auto* renderer = panel->AddComponent<platform::MeshRenderer>();
     renderer->SetShadowCasting(platform::ShadowCastingMode::Off);
     renderer->SetSharedMaterial(material);
@@ -376,7 +372,8 @@ void LightAndCloth::OnDestroy() {
     finishes.clear();
     textures.clear();
     loaded.clear();
-    owned.clear();
+    panelQuad = nullptr;
+    owned.Clear();
 }
 
 }  // namespace devezer

@@ -15,9 +15,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Vector.h"
+#include "platform/render/ResourceList.h"
 
 namespace platform {
 class Material;
+class Mesh;
 class Renderer;
 class Scene;
 class SceneObject;
@@ -70,9 +72,7 @@ public:
 
     template <class T>
     T* Keep(std::unique_ptr<T> asset) {
-        T* raw = asset.get();
-        if (raw) owned.push_back(std::move(asset));
-        return raw;
+        return owned.Keep(std::move(asset));
     }
     // A texture by resource path, loaded once by this component.
     platform::Texture* Texture(const std::string& path, bool linear = false);
@@ -80,7 +80,8 @@ public:
     void OnDestroy() override;
 
 private:
-    std::vector<std::unique_ptr<platform::Object>> owned;
+    platform::ResourceList owned;
+    platform::Mesh* panelQuad = nullptr;  // one quad for every panel, among owned
     std::map<const platform::Material*, platform::Material*> finishes;
     std::map<std::string, platform::Texture*> textures;
     std::vector<std::shared_ptr<platform::Texture2D>> loaded;  // what textures points to, held

@@ -234,7 +234,7 @@ void RoomLight::OnDestroy() {
     maps.clear();
     textures.clear();
     loaded.clear();
-    owned.clear();
+    owned.Clear();
 }
 
 }  // namespace devezer

@@ -15,6 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/render/ResourceList.h"
 
 namespace platform {
 class Material;
@@ -93,9 +94,7 @@ public:
     // Takes ownership of a resource this component made and returns it.
     template <class T>
     T* Keep(std::unique_ptr<T> resource) {
-        T* raw = resource.get();
-        if (raw) owned.push_back(std::move(resource));
-        return raw;
+        return owned.Keep(std::move(resource));
     }
 
     // What the finishes made, for inspection.
@@ -124,7 +123,7 @@ private:
     const Family& Maps(const std::string& family);
     platform::Material* Coat(platform::Renderer& renderer, platform::Material& source, bool chair);
 
-    std::vector<std::unique_ptr<platform::Object>> owned;
+    platform::ResourceList owned;
     std::map<CoatingKey, platform::Material*> coatings;
     std::map<std::string, Family> maps;
     std::map<std::string, platform::Texture*> textures;  // by resource path, loaded once each

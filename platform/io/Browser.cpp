@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -36,12 +37,19 @@ long NextCodePoint(std::string_view s, std::size_t& at) {
 }
 
 // Characters that change what a reader sees of an address without being part of it: controls
-// (C0, DEL and C1), white space and invisible breaks, and the marks, embeddings, overrides and
-// isolates of bidirectional text.
+// (C0, DEL and C1), white space and invisible breaks, the marks, embeddings, overrides and
+// isolates of bidirectional text, the combining grapheme joiner, the Mongolian vowel separator
+// and the tag characters.
 bool Hidden(long c) {
-    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x061C || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
-           c == 0x3000 || c == 0xFEFF;
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x1680 ||
+           c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F);
+}
+
+std::string CodePointName(long c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(c));
+    return name;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -52,28 +60,35 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 }  // namespace
 
-bool Browser::IsOpenableUrl(std::string_view url) {
+std::string Browser::Refusal(std::string_view url) {
     std::string_view rest;
     if (StartsWithNoCase(url, "https://"))
         rest = url.substr(8);
     else if (StartsWithNoCase(url, "http://"))
         rest = url.substr(7);
     else
-        return false;
-    if (rest.empty() || rest.front() == '/' || rest.front() == '-') return false;
+        return "it is not an http or https address";
+    if (rest.empty() || rest.front() == '/' || rest.front() == '-') return "it names no host after its scheme";
     for (std::size_t at = 0; at < url.size();) {
+        const std::size_t start = at;
         const long c = NextCodePoint(url, at);
-        if (c < 0 || Hidden(c)) return false;
+        if (c < 0) return "it is not valid UTF-8 (at byte " + std::to_string(start) + ")";
+        if (Hidden(c))
+            return "it holds " + CodePointName(c) + " at byte " + std::to_string(start) +
+                   ", a space, control or invisible character that changes how it reads";
     }
-    return true;
+    return {};
 }
+
+bool Browser::IsOpenableUrl(std::string_view url) { return Refusal(url).empty(); }
 
 void Browser::SetHeadless(bool headless) { headlessMode = headless; }
 const std::string& Browser::LastOpened() { return lastOpened; }
 
 bool Browser::Open(std::string_view url) {
-    if (!IsOpenableUrl(url)) {
-        Log::Warning("Refused to open an address that is not http or https.");
+    if (const std::string why = Refusal(url); !why.empty()) {
+        // The address itself is not written out: what it holds may change how the log reads.
+        Log::Warning("Refused to open an address: " + why + ".");
         return false;
     }
     lastOpened = std::string(url);

@@ -1,6 +1,7 @@
 #include "platform/io/Preferences.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/io/JsonValues.h"
 
 namespace platform {
 
@@ -33,9 +35,6 @@ fs::path PreferenceStore::DefaultFile() {
 }
 
 namespace {
-// A store this game writes is a few kilobytes; anything much larger is not one of ours.
-constexpr std::uintmax_t largestStore = 4u << 20;
-
 // One entry of the file: {"i": whole number} or {"f": number} or {"s": text}. Throws with what
 // is wrong; an entry with none of the three is skipped.
 std::optional<PreferenceStore::Value> EntryValue(const std::string& key, const json& entry) {
@@ -43,22 +42,13 @@ std::optional<PreferenceStore::Value> EntryValue(const std::string& key, const j
     if (!entry.is_object()) throw bad("is not an object");
     if (const auto i = entry.find("i"); i != entry.end()) {
         if (!i->is_number_integer()) throw bad("is not a whole number");
-        if (i->is_number_unsigned()) {
-            const auto v = i->get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) throw bad("is out of range");
-            return static_cast<int>(v);
-        }
-        const auto v = i->get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw bad("is out of range");
-        return static_cast<int>(v);
+        if (const std::optional<int> v = JsonInt(*i)) return *v;
+        throw bad("is out of range");
     }
     if (const auto f = entry.find("f"); f != entry.end()) {
         if (!f->is_number()) throw bad("is not a number");
-        const double v = f->get<double>();
-        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
-            throw bad("is out of range");
-        return static_cast<float>(v);
+        if (const std::optional<float> v = JsonFloat(*f)) return *v;
+        throw bad("is out of range");
     }
     if (const auto t = entry.find("s"); t != entry.end()) {
         if (!t->is_string()) throw bad("is not text");
@@ -79,49 +69,121 @@ PreferenceStore::Values PreferenceStore::ReadValues(std::string_view text) {
     return values;
 }
 
-void PreferenceStore::Load() {
-    values.clear();
-    writable = true;
-    if (file.empty()) return;
-    const std::string name = file.string();
-    auto leaveAlone = [&](const std::string& why) {
-        writable = false;
-        Log::Warning("The preferences file " + name + " " + why +
-                     "; defaults are used and nothing is saved there.");
-    };
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return;
-    if (ec) return leaveAlone("could not be read (" + ec.message() + ")");
-    if (status.type() == fs::file_type::directory) return leaveAlone("is a folder");
-    if (status.type() != fs::file_type::regular) return leaveAlone("is not a regular file");
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return leaveAlone("could not be read (" + std::generic_category().message(errno) + ")");
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) return leaveAlone("could not be read (" + ec.message() + ")");
-    std::string text;
-    if (size <= largestStore) {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) return leaveAlone("could not be read");
-        text = std::move(buffer).str();
-    }
-    in.close();
-    try {
-        if (size > largestStore) throw std::runtime_error("the file is far too large for preferences");
-        values = ReadValues(text);
-    } catch (const std::exception& e) {
-        values.clear();
-        std::string aside, reason;
-        if (SetAside(aside, reason)) {
-            Log::Warning("The preferences file " + name + " could not be read and was set aside as " + aside +
-                         "; defaults are used. " + e.what());
-        } else {
-            leaveAlone("could not be read (" + std::string(e.what()) + ") and could not be set aside (" +
-                       reason + ")");
+namespace {
+// Holds the advisory lock of the folder a store's file is kept in, for as long as it lives: the
+// games that share the file read, change and write it one at a time. Without a folder that can
+// be opened, nothing is locked.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder)
+        : fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd < 0) return;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
+    ~FolderLock() {
+        if (fd >= 0) ::close(fd);  // closing the folder lets the lock go
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+PreferenceStore::Read PreferenceStore::ReadFile(Values& into, std::string& why) const {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found) return Read::Absent;
+    if (ec) {
+        why = "could not be read (" + ec.message() + ")";
+        return Read::Unreadable;
+    }
+    if (status.type() == fs::file_type::directory) {
+        why = "is a folder";
+        return Read::Unreadable;
+    }
+    if (status.type() != fs::file_type::regular) {
+        why = "is not a regular file";
+        return Read::Unreadable;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "could not be read (" + std::generic_category().message(errno) + ")";
+        return Read::Unreadable;
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) {
+        why = "could not be read (" + ec.message() + ")";
+        return Read::Unreadable;
+    }
+    if (size > LargestFile) {
+        why = "the file is far too large for preferences";
+        return Read::Bad;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        why = "could not be read";
+        return Read::Unreadable;
+    }
+    try {
+        into = ReadValues(std::move(buffer).str());
+    } catch (const std::exception& e) {
+        why = e.what();
+        return Read::Bad;
+    }
+    return Read::Found;
+}
+
+bool PreferenceStore::Reread(Values& into) {
+    std::string why;
+    switch (ReadFile(into, why)) {
+        case Read::Found: return true;
+        case Read::Absent: return false;
+        case Read::Unreadable:
+            writable = false;
+            Log::Warning("The preferences file " + file.string() + " " + why +
+                         "; defaults are used and nothing is saved there.");
+            return false;
+        case Read::Bad: break;
+    }
+    into.clear();
+    std::string aside, reason;
+    if (SetAside(aside, reason)) {
+        Log::Warning("The preferences file " + file.string() + " could not be read and was set aside as " + aside +
+                     "; defaults are used. " + why);
+    } else {
+        writable = false;
+        Log::Warning("The preferences file " + file.string() + " could not be read (" + why +
+                     ") and could not be set aside (" + reason + "); defaults are used and nothing is saved there.");
+    }
+    return false;
+}
+
+void PreferenceStore::Load() {
+    values.clear();
+    changes.clear();
+    clearedAll = false;
+    writable = true;
+    if (file.empty()) return;
+    // Another game saving at the same moment finishes first: its file is read whole or not yet.
+    const FolderLock lock(file.parent_path());
+    Reread(values);
 }
 
 bool PreferenceStore::SetAside(std::string& aside, std::string& reason) {
@@ -146,24 +208,7 @@ bool PreferenceStore::SetAside(std::string& aside, std::string& reason) {
     return false;
 }
 
-namespace {
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-}  // namespace
-
-void PreferenceStore::Save() {
-    if (file.empty()) return;
-    if (!writable) {
-        saved = false;
-        return;
-    }
+std::string PreferenceStore::Text(const Values& values) {
     json doc;
     doc["version"] = 1;
     json& out = doc["values"];
@@ -177,18 +222,53 @@ void PreferenceStore::Save() {
             out[key] = {{"s", std::get<std::string>(value)}};
     }
     // Text that is not UTF-8 is written with replacement characters rather than failing.
-    const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+    return doc.dump(1, ' ', false, json::error_handler_t::replace);
+}
+
+void PreferenceStore::Save() {
+    if (file.empty()) return;
+    if (!writable) {
+        saved = false;
+        return;
+    }
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    // Read, change and write under the folder's lock, so that another game's choices saved
+    // since this one last looked are kept beside this one's.
+    const FolderLock lock(file.parent_path());
+    Values merged;
+    if (!clearedAll) Reread(merged);
+    if (!writable) {
+        saved = false;
+        return;
+    }
+    for (const auto& [key, value] : changes) {
+        if (value)
+            merged[key] = *value;
+        else
+            merged.erase(key);
+    }
+    const std::string text = Text(merged);
+    // What the next start would refuse is not written: the file keeps what it had.
+    if (text.size() > LargestFile) {
+        if (saved)
+            Log::Warning("The preferences could not be saved to " + file.string() + ": they would take " +
+                         std::to_string(text.size()) + " bytes, more than the " + std::to_string(LargestFile) +
+                         " a preferences file may hold.");
+        saved = false;
+        return;
+    }
+    // A name of this process's own beside the file, renamed over it once it is whole.
     fs::path temp = file;
-    temp += ".tmp";
+    temp += ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     if (fd >= 0) ok = (::close(fd) == 0) && ok;
     if (ok) {
         fs::rename(temp, file, ec);
         ok = !ec;
-        const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
@@ -197,8 +277,13 @@ void PreferenceStore::Save() {
     if (!ok) {
         fs::remove(temp, ec);
         if (saved) Log::Warning("The preferences could not be saved to " + file.string() + ".");
+        saved = false;
+        return;
     }
-    saved = ok;
+    values = std::move(merged);
+    changes.clear();
+    clearedAll = false;
+    saved = true;
 }
 
 int PreferenceStore::GetInt(std::string_view key, int fallback) const {
@@ -222,10 +307,16 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view fa
     return v ? *v : std::string(fallback);
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) {
-    values[std::string(key)] = value;
+void PreferenceStore::Change(std::string_view key, std::optional<Value> value) {
+    if (value)
+        values[std::string(key)] = *value;
+    else if (const auto it = values.find(key); it != values.end())
+        values.erase(it);
+    changes[std::string(key)] = std::move(value);
     Save();
 }
+
+void PreferenceStore::SetInt(std::string_view key, int value) { Change(key, value); }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
@@ -233,26 +324,22 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
                      " is not a finite number.");
         return;
     }
-    values[std::string(key)] = value;
-    Save();
+    Change(key, value);
 }
 
-void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    values[std::string(key)] = std::string(value);
-    Save();
-}
+void PreferenceStore::SetString(std::string_view key, std::string_view value) { Change(key, std::string(value)); }
 
 bool PreferenceStore::Has(std::string_view key) const { return values.find(key) != values.end(); }
 
 void PreferenceStore::Delete(std::string_view key) {
-    auto it = values.find(key);
-    if (it == values.end()) return;
-    values.erase(it);
-    Save();
+    if (values.find(key) == values.end()) return;
+    Change(key, std::nullopt);
 }
 
 void PreferenceStore::DeleteAll() {
     values.clear();
+    changes.clear();
+    clearedAll = true;
     Save();
 }
 

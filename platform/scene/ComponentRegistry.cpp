@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/core/Errors.h"
-#include "platform/scene/JsonValues.h"
+#include "platform/io/JsonValues.h"
 
 namespace platform {
 

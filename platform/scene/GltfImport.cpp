@@ -8,7 +8,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/scene/GltfFrame.h"
-#include "platform/scene/JsonValues.h"
+#include "platform/io/JsonValues.h"
 
 // Contents: loading through tinygltf with file access refused; accessor reading with bounds
 // checks; meshes; materials; skins, cameras and lights; nodes and the hierarchy.

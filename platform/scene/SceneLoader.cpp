@@ -23,7 +23,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/AssetHold.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/JsonValues.h"
+#include "platform/io/JsonValues.h"
 
 // Contents: the platform's own component types; a file's meshes, materials and textures;
 // building a file's objects (poses, layers, colliders, renderers, cameras, lights, components,

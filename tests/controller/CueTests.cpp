@@ -477,6 +477,32 @@ TEST(SoundCues, EveryStagePlaysItsTimelineAsWritten) {
     }
 }
 
+// The prayers are recited from their action's start, on the passages' clock: the tap (gain 0.63
+// at 0) of their timelines sounds once as the recitation begins, and nothing else of the
+// timeline while it runs.
+TEST(SoundCues, ARecitedPrayerTapsOnceAsItBegins) {
+    for (Stage stage : {Stage::Thanks, Stage::Netilah, Stage::Asher, Stage::Soul, Stage::Devezer}) {
+        SCOPED_TRACE(StageName(stage));
+        Morning<> m;
+        RuzuvodPlayer& p = *m.player;
+        p.stage = stage;
+        p.count = 0;
+        ASSERT_TRUE(p.sections.count({stage, 0})) << "the prayer is recited";
+        if (!p.InBed()) {
+            m.walk->SetEnabled(true);
+            const Station& at = p.Target();
+            m.Place(at.stand);
+            m.Turn(at.focus - at.stand);
+        }
+        m.Send(Command::Use);
+        ASSERT_TRUE(p.Reciting());
+        for (int i = 0; i < 120 && p.Reciting(); ++i) m.Frame();
+        ASSERT_EQ(m.audio->played.size(), 1u);
+        EXPECT_EQ(m.audio->played[0].first, Cue::Tap);
+        EXPECT_FLOAT_EQ(m.audio->played[0].second, 0.63f);
+    }
+}
+
 // --- The passage --------------------------------------------------------------------------------
 
 TEST(Passage, DoorsFollowTheirWindows) {

@@ -2,6 +2,7 @@
 // and what the rising lesson, watch closely, the review quiz and the study book do with it.
 #include <string>
 
+#include "controller/Features.h"
 #include "content/MotionLessons.h"
 #include "tests/controller/ControllerHarness.h"
 
@@ -73,7 +74,8 @@ TEST(Handlers, WhichHandlerTakesTheCommand) {
         Command command;
         std::string consumer;  // "" when the command reaches the stage machine
     } cases[] = {
-        {"watch closely opens in bed", [](Handlers&) {}, Command::Examine, "Watch"},
+        {"the bedside study opens in bed, once it is built", [](Handlers&) {}, Command::Examine,
+         Features::BedsideStudy() ? "Watch" : ""},
         {"watch closely cannot open on the walk", [](Handlers& p) { p.stage = Stage::Drain; },
          Command::Examine, ""},
         {"watching takes every command", [](Handlers& p) { p.watching = true; }, Command::Use, "Watch"},

@@ -2,6 +2,7 @@
 // and the order of the dispatch chain.
 #include <string>
 
+#include "controller/Features.h"
 #include "platform/core/Application.h"
 #include "tests/controller/ControllerHarness.h"
 
@@ -88,6 +89,18 @@ TEST(KeyMap, EIsTheSideInTheSidedStepsAndUseElsewhere) {
         m.player->duration = 0;  // whatever it started
         EXPECT_EQ(Polled(m, Key::Q), Command::Left);
     }
+}
+
+// F9 takes the still picture once it is built, polled or as a window key; until then it is no
+// key at all.
+TEST(KeyMap, F9IsAKeyOnlyOnceTheStillPictureIsBuilt) {
+    Probe m;
+    const Command still = Features::StillPicture() ? Command::Still : Command::None;
+    GuiEvent e = KeyEvent(Key::F9, true);
+    m.player->HandleWindowKey(e);
+    EXPECT_EQ(m.player->pending, still);
+    m.player->pending = Command::None;
+    EXPECT_EQ(Polled(m, Key::F9), still);
 }
 
 TEST(KeyMap, TheWashResultTakesEQAndR) {

@@ -8,20 +8,26 @@
 #include <vector>
 
 #include "character/CameraRoom.h"
+#include "platform/core/Application.h"
+#include "interface/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Errors.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "tests/controller/ControllerHarness.h"
 #include "washing/WashingWater.h"
 
 namespace devezer::testing {
 namespace {
 
-// The order of creation, step by step, and whether the step's part of the game is built.
+// The order of creation, step by step, and whether the step's part of the game is built; the
+// steps whose work needs the apartment's own models (the vessels' and bedroom's finishes, the
+// hands' light) are seen doing it in the apartment (RestartTests), not in the bed scene here.
 struct Step {
     const char* name;
     bool built;
+    bool inApartment = false;
 };
 constexpr Step creationOrder[] = {
     {"walk", true},
@@ -40,7 +46,7 @@ constexpr Step creationOrder[] = {
     {"water jet pass", false},
     {"picture settings", true},
     {"skin light pass", false},
-    {"finishes", true},
+    {"finishes", true, true},
     {"clothes shelf", true},
     {"clocks, prayer book and towel", true},
     {"skullcap", true},
@@ -52,7 +58,7 @@ constexpr Step creationOrder[] = {
     {"voice", true},
     {"materials and mirror", true},
     {"praying wrists", true},
-    {"hands and garments", true},
+    {"hands and garments", true, true},
     {"bedside rig", true},
     {"room light and fabric shadows", true},
     {"shelf panel", true},
@@ -122,6 +128,68 @@ TEST(Creation, RunsItsStepsInTheirOrder) {
     const std::vector<std::string> ran(bed.player->created.begin(), bed.player->created.end());
     EXPECT_EQ(ran, expected);
     EXPECT_FALSE(bed.player->failed);
+}
+
+// What creation can change, taken as a whole: the controller's own bytes (every field it sets, a
+// container that fills or a part it makes), and the scene's objects, components, their switches
+// and poses.
+std::string Fingerprint(const RuzuvodPlayer& p, const platform::Scene& scene) {
+    std::string print(reinterpret_cast<const char*>(&p), sizeof(RuzuvodPlayer));
+    const auto components = scene.FindComponents<platform::Component>(true);
+    auto add = [&print](const void* part) { print.append(reinterpret_cast<const char*>(&part), sizeof part); };
+    for (const auto* c : components) {
+        print += c->Enabled() ? 'e' : 'd';
+        if (const auto* r = dynamic_cast<const platform::Renderer*>(c))
+            for (const platform::Material* m : r->SharedMaterials()) add(m);
+        if (const auto* f = dynamic_cast<const platform::MeshFilter*>(c)) add(f->GetMesh());
+    }
+    print += std::to_string(scene.ObjectCount()) + "/" + std::to_string(components.size()) + "/" +
+             std::to_string(scene.ChangeCount());
+    return print;
+}
+
+// A step the list calls built does something, each in its turn, on a phone (where touch is
+// switched on) in a bed scene with a clothes shelf, a camera and choices that are not the
+// defaults; a step it calls not built has nothing to run.
+TEST(Creation, EveryStepCalledBuiltDoesSomething) {
+    platform::Application::SetPhone(true);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("devezer-creation-" + std::to_string(::getpid()) + ".json");
+    std::filesystem::remove(file);
+    {
+        platform::PreferenceStore store(file);
+        platform::Preferences::Use(&store);
+        store.SetInt(prefs::InteractionGlow, 0);
+        store.SetInt(prefs::CloseViews, 0);
+        Bed bed;
+        platform::SceneObject* furnishings = bed.scene.CreateObject("Revu furnishings");
+        bed.scene.CreateObject("Haberdashery", &furnishings->GetTransform());
+        bed.camera->AddComponent<platform::Camera>();
+        bed.references.bag->GetTransform().SetPosition({1.2f, 0.5f, -2});  // where the bag is taken from
+        bed.references.Give(*bed.player);
+        RuzuvodPlayer& p = *bed.player;
+        const auto steps = RuzuvodPlayer::CreationSteps();
+        ASSERT_EQ(steps.size(), std::size(creationOrder));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(creationOrder[i].name);
+            if (!creationOrder[i].built) {
+                EXPECT_EQ(steps[i].run, nullptr);
+                continue;
+            }
+            ASSERT_NE(steps[i].run, nullptr);
+            if (creationOrder[i].inApartment) {
+                steps[i].run(p);
+                continue;
+            }
+            const std::string before = Fingerprint(p, bed.scene);
+            steps[i].run(p);
+            EXPECT_TRUE(Fingerprint(p, bed.scene) != before) << "a step called built did nothing";
+        }
+        p.Destroy();
+        platform::Preferences::Use(nullptr);
+    }
+    std::filesystem::remove(file);
+    platform::Application::SetPhone(false);
 }
 
 TEST(Creation, FindsTheRigAndTheFirstShotAndDisablesTheWalk) {

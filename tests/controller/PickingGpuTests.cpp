@@ -128,6 +128,10 @@ TEST_F(PickingFrame, TheWashstandReadsAsOneAndTheWallAsNothing) {
     // The glow: brass light along the washstand's outline and nowhere else.
     const Vector3 washstandEdge{-0.9f, 1.1f, 3.7f}, cupEdge{0.3f, 1.1f, 3.7f}, farWall{0, 1.9f, 5.9f};
     const Color glowing = Seen(washstandEdge, -3), cupLit = Seen(cupEdge, -3), wallLit = Seen(farWall);
+    // Just above the towel's top edge, well inside the washstand's outline, where the washstand
+    // is seen again; and the washstand's middle.
+    const Vector3 towelTop{-0.67f, 0.9f, 2.97f}, middle{-0.6f, 1.1f, 3.7f};
+    const Color overTowel = Seen(towelTop, 0, 3), inside = Seen(middle);
     p.objectGlow = false;
     camera->Render();
     EXPECT_TRUE(p.activeObjects->Ready(stop)) << "picked without the glow";
@@ -137,6 +141,8 @@ TEST_F(PickingFrame, TheWashstandReadsAsOneAndTheWallAsNothing) {
     EXPECT_GT(glowing.r - glowing.b, plain.r - plain.b + 0.05f) << "in brass";
     EXPECT_NEAR(cupLit.r, cupPlain.r, 0.01f) << "the cup beside it does not";
     EXPECT_NEAR(wallLit.r, wallPlain.r, 0.01f) << "nor the wall away from it";
+    EXPECT_NEAR(overTowel.r, Seen(towelTop, 0, 3).r, 0.01f) << "the towel hiding its corner is not outlined";
+    EXPECT_NEAR(inside.r, Seen(middle).r, 0.01f) << "only the outline glows, not the washstand's face";
 
     // Stale after the view changes until the pass draws again.
     p.activeObjects->InvalidateView();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/Features.h"
 #include "controller/ObjectGlow.h"
 #include "interface/PreferenceKeys.h"
 #include "platform/core/Application.h"
@@ -36,7 +37,7 @@ TEST(ObjectStop, CodesEachUsableStepAndNothingElse) {
         std::function<void(RuzuvodPlayer&)> set;
         int code;
     } cases[] = {
-        {"the bedside look-around", Stage::Wake, 0, {}, 1},
+        {"the bedside look-around, once the bedside study is built", Stage::Wake, 0, {}, Features::BedsideStudy() ? 1 : 0},
         {"waking up", Stage::Wake, 0, [](RuzuvodPlayer& p) { p.duration = 2; }, 0},
         {"the cup on the chair", Stage::BedCup, 0, {}, 3 * 32 + 2},
         {"the third pour", Stage::BedWash, 2, {}, 4 * 32 + 2 + 2},
@@ -150,22 +151,29 @@ TEST(Binding, IsRebuiltOnlyWhenTheInteractionCodeChanges) {
     p.view = camera;
     ActiveObjects& pass = *p.activeObjects;
 
-    // In bed the bedside parts are bound only to glow: without the glow nothing is bound.
-    p.objectGlow = false;
-    pass.Begin(*camera);
-    EXPECT_EQ(pass.Bound(), 0);
-    p.objectGlow = true;
-    pass.Begin(*camera);
-    EXPECT_EQ(pass.Bound(), 1);
-    ASSERT_NE(p.objectPicker, nullptr) << "made on first use";
-    EXPECT_EQ(Bound(pass), (std::vector<std::pair<std::string, int>>{{"Chair Bow back", 1},
-                                                                      {"Chair Woven seat cloth", 1},
-                                                                      {"Chair Joinery", 1},
-                                                                      {"Cup", 3},
-                                                                      {"TurnedBed", 4},
-                                                                      {"IvorySham", 4},
-                                                                      {"OakBolster", 4}}))
-        << "the bedside chair, the cup and the bed of the furnishings";
+    // In bed the bedside parts are bound only to glow: without the glow nothing is bound, nor
+    // anything while the bedside study they open is not built.
+    if (Features::BedsideStudy()) {
+        p.objectGlow = false;
+        pass.Begin(*camera);
+        EXPECT_EQ(pass.Bound(), 0);
+        p.objectGlow = true;
+        pass.Begin(*camera);
+        EXPECT_EQ(pass.Bound(), 1);
+        ASSERT_NE(p.objectPicker, nullptr) << "made on first use";
+        EXPECT_EQ(Bound(pass), (std::vector<std::pair<std::string, int>>{{"Chair Bow back", 1},
+                                                                          {"Chair Woven seat cloth", 1},
+                                                                          {"Chair Joinery", 1},
+                                                                          {"Cup", 3},
+                                                                          {"TurnedBed", 4},
+                                                                          {"IvorySham", 4},
+                                                                          {"OakBolster", 4}}))
+            << "the bedside chair, the cup and the bed of the furnishings";
+    } else {
+        pass.Begin(*camera);
+        EXPECT_EQ(pass.Bound(), 0) << "nothing in bed can be picked";
+        EXPECT_TRUE(camera->QueuedPasses().empty());
+    }
 
     p.stage = Stage::BedCup;
     camera->ClearQueuedPasses();
@@ -292,6 +300,33 @@ TEST_F(Pictures, EachLevelStartsFromTheSettingsTheGameFound) {
         EXPECT_EQ(platform::RenderSettings::Pipeline().shadowCascadeCount, start.shadowCascadeCount);
         EXPECT_EQ(platform::RenderSettings::Pipeline().upscalingFilter, start.upscalingFilter);
     }
+}
+
+// A project whose settings go past what the daylight allows: the levels are taken from the
+// project's own settings (not from the daylight's), each with the daylight's one sun map over at
+// most 14 m and a fill atlas of at most 1024 on top, and the end gives the project's back.
+TEST_F(Pictures, TheSettingsCapturedAreTheProjectsWithTheDaylightsLimitsOnTop) {
+    platform::PipelineSettings& s = platform::RenderSettings::Pipeline();
+    s.shadowDistance = 30;
+    s.shadowCascadeCount = 4;
+    s.additionalLightShadowResolution = 4096;
+    RuzuvodPlayer& p = Start(false, 1920, 1080);
+    EXPECT_FLOAT_EQ(p.pictureBefore.distance, 30) << "captured before the daylight limited it";
+    EXPECT_EQ(p.pictureBefore.cascades, 4);
+    EXPECT_EQ(p.pictureBefore.additional, 4096);
+    for (int level : {1, 0}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        p.Picture(level, false);
+        EXPECT_FLOAT_EQ(s.shadowDistance, level == 0 ? 14 : 11.82f);
+        EXPECT_EQ(s.shadowCascadeCount, level == 0 ? 1 : 3);
+        EXPECT_EQ(s.additionalLightShadowResolution, 1024);
+        EXPECT_LE(s.perObjectLightLimit, 4);
+        EXPECT_LE(s.shadowedSpotLightLimit, 1);
+    }
+    m.reset();
+    EXPECT_FLOAT_EQ(s.shadowDistance, 30) << "the project's own again";
+    EXPECT_EQ(s.shadowCascadeCount, 4);
+    EXPECT_EQ(s.additionalLightShadowResolution, 4096);
 }
 
 TEST_F(Pictures, TheRenderScaleKeepsToThePixelBudget) {

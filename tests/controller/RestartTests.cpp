@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "character/Portrait.h"
 #include "controller/RuzuvodPlayer.h"
+#include "rendering/BedroomFinish.h"
+#include "washing/VesselFinish.h"
 #include "platform/audio/AudioLayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/engine/Engine.h"
 #include "platform/gui/GuiLayer.h"
+#include "platform/io/Resources.h"
 #include "platform/render/GpuResource.h"
 
 namespace devezer::testing {
@@ -88,6 +92,20 @@ public:
     std::filesystem::path preferences;
     std::unique_ptr<platform::Engine> engine;
 };
+
+// The creation steps whose work needs the apartment's models do it there: the vessels and the
+// bedroom are finished, and the hands get their light whenever its (optional) file is there.
+TEST(Creation, InTheApartmentTheFinishesAndTheHandsAreFitted) {
+    RestartedGame game;
+    RuzuvodPlayer* p = game.Player();
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->failed) << p->failure;
+    EXPECT_NE(p->bedCup->GetComponent<VesselFinish>(), nullptr);
+    EXPECT_NE(p->GetScene().Find(BedroomFinish::ObjectName), nullptr);
+    ASSERT_TRUE(p->portrait);
+    EXPECT_EQ(p->portrait->Fingers().Atlas() != nullptr,
+              platform::Resources::LoadBytes("Character/FingerLight").has_value());
+}
 
 TEST(Restart, FiftyRestartsLeaveNothingOfTheOldMorning) {
     RestartedGame game;

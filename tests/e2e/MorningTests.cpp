@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "controller/Features.h"
 #include "character/ApartmentFloor.h"
 #include "character/BedroomWalk.h"
 #include "character/CameraRoom.h"
@@ -1500,7 +1501,8 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
 
     // The side note would cover the chair and the cup: N puts it away.
     m.Send(Command::Notes);
-    // In bed the chair, the basin, the cup and the bed glow faintly; the wall between them does not.
+    // In bed the chair, the basin, the cup and the bed glow faintly once the bedside study they
+    // lead to is built, and nothing in bed before; the wall between them never does.
     const Still bedside = still("bedside-chair-glow");
     p.objectGlow = false;
     const Still bedsidePlain = still("bedside-plain");
@@ -1508,9 +1510,36 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const platform::SceneObject* chair = apartment.Find("Bedside chair");
     ASSERT_NE(chair, nullptr);
     const GlowSeen atChair = Brightened(bedside, bedsidePlain, OnStill(bedside, BoundsOf(*chair), 8));
-    EXPECT_GT(atChair.inside, 400) << "the chair and what stands on it glow";
+    if (Features::BedsideStudy()) {
+        EXPECT_GT(atChair.inside, 400) << "the chair and what stands on it glow";
+    } else {
+        EXPECT_LT(atChair.inside + atChair.outside, 30) << "nothing in bed can be picked, so nothing glows";
+    }
     const platform::Rect wall{0.43f * width, 0.08f * height, 0.14f * width, 0.25f * height};
     EXPECT_EQ(Brightened(bedside, bedsidePlain, wall).inside, 0) << "the wall beside the bed does not";
+
+    // Muted and slowed, a small sign under the header's row at the right says so.
+    m.Send(Command::Mute);
+    m.Send(Command::Slower);
+    const Still signs = still("bedside-muted-slow");
+    m.Send(Command::Mute);
+    m.Send(Command::Slower);
+    const Still unsigned_ = still("bedside-sound-on");
+    // The band below the header's row at the right.
+    const platform::Rect signBand{0.75f * width, 0.07f * height, 0.25f * width, 0.08f * height};
+    int changed = 0, elsewhere = 0;
+    for (int y = 0; y < height / 4; ++y)  // the header's band
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(signs.image.rgba[i + c] - unsigned_.image.rgba[i + c]));
+            if (most < 40) continue;
+            const bool in = x >= signBand.x && x <= signBand.XMax() && y >= signBand.y && y <= signBand.YMax();
+            ++(in ? changed : elsewhere);
+        }
+    EXPECT_GT(changed, 400) << "the signs are drawn";
+    EXPECT_LT(elsewhere, changed / 20) << "and nothing else of the header changes";
 
     // The picture levels: the smooth level draws fewer pixels than the high one, and it shows.
     m.Send(Command::High);
@@ -1561,8 +1590,9 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     ASSERT_NE(washstand, nullptr);
     const platform::Rect sinkBox = OnStill(sink, BoundsOf(*washstand), 10);
     const GlowSeen atSink = Brightened(sink, sinkPlain, sinkBox);
-    EXPECT_GT(atSink.inside, 2000) << "the washstand glows";
-    EXPECT_LT(atSink.outside, atSink.inside / 100) << "and nothing else";
+    // Only its outline, not what hides part of it (his legs and back) nor its faces.
+    EXPECT_GT(atSink.inside, 1000) << "the washstand's outline glows";
+    EXPECT_LT(atSink.outside, atSink.inside / 50) << "and nothing else";
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 

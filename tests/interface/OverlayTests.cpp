@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "content/VisualLine.h"
+#include "controller/Features.h"
 
 #include "clothing/Dressing.h"
 #include "platform/core/Application.h"
@@ -159,6 +160,7 @@ TEST_F(Overlay, TheDrawingMatrixComesBackAfterAPanelThrows) {
 }
 
 TEST_F(Overlay, TheBedsideTapOpensTheStudyBelowTheHeaderBand) {
+    if (!Features::BedsideStudy()) GTEST_SKIP() << "the bedside study is not built: nothing in bed is offered";
     Use({1280, 720, false});
     ASSERT_TRUE(p.CanWatch());
     struct Case {
@@ -274,16 +276,16 @@ TEST_F(Overlay, PhoneTabsDropFromTheRightEndOfTheList) {
     p.practice = true;
     Use({1024, 768, true});  // 1060 units wide, the narrowest a phone gets
     Repaint();
-    EXPECT_EQ(HeaderRow(gui, p.scale),
-              (std::vector<std::string>{"Recall", "Watch closely", VisualLine("עברית"), "Notes", "Study",
-                                        "Settings"}))
-        << "the prayer script does not fit";
+    std::vector<std::string> row{"Recall", VisualLine("עברית"), "Notes", "Study", "Settings"};
+    if (Features::WatchClosely()) row.insert(row.begin() + 1, "Watch closely");
+    EXPECT_EQ(HeaderRow(gui, p.scale), row) << "the prayer script does not fit";
     Use({2400, 1080, true});
     Repaint();
-    EXPECT_EQ(HeaderRow(gui, p.scale).size(), 7u) << "a wide phone has room for every tab";
+    EXPECT_EQ(HeaderRow(gui, p.scale).size(), row.size() + 1) << "a wide phone has room for every tab";
 }
 
 TEST_F(Overlay, ANarrowDesktopMovesTheBedsideButtonUnderTheHeader) {
+    if (!Features::BedsideStudy()) GTEST_SKIP() << "the bedside study is not built: no Bedside button";
     Use({600, 600, false});
     Repaint();
     bool below = false;
@@ -296,6 +298,54 @@ TEST_F(Overlay, ANarrowDesktopMovesTheBedsideButtonUnderTheHeader) {
         if (t.text == "Bedside") {
             EXPECT_LT(OnScreen(t).y, 70 * p.scale);
         }
+}
+
+// Each offer of a study feature shows exactly while its feature is built: the header's tabs, the
+// Wake hint and the settings' lines of F9 and Zoom; the side note's watch button and the phone's
+// Zoom tab ask CanWatch and CanStudyFrame, which ask the features.
+TEST_F(Overlay, EachFeatureIsOfferedOnlyOnceItIsBuilt) {
+    struct Case {
+        const char* what;
+        Screen screen;
+        Stage stage;
+        bool options;
+        std::vector<std::string> offers;
+        bool built;
+    } cases[] = {
+        {"the header's bedside tab", {1280, 720, false}, Stage::Wake, false, {"Bedside"}, Features::BedsideStudy()},
+        {"under a narrow header", {600, 600, false}, Stage::Wake, false, {"Bedside"}, Features::BedsideStudy()},
+        {"the Wake hint", {1280, 720, false}, Stage::Wake, false,
+         {"Click the cup, basin, chair or bed to explore."}, Features::BedsideStudy()},
+        {"the phone's Wake hint", {2400, 1080, true}, Stage::Wake, false,
+         {"Tap the cup, basin, chair or bed to explore."}, Features::BedsideStudy()},
+        {"the header's watch tab", {1280, 720, false}, Stage::BedWash, false, {"Watch closely"},
+         Features::WatchClosely()},
+        {"the phone's watch tabs", {2400, 1080, true}, Stage::Footwear, false, {"Watch closely", "Watch"},
+         Features::WatchClosely()},
+        {"the settings' F9 line", {1280, 720, false}, Stage::BedCup, true, {"F9", "Pause & zoom"},
+         Features::StillPicture()},
+        {"the phone settings' Zoom line", {2400, 1080, true}, Stage::BedCup, true, {"Zoom", "Pause and inspect"},
+         Features::StillPicture()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(c.screen);
+        p.stage = c.stage;
+        p.count = 0;
+        p.showNotes = true;
+        p.options = p.journal = c.options;
+        if (!p.InBed()) AtStation();
+        Repaint();
+        const auto texts = gui.Texts();
+        bool shown = false;
+        for (const std::string& offer : c.offers)
+            shown = shown || std::find(texts.begin(), texts.end(), offer) != texts.end();
+        EXPECT_EQ(shown, c.built);
+    }
+    // The phone's Zoom tab shows while a still picture may be taken, which needs its feature.
+    if (!Features::StillPicture()) {
+        EXPECT_FALSE(p.CanStudyFrame()) << "no Zoom tab";
+    }
 }
 
 TEST_F(Overlay, TheCleanViewShowsOnlyThePlaceChoiceTheEndAndTheFade) {

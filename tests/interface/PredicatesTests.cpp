@@ -1,5 +1,6 @@
 // The shared predicates of the study modes: the recall question, the dragged garment's wait,
 // the garment pages of the study book, and when watch closely may open.
+#include "controller/Features.h"
 #include "clothing/Dressing.h"
 #include "tests/interface/InterfaceHarness.h"
 
@@ -165,7 +166,10 @@ TEST(Predicates, WatchCloselyOpensWhereTheMotionCanBeShown) {
         const Station& at = p.Target();
         m.Place(c.atStation ? at.stand : platform::Vector3{0, 0, 3});
         m.avatar->GetTransform().SetRotation(platform::Quaternion::LookRotation(at.focus - at.stand));
-        EXPECT_EQ(p.CanWatch(), c.can) << StageName(c.stage) << " " << c.duration << " beat " << c.beat;
+        // Before waking it is the bedside study that opens, at every other moment watch closely.
+        const bool built =
+            c.stage == Stage::Wake && !c.rehearsing ? Features::BedsideStudy() : Features::WatchClosely();
+        EXPECT_EQ(p.CanWatch(), c.can && built) << StageName(c.stage) << " " << c.duration << " beat " << c.beat;
         p.journal = true;
         EXPECT_FALSE(p.CanWatch()) << "never from the study book";
     }

@@ -76,6 +76,41 @@ TEST(Preferences, TheMixSilencesOneSideAndMuteSilencesBoth) {
     EXPECT_EQ(p.stage, Stage::Wake) << "none of them acted on the morning";
 }
 
+// The language choice opens on the study language stored by the last start, so one key
+// confirms it; without one it opens on English.
+TEST(Preferences, TheLanguageChoiceOpensOnTheStoredStudyLanguage) {
+    for (const auto [stored, focused] : {std::pair{-1, StudyLocale::English}, std::pair{1, StudyLocale::Hebrew},
+                                         std::pair{2, StudyLocale::Russian}}) {
+        SCOPED_TRACE(stored);
+        StoredChoices choices;
+        if (stored >= 0) choices.Store().SetInt(prefs::StudyLanguage, stored);
+        Morning<> m;
+        EXPECT_EQ(m.player->focusedLanguage, focused);
+    }
+}
+
+// Mute is kept for the next start like every other switch; choosing a mix ends it there too.
+TEST(Preferences, MuteIsKeptForTheNextStart) {
+    StoredChoices choices;
+    {
+        Morning<> m;
+        EXPECT_FALSE(m.player->Silent());
+        m.Send(C::Mute);
+        EXPECT_EQ(choices.Saved(prefs::Muted), 1) << "stored and saved at once";
+    }
+    {
+        Morning<> m;
+        EXPECT_TRUE(m.player->voiceMuted) << "the next start is silent";
+        m.player->LoadPreferences();  // again, onto the recording stand-in of the room's sound
+        EXPECT_TRUE(m.player->Silent());
+        m.Send(C::RoomOnly);
+        EXPECT_EQ(choices.Saved(prefs::Muted), 0);
+    }
+    Morning<> m;
+    EXPECT_FALSE(m.player->Silent());
+    EXPECT_EQ(m.player->mix, 2);
+}
+
 TEST(Preferences, FlippedChoicesAreStoredAtOnce) {
     struct Case {
         Command command;

@@ -129,7 +129,8 @@ TEST(PreferenceStoring, SavedAtOnceAndTyped) {
         store.SetFloat("Devezer.Volume", 0.75f);
         store.SetString("Devezer.Name", "שלום");
         EXPECT_TRUE(fs::exists(file));
-        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            EXPECT_EQ(e.path(), file) << "no temporary file is left beside it";
     }
     PreferenceStore again(file);
     EXPECT_EQ(again.GetInt("Devezer.CloseViews", 0), 1);
@@ -268,6 +269,109 @@ TEST(PreferenceStoring, APathThatCannotBeUsedIsLeftAloneAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(locked.string() + ".tmp"));
 }
 
+// Two games on one file: each save keeps what the other saved since, and neither deletes nor
+// empties the other's choices.
+TEST(PreferenceStoring, TwoStoresOnOneFileKeepEachOthersChoices) {
+    const TempFolder dir("prefs-two");
+    const fs::path file = dir / "preferences.json";
+    PreferenceStore first(file), second(file);
+    first.SetInt("Devezer.SlowActions", 1);
+    second.SetInt("Devezer.CloseViews", 0);
+    first.SetString("Devezer.Name", "a");
+    second.Delete("Devezer.Name");  // second never had it: nothing of first's goes
+    second.SetFloat("Devezer.Volume", 0.25f);
+    first.Delete("Devezer.SlowActions");
+    const PreferenceStore next(file);
+    EXPECT_FALSE(next.Has("Devezer.SlowActions"));
+    EXPECT_EQ(next.GetInt("Devezer.CloseViews", -1), 0);
+    EXPECT_EQ(next.GetString("Devezer.Name"), "a");
+    EXPECT_EQ(next.GetFloat("Devezer.Volume"), 0.25f);
+}
+
+// Two games toggle their settings as fast as they can while a third starts again and again:
+// no start ever finds the file empty, cut or set aside, and at the end the file holds the last
+// choice of each and the player's choice that was there before.
+TEST(PreferenceStoring, TwoGamesTogglingWhileAThirdStartsLoseNothing) {
+    const TempFolder dir("prefs-race");
+    const fs::path file = dir / "preferences.json";
+    PreferenceStore(file).SetInt("Devezer.Study.Hebrew", 2);
+    constexpr int toggles = 200;
+    const char* keys[] = {"Devezer.SlowActions", "Devezer.CloseViews"};
+    std::vector<pid_t> games;
+    for (const char* key : keys) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEcho(false);
+            Log::Clear();  // what the parent logged before
+            PreferenceStore game(file);
+            for (int i = 0; i < toggles; ++i) {
+                game.SetInt(key, i % 2);
+                game.SetInt(std::string(key) + ".Count", i + 1);
+            }
+            ::_exit(game.LastSaveSucceeded() && Log::Count(LogLevel::Warning) == 0 ? 0 : 1);
+        }
+        games.push_back(child);
+    }
+    // Still running: not yet exited (looked at, not reaped).
+    auto anyRunning = [&] {
+        for (pid_t g : games) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(g), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+                return true;
+        }
+        return false;
+    };
+    Log::Clear();
+    int starts = 0;
+    do {
+        const PreferenceStore third(file);
+        ++starts;
+        EXPECT_EQ(third.GetInt("Devezer.Study.Hebrew", -1), 2) << "start " << starts << " lost the player's choice";
+        EXPECT_EQ(Log::Count(LogLevel::Warning), 0) << LastWarning();
+        if (::testing::Test::HasFailure()) break;
+    } while (anyRunning());
+    for (pid_t g : games) {
+        int status = 0;
+        ::waitpid(g, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a toggling game saw a failure";
+    }
+    EXPECT_GT(starts, 0);
+    const PreferenceStore after(file);
+    EXPECT_EQ(after.GetInt("Devezer.Study.Hebrew", -1), 2);
+    for (const char* key : keys) {
+        EXPECT_EQ(after.GetInt(key, -1), (toggles - 1) % 2) << key;
+        EXPECT_EQ(after.GetInt(std::string(key) + ".Count", -1), toggles) << key;
+    }
+    EXPECT_TRUE(SetAside(dir).empty());
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), file) << "left behind";
+}
+
+// A store the next start would refuse as too large is never written: the file keeps the last
+// store that fits, which the next start reads without a word.
+TEST(PreferenceStoring, WhatTheNextStartWouldRefuseIsNotWritten) {
+    const TempFolder dir("prefs-large");
+    const fs::path file = dir / "preferences.json";
+    PreferenceStore store(file);
+    const std::string long_(900'000, 'x');
+    Log::Clear();
+    int refused = -1;
+    for (int i = 0; i < 6; ++i) {
+        store.SetString("Devezer.Note" + std::to_string(i), long_);
+        EXPECT_LE(fs::file_size(file), PreferenceStore::LargestFile);
+        if (!store.LastSaveSucceeded() && refused < 0) refused = i;
+    }
+    ASSERT_EQ(refused, 4) << "four notes fit in 4 MiB, not five";
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1) << "said once";
+    EXPECT_NE(LastWarning().find("more than the 4194304"), std::string::npos) << LastWarning();
+    Log::Clear();
+    const PreferenceStore next(file);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 0) << LastWarning();
+    EXPECT_TRUE(next.Has("Devezer.Note3"));
+    EXPECT_FALSE(next.Has("Devezer.Note4"));
+    EXPECT_TRUE(SetAside(dir).empty());
+}
+
 TEST(PreferenceStoring, AFloatThatIsNotFiniteIsRefused) {
     const TempFolder dir("prefs-float");
     const fs::path file = dir / "preferences.json";
@@ -337,12 +441,37 @@ TEST(Browsing, OnlyWebAddressesAreOpened) {
         {"https://example.org/\u00A0a", false},          // a no-break space
         {"https://example.org/\xC0\xAF", false},          // not UTF-8 (an overlong slash)
         {"https://example.org/\xE2\x80", false},          // cut short
+        {"https://exa\u034Fmple.org", false},              // a combining grapheme joiner
+        {"https://example.org/\u180Ea", false},            // a Mongolian vowel separator
+        {"https://example.org/a\U000E0041", false},        // a tag character
+        {"https://example.org/a\U000E007F", false},        // the cancel tag, the last of them
+        {"https://example.org/a\U000E0001", false},        // the language tag, the first in use
+        {"https://example.org/a\U000E0080", true},         // past the tags
     };
     for (auto [url, ok] : cases) EXPECT_EQ(Browser::IsOpenableUrl(url), ok) << url;
     Browser::SetHeadless(true);
     EXPECT_TRUE(Browser::Open("https://example.org/x"));
     EXPECT_EQ(Browser::LastOpened(), "https://example.org/x");
-    EXPECT_FALSE(Browser::Open("file:///etc/passwd"));
+
+    // A refusal says why, and never writes the address out.
+    const std::pair<const char*, const char*> refused[] = {
+        {"file:///etc/passwd", "Refused to open an address: it is not an http or https address."},
+        {"https:///x", "Refused to open an address: it names no host after its scheme."},
+        {"https://example.org/\xC0\xAF", "Refused to open an address: it is not valid UTF-8 (at byte 20)."},
+        {"https://example.org/a\U000E0041",
+         "Refused to open an address: it holds U+E0041 at byte 21, a space, control or invisible character that "
+         "changes how it reads."},
+        {"https://exa\u034Fmple.org",
+         "Refused to open an address: it holds U+034F at byte 11, a space, control or invisible character that "
+         "changes how it reads."},
+    };
+    for (auto [url, message] : refused) {
+        Log::Clear();
+        EXPECT_FALSE(Browser::Open(url)) << url;
+        ASSERT_FALSE(Log::Entries().empty()) << url;
+        EXPECT_EQ(Log::Entries().back().message, message);
+    }
+    Log::Clear();
 }
 
 TEST(PngImages, EncodeDecodeRoundTrip) {

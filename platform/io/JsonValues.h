@@ -1,7 +1,7 @@
 #pragma once
-// Numbers and flags of a model's extras read with their range checked, so a value written out of
-// range or of the wrong kind is refused instead of converted (a double beyond float's range, or
-// an integer beyond int's, has no value of the type it would become).
+// JSON numbers read with their range checked (a model's extras, the preference store), so a value
+// written out of range or of the wrong kind is refused instead of converted (a double beyond
+// float's range, or an integer beyond int's, has no value of the type it would become).
 #include <cmath>
 #include <cstdint>
 #include <limits>
