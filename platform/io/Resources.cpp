@@ -17,6 +17,16 @@ constexpr std::string_view kTextExtensions[] = {".txt", ".tsv", ".json", ".csv",
 constexpr std::string_view kByteExtensions[] = {".bytes", ".bin", ".dat"};
 }  // namespace
 
+std::string Resources::Named(std::string_view path, std::string_view message) {
+    // A resource path: no spaces, at least one slash, then ": ".
+    const std::size_t colon = message.find(": ");
+    const std::string_view head = message.substr(0, colon);
+    if (colon != std::string_view::npos && head.find('/') != std::string_view::npos &&
+        head.find(' ') == std::string_view::npos)
+        return std::string(message);
+    return std::string(path) + ": " + std::string(message);
+}
+
 void Resources::SetRoots(std::vector<fs::path> roots) { RootList() = std::move(roots); }
 const std::vector<fs::path>& Resources::Roots() { return RootList(); }
 

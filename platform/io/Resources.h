@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Errors.h"
+
 namespace platform {
 
 class Resources {
@@ -29,6 +31,24 @@ public:
 
     static bool IsSafePath(std::string_view path);
     static std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file);
+
+    // Runs a reader of the resource at `path` and returns what it returns; the data and format
+    // errors it throws come out of the same kind, naming the resource: path + ": " + message.
+    // A message that already begins with a resource path ("Character/Groom: …", from a reader
+    // of another resource it reads in turn) is kept as it is.
+    template <class Read>
+    static decltype(auto) Reading(std::string_view path, Read&& read) {
+        try {
+            return read();
+        } catch (const EndOfDataError& e) {
+            throw EndOfDataError(Named(path, e.what()));
+        } catch (const InvalidDataError& e) {
+            throw InvalidDataError(Named(path, e.what()));
+        } catch (const FormatError& e) {
+            throw FormatError(Named(path, e.what()));
+        }
+    }
+    static std::string Named(std::string_view path, std::string_view message);
 };
 
 }  // namespace platform

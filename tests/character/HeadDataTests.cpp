@@ -25,6 +25,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "tests/Reproducer.h"
 
 namespace devezer {
 namespace {
@@ -361,6 +362,10 @@ TEST_F(Hands, TheAtlasFillsBothHandsRowsAndEveryFaultIsRefused) {
          "Rebake the finger light for HandLeft"},
         {"F beyond V", with([](int i, auto& f, auto& v, auto&, auto&) { if (i == 1) f = v + 1; }),
          "Rebake the finger light for HandRight"},
+        // No lit vertex would make an atlas of no rows.
+        {"F equal to V", with([](int, auto& f, auto& v, auto&, auto&) { f = v; }), "Rebake the finger light for HandLeft"},
+        {"F equal to V as the hostile file has it", testing::Reproducer("finger-light/first-equals-vertices"),
+         "Rebake the finger light for HandLeft"},
         {"a negative F", with([](int i, auto& f, auto&, auto&, auto&) { if (i == 1) f = -1; }),
          "Rebake the finger light for HandRight"},
         {"not starting with the basis", with([](int i, auto&, auto&, auto&, auto& n) { if (i == 0) n[0] = "Rest"; }),

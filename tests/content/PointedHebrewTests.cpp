@@ -114,7 +114,25 @@ TEST(PointedHebrew, BrokenAtlasesFailWithTheirMessages) {
              a.width = a.height = 65535;
              return bake::WriteVowelAtlas(a);
          },
-         "Incomplete vowel atlas"},
+         "Invalid vowel atlas size"},
+        // All their pixels, but wider or taller than any atlas the game reads: refused before
+        // the pixels or the texture are made.
+        {"wider than 4,096 pixels",
+         [] {
+             bake::VowelAtlasFile a = SmallAtlas();
+             a.width = 4097;
+             a.alpha.assign(4097 * 8, 0);
+             return bake::WriteVowelAtlas(a);
+         },
+         "Invalid vowel atlas size"},
+        {"taller than 4,096 pixels",
+         [] {
+             bake::VowelAtlasFile a = SmallAtlas();
+             a.height = 4097;
+             a.alpha.assign(16 * 4097, 0);
+             return bake::WriteVowelAtlas(a);
+         },
+         "Invalid vowel atlas size"},
         {"a word index past the pictures",
          [] {
              bake::VowelAtlasFile a = SmallAtlas();

@@ -369,6 +369,10 @@ TEST(PngImages, HugeHeadersAreRefusedBeforeAnythingIsAllocated) {
         {"big-32767x32767-grey1bit.png", "32767 x 32767"},
         {"big-32767x32767-rgba.png", "32767 x 32767"},
         {"wrap-65536x16385.png", "65536 x 16385"},
+        // A valid 33 KB picture that would decode to a gigabyte, and a bit depth of 0.
+        {"valid-1bit-grey-16384x16384.png", "16384 x 16384"},
+        {"bit-depth-0.png", "16384 x 16384"},
+        {"bit-depth-0-short.png", "16384 x 13568"},
     };
     for (const auto& [file, why] : cases) {
         std::ifstream in(folder / file, std::ios::binary);
@@ -379,21 +383,59 @@ TEST(PngImages, HugeHeadersAreRefusedBeforeAnythingIsAllocated) {
             ADD_FAILURE() << file;
         } catch (const InvalidDataError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      std::string(file) + ": Invalid PNG image (" + why + " pixels, more than 16384 a side)");
+                      std::string(file) + ": Invalid PNG image (" + why + " pixels, more than 4096 a side)");
         }
     }
     // Within the sides but far more rows than the bytes could ever unpack to.
     Image wide;
-    wide.width = 16384;
+    wide.width = 4096;
     wide.height = 2;
-    wide.rgba.assign(16384 * 2 * 4, 0);
+    wide.rgba.assign(4096 * 2 * 4, 0);
     std::vector<std::uint8_t> cut = EncodePng(wide);
-    cut[22] = 0x40;  // the height, big-endian: 2 becomes 16384
+    cut[22] = 0x10;  // the height, big-endian: 2 becomes 4096
     cut[23] = 0x00;
     try {
         DecodePng(cut, "tall");
         ADD_FAILURE();
     } catch (const InvalidDataError& e) {
         EXPECT_NE(std::string(e.what()).find("bytes of data can hold"), std::string::npos) << e.what();
+    }
+}
+
+// A bit depth or colour type PNG does not have is refused from the header, before its rows are
+// sized from it (a depth of 0 made 4,096 rows of one byte look small enough to allocate).
+TEST(PngImages, UnknownDepthsAndColourTypesAreRefusedFromTheHeader) {
+    Image square;
+    square.width = square.height = 2;
+    square.rgba.assign(16, 0);
+    const std::vector<std::uint8_t> good = EncodePng(square);
+    const struct {
+        int depth, colour;
+        const char* why;
+    } cases[] = {
+        {0, 6, "bit depth 0 for colour type 6"},  {0, 0, "bit depth 0 for colour type 0"},
+        {3, 0, "bit depth 3 for colour type 0"},  {4, 6, "bit depth 4 for colour type 6"},
+        {16, 3, "bit depth 16 for colour type 3"}, {8, 5, "colour type 5"},
+        {8, 7, "colour type 7"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[18] = bytes[22] = 0x10;  // 4096 x 4096
+        bytes[19] = bytes[23] = 0x00;
+        bytes[24] = static_cast<std::uint8_t>(c.depth);
+        bytes[25] = static_cast<std::uint8_t>(c.colour);
+        try {
+            (void)ReadPngSize(bytes, "odd.png");
+            ADD_FAILURE() << c.why;
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("odd.png: Invalid PNG image (") + c.why + ")");
+        }
+    }
+    // The depths PNG allows still read: grey at 1, 2, 4 and 16 bits.
+    for (int depth : {1, 2, 4, 16}) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[24] = static_cast<std::uint8_t>(depth);
+        bytes[25] = 0;
+        EXPECT_EQ(ReadPngSize(bytes).width, 2) << depth;
     }
 }

@@ -1,6 +1,7 @@
 // The readers of the room light's baked files and of the outdoor terraces: each refuses bad
 // sizes, indices and values with its message before allocating, and reads good files whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/io/Deflate.h"
 #include "rendering/Hillside.h"
 #include "rendering/RoomData.h"
+#include "tests/Reproducer.h"
 #include "tests/rendering/RenderingFixture.h"
 #include "tools/bake/Writers.h"
 
@@ -22,6 +24,13 @@ namespace devezer::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The most memory the process has held at once.
+long PeakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 std::string Failure(const std::function<void()>& read) {
     try {
@@ -136,6 +145,16 @@ TEST_F(HillsideTest, PackErrorsNameTheirSection) {
     EXPECT_EQ(Read(bake::WriteHillside({good, Section("Terrace wall", 4, {0, 1, 2, 2, 1, 3})})), "");
 }
 
+// 489 KB of deflated zeros after a header of one section: refused by that section's counts from
+// the first bytes inflated, instead of after all 480 MB of them were.
+TEST_F(HillsideTest, APackIsInflatedOnlyAsFarAsItsCountsAllow) {
+    const Bytes zeros = Reproducer("hillside/zeros-inflating-to-480MB");
+    ASSERT_FALSE(zeros.empty());
+    const long before = PeakKilobytes();
+    EXPECT_EQ(Read(zeros), "Invalid geometry in ");
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024) << "the process's peak grew by more than 32 MiB";
+}
+
 TEST_F(HillsideTest, ABrokenPackLeavesNoTerracesAndIsWarnedAbout) {
     Put("Interiors/Hillside", bake::WriteHillside({Section("Ridge", 3, {0, 1, 5})}));
     platform::SceneObject* root = scene->CreateObject("Devezer interiors");
@@ -144,7 +163,7 @@ TEST_F(HillsideTest, ABrokenPackLeavesNoTerracesAndIsWarnedAbout) {
     EXPECT_EQ(scene->Find("Stone terraces"), nullptr);
     const auto entries = platform::Log::Entries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().message, "Outdoor detail could not be loaded. Invalid geometry in Ridge");
+    EXPECT_EQ(entries.back().message, "Outdoor detail could not be loaded. Interiors/Hillside: Invalid geometry in Ridge");
 
     Put("Interiors/Hillside", bake::WriteHillside({Section("Ridge", 3, {0, 1, 2})}));
     EXPECT_TRUE(Hillside::Create(root->GetTransform()));

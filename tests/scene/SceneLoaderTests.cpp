@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -213,10 +214,14 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
         {"component-settings-wrong-type", "Setting size of BoxCollider on \"Root\" in hostile is not three numbers"},
         {"shadows-number", "a shadow mode that is not a text on \"Root\""},
         {"buffer-uri-file", "File not found"},  // the file it names is never opened
+        // Nested 15,000 deep: converting it overflowed the stack.
+        {"extras-nested-15000-deep", "its JSON nests deeper than 128 levels"},
+        {"json-nested-15000-deep.glb", "its JSON nests deeper than 128 levels"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
-        std::ifstream in(folder / (std::string(file) + ".gltf"), std::ios::binary);
+        const std::string name = std::string(file).ends_with(".glb") ? file : std::string(file) + ".gltf";
+        std::ifstream in(folder / name, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_FALSE(bytes.empty());
         Scene scene;
@@ -237,6 +242,34 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     const std::shared_ptr<Model> model = Model::FromBytes(bytes, "hostile");
     EXPECT_NE(model->Find("Root"), nullptr);
+}
+
+// A model's JSON may nest 128 levels (brackets in its strings do not count); one more is refused
+// before it is converted.
+TEST(SceneLoader, NestingIsLimitedBeforeTheJsonIsConverted) {
+    auto model = [](int depth, const std::string& text) {
+        const std::string nested = std::string(static_cast<std::size_t>(depth - 4), '[') +
+                                   std::string(static_cast<std::size_t>(depth - 4), ']');
+        const std::string json = R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"name":"Root","extras":{"deep":)" +
+                                 nested + R"(,"note":")" + text + R"("}}]})";
+        return std::vector<std::uint8_t>(json.begin(), json.end());
+    };
+    for (const auto& [depth, text, reads] : {std::tuple{128, std::string(), true}, std::tuple{129, std::string(), false},
+                                             std::tuple{128, std::string(400, '['), true},
+                                             std::tuple{128, std::string("\\\"[[[["), true}}) {
+        SCOPED_TRACE(depth);
+        Scene scene;
+        if (reads) {
+            EXPECT_NO_THROW(SceneLoader::LoadBytes(scene, model(depth, text), "deep"));
+            continue;
+        }
+        try {
+            SceneLoader::LoadBytes(scene, model(depth, text), "deep");
+            ADD_FAILURE() << "loaded";
+        } catch (const InvalidDataError& e) {
+            EXPECT_STREQ(e.what(), "Invalid model deep: its JSON nests deeper than 128 levels");
+        }
+    }
 }
 
 TEST(SceneLoader, ModelsAreTemplatesReadInPlaceOrCopied) {
