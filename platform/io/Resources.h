@@ -16,9 +16,10 @@ namespace platform {
 
 class Resources {
 public:
-    // The folders searched, in order. Set once by the runner (tests may set their own).
+    // The folders searched, in order. Set once by the runner (tests may set their own); a search
+    // on another thread keeps the folders it began with.
     static void SetRoots(std::vector<std::filesystem::path> roots);
-    static const std::vector<std::filesystem::path>& Roots();
+    static std::vector<std::filesystem::path> Roots();
 
     // The file for a resource path: the path with one of the extensions (in order), else the
     // path as written, else any file of that stem. nullopt when nothing matches.

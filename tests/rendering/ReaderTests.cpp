@@ -1,7 +1,6 @@
 // The readers of the room light's baked files and of the outdoor terraces: each refuses bad
 // sizes, indices and values with its message before allocating, and reads good files whole.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "platform/io/Deflate.h"
 #include "rendering/Hillside.h"
 #include "rendering/RoomData.h"
+#include "tests/PeakMemory.h"
 #include "tests/Reproducer.h"
 #include "tests/rendering/RenderingFixture.h"
 #include "tools/bake/Writers.h"
@@ -24,13 +24,6 @@ namespace devezer::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The most memory the process has held at once.
-long PeakKilobytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 std::string Failure(const std::function<void()>& read) {
     try {

@@ -3,7 +3,6 @@
 // in place before they wake, clean failure, and models as templates.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,10 +22,12 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
+#include "tests/PeakMemory.h"
 #include "tests/TempFolder.h"
 #include "tools/assetgen/Build.h"
 
 using namespace platform;
+using devezer::testing::PeakKilobytes;
 using assetgen::Json;
 
 namespace {
@@ -225,7 +226,7 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_FALSE(bytes.empty());
         Scene scene;
-        const auto start = std::chrono::steady_clock::now();
+        const long peak = PeakKilobytes();
         try {
             SceneLoader::LoadBytes(scene, bytes, "hostile");
             ADD_FAILURE() << "loaded";
@@ -234,7 +235,7 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
             EXPECT_NE(what.find("hostile"), std::string::npos) << "names the file: " << what;
             EXPECT_NE(what.find(message), std::string::npos) << what;
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(PeakKilobytes() - peak, 64 * 1024) << "the process's peak grew by more than 64 MiB";
         EXPECT_EQ(scene.ObjectCount(), 0);
     }
     // A texture outside the model's resources is not opened: the slot stays empty.
