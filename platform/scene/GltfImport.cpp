@@ -411,6 +411,14 @@ Matrix4x4 ToMatrix(const Reader& r, const std::vector<double>& d, const std::str
 
 }  // namespace
 
+std::string JsonReason(std::string_view text) {
+    if (text.starts_with("[json.exception.")) {
+        const std::size_t end = text.find("] ");
+        if (end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
 ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view what) {
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
@@ -443,7 +451,9 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
                                                         static_cast<unsigned int>(bytes.size()), "");
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-        throw InvalidDataError("Invalid model " + name + ": " + (err.empty() ? "unreadable" : err));
+        const bool json = err.starts_with("[json.exception.");
+        throw InvalidDataError("Invalid model " + name + ": " +
+                               (err.empty() ? "unreadable" : json ? "its JSON does not read: " + JsonReason(err) : err));
     }
     const Reader r(src, what);
     ImportedModel out;

@@ -301,6 +301,33 @@ TEST(ResourceLookup, ByPathWithoutExtensionAndSafely) {
     Resources::SetRoots({});
 }
 
+// A reader's error names the resource it read, keeps its kind, and is left alone when a reader of
+// another resource it read in turn has named that one already.
+TEST(ResourceLookup, AReadersErrorsNameTheResource) {
+    auto thrown = [](const std::function<void()>& read) -> std::string {
+        try {
+            Resources::Reading("Character/Groom", read);
+        } catch (const EndOfDataError& e) {
+            return std::string("end: ") + e.what();
+        } catch (const InvalidDataError& e) {
+            return std::string("invalid: ") + e.what();
+        } catch (const FormatError& e) {
+            return std::string("format: ") + e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(thrown([] { throw EndOfDataError(); }), "end: Character/Groom: Unexpected end of data");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Bad portrait fibre version"); }),
+              "invalid: Character/Groom: Bad portrait fibre version");
+    EXPECT_EQ(thrown([] { throw FormatError("Expected a number"); }), "format: Character/Groom: Expected a number");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Character/HandFibre: Trailing hand data"); }),
+              "invalid: Character/HandFibre: Trailing hand data");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Mismatched hand shape Grip: rebake"); }),
+              "invalid: Character/Groom: Mismatched hand shape Grip: rebake");
+    EXPECT_EQ(Resources::Reading("Character/Groom", [] { return 7; }), 7);
+    EXPECT_EQ(thrown([] {}), "");
+}
+
 TEST(JobRunning, ScheduledJobsCompleteWithOrWithoutAFlush) {
     JobSystem jobs(2);
     std::atomic<int> sum{0};

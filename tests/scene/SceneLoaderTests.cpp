@@ -238,6 +238,22 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
         EXPECT_LT(PeakKilobytes() - peak, 64 * 1024) << "the process's peak grew by more than 64 MiB";
         EXPECT_EQ(scene.ObjectCount(), 0);
     }
+    // Broken JSON and a value of the wrong type say what is wrong in words, not in the JSON
+    // library's tagged text.
+    const std::pair<std::string, std::string> broken[] = {
+        {R"({"asset":{"version":"2.0"},"nodes":[{"name":"Root")",
+         "Invalid model cut: its JSON does not read: parse error at line 1, column 51"},  // its end
+    };
+    for (const auto& [text, message] : broken) {
+        Scene scene;
+        try {
+            SceneLoader::LoadBytes(scene, std::vector<std::uint8_t>(text.begin(), text.end()), "cut");
+            ADD_FAILURE() << "loaded";
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
+            EXPECT_EQ(std::string(e.what()).find("[json.exception"), std::string::npos) << e.what();
+        }
+    }
     // A texture outside the model's resources is not opened: the slot stays empty.
     std::ifstream in(folder / "texture-path-escape.gltf", std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
