@@ -26,6 +26,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "tests/Reproducer.h"
+#include "tests/character/TwoHands.h"
 
 namespace devezer {
 namespace {
@@ -269,21 +270,7 @@ protected:
     void SetUp() override {
         platform::Resources::SetRoots({DEVEZER_ASSETS_DIR});
         spine = &scene.CreateObject("Spine")->GetTransform();
-        for (const char* label : {"HandLeft", "HandRight"}) {
-            platform::Transform* fore = &scene.CreateObject("Forearm", spine)->GetTransform();
-            platform::Transform* wrist = &scene.CreateObject("Wrist", fore)->GetTransform();
-            auto* hand = scene.CreateObject(label, fore)->AddComponent<platform::SkinnedMeshRenderer>();
-            auto mesh = std::make_unique<platform::Mesh>(label);
-            mesh->SetVertices(std::vector<Vector3>(vertices));
-            for (const char* shape : shapes) mesh->AddBlendShapeFrame(shape, 100, std::vector<Vector3>(vertices));
-            const platform::Matrix4x4 poses[] = {platform::Matrix4x4::Identity(), platform::Matrix4x4::Identity()};
-            mesh->SetBindposes(poses);
-            platform::Transform* bones[] = {fore, wrist};
-            hand->SetBones(bones);
-            hand->SetSharedMesh(mesh.get());
-            renderers.push_back(hand);
-            meshes.push_back(std::move(mesh));
-        }
+        renderers = testing::AddHands(scene, *spine, vertices, shapes, meshes);
     }
     void TearDown() override {
         light.Dispose();

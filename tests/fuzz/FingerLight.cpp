@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "tests/character/TwoHands.h"
 #include "tests/fuzz/Harness.h"
 
 namespace {
@@ -15,22 +16,8 @@ namespace {
 struct Hands {
     Hands() {
         spine = &scene.CreateObject("Spine")->GetTransform();
-        for (const char* label : {"HandLeft", "HandRight"}) {
-            platform::Transform* fore = &scene.CreateObject("Forearm", spine)->GetTransform();
-            platform::Transform* wrist = &scene.CreateObject("Wrist", fore)->GetTransform();
-            auto* hand = scene.CreateObject(label, fore)->AddComponent<platform::SkinnedMeshRenderer>();
-            auto mesh = std::make_unique<platform::Mesh>(label);
-            mesh->SetVertices(std::vector<platform::Vector3>(139));
-            for (const char* shape : {"Relax", "Grip", "RimPad", "Pinch", "Handle", "Palms"})
-                mesh->AddBlendShapeFrame(shape, 100, std::vector<platform::Vector3>(139));
-            const platform::Matrix4x4 poses[] = {platform::Matrix4x4::Identity(), platform::Matrix4x4::Identity()};
-            mesh->SetBindposes(poses);
-            platform::Transform* bones[] = {fore, wrist};
-            hand->SetBones(bones);
-            hand->SetSharedMesh(mesh.get());
-            renderers.push_back(hand);
-            meshes.push_back(std::move(mesh));
-        }
+        renderers = devezer::testing::AddHands(scene, *spine, 139, {"Relax", "Grip", "RimPad", "Pinch", "Handle", "Palms"},
+                                               meshes);
     }
     // A fitted atlas gives each hand a copy of its mesh, which goes with the atlas: the hands get
     // their own meshes back before the next input.
