@@ -197,19 +197,42 @@ void PlayMorning(bool bathroomRoute, const std::vector<float>& rhythm, const Seq
     EXPECT_EQ(p.stage, Stage::Ready);
 }
 
-TEST(NoStrand, AnySequenceLeavesTheMorningFinishable) {
-    for (const auto& [name, sequence] : Sequences())
-        for (bool bathroomRoute : {false, true})
-            for (const auto* rhythm : {&steady, &uneven}) {
-                SCOPED_TRACE(name + (bathroomRoute ? ", shower room" : ", beside the bed") +
-                             (rhythm == &steady ? ", steady frames" : ", uneven frames"));
-                PlayMorning(bathroomRoute, *rhythm, sequence);
-            }
+// One morning a test, so that each stands within its time limit on a slow build and they run
+// side by side: every sequence on both routes at both rhythms.
+struct MorningCase {
+    std::size_t sequence;
+    bool bathroomRoute;
+    bool uneven;
+};
+
+class NoStrand : public ::testing::TestWithParam<MorningCase> {};
+
+TEST_P(NoStrand, AnySequenceLeavesTheMorningFinishable) {
+    const MorningCase& m = GetParam();
+    const auto& [name, sequence] = Sequences()[m.sequence];
+    SCOPED_TRACE(name + (m.bathroomRoute ? ", shower room" : ", beside the bed") +
+                 (m.uneven ? ", uneven frames" : ", steady frames"));
+    PlayMorning(m.bathroomRoute, m.uneven ? uneven : steady, sequence);
 }
+
+std::vector<MorningCase> EveryMorning() {
+    std::vector<MorningCase> all;
+    for (std::size_t s = 0; s < Sequences().size(); ++s)
+        for (bool bathroomRoute : {false, true})
+            for (bool rhythm : {false, true}) all.push_back({s, bathroomRoute, rhythm});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mornings, NoStrand, ::testing::ValuesIn(EveryMorning()),
+                         [](const ::testing::TestParamInfo<MorningCase>& info) {
+                             return "Sequence" + std::to_string(info.param.sequence) +
+                                    (info.param.bathroomRoute ? "ShowerRoom" : "BesideTheBed") +
+                                    (info.param.uneven ? "Uneven" : "Steady");
+                         });
 
 // Without a carry clearance field he carries the basin and the bag without it, and the morning
 // still ends (once it stalled for good when the basin was to be carried to the drain).
-TEST(NoStrand, AMorningWithoutItsClearanceFieldsStillEnds) {
+TEST(ClearanceFields, WithoutThemTheMorningStillEnds) {
     for (const char* field : {"Interiors/BasinWalk", "Interiors/BagWalk"}) {
         SCOPED_TRACE(field);
         const Overrides overrides;
