@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "character/WalkingAvatar.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -89,18 +91,29 @@ void BedroomWalk::Begin(platform::Transform& sleeper, RuzuvodAudio* audio) {
 }
 
 void BedroomWalk::ReadFields() {
-    if (!carry) carry = std::make_unique<CarryRoom>(CarryRoom::Load("Interiors/BasinWalk", false));
-    if (!caseRoom) caseRoom = std::make_unique<CarryRoom>(CarryRoom::Load("Interiors/BagWalk", true));
+    if (fieldsRead) return;
+    fieldsRead = true;
+    // A field keeps what he carries off the furniture; without it he carries it without that
+    // care, and the walk and the morning go on.
+    auto read = [](std::unique_ptr<CarryRoom>& field, const char* path, bool atSide) {
+        try {
+            field = std::make_unique<CarryRoom>(CarryRoom::Load(path, atSide));
+        } catch (const platform::InvalidDataError& e) {
+            platform::Log::Warning(std::string("He carries without keeping clear of the furniture. ") + e.what());
+        }
+    };
+    read(carry, "Interiors/BasinWalk", false);
+    read(caseRoom, "Interiors/BagWalk", true);
 }
 
 void BedroomWalk::Prepare(std::shared_ptr<platform::Model> given) {
     outfit = std::move(given);
     rhythm = WalkingAvatar::ReadRhythmFile();
+    ReadFields();
     try {
-        ReadFields();
         WalkingAvatar::Wardrobe(outfit);
     } catch (const std::exception&) {
-        // Begin reads the field again and reports it when he stands up, as without this.
+        // Begin reads the wardrobe again and reports it when he stands up, as without this.
     }
 }
 

@@ -246,7 +246,10 @@ private:
     std::vector<platform::Vector3> route;      // points of the current section, its end last
     std::deque<platform::Vector3> thresholds;  // sections still to walk
     std::unique_ptr<CarryRoom> carry, caseRoom;
-    void ReadFields();  // the two clearance fields, each read once; throws as CarryRoom::Load
+    // The two clearance fields, read once; one that is missing or broken is left out with a
+    // warning naming it.
+    void ReadFields();
+    bool fieldsRead = false;
     std::shared_ptr<platform::Model> outfit;  // read ahead by Prepare, handed to the body
     std::optional<std::optional<std::vector<float>>> rhythm;  // likewise
     bool freeLook = false;

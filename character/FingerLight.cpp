@@ -50,7 +50,7 @@ void FingerLight::Fit(platform::Transform& spine) {
     platform::Shader::SetGlobalFloat(Id().available, 0);
     const auto bytes = platform::Resources::LoadBytes("Character/FingerLight");
     if (!bytes) return;
-    Fit(spine, *bytes);
+    platform::Resources::Reading("Character/FingerLight", [&] { Fit(spine, *bytes); });
 }
 
 void FingerLight::Fit(platform::Transform& spine, std::span<const std::uint8_t> atlas) {
@@ -72,7 +72,7 @@ void FingerLight::Fit(platform::Transform& spine, std::span<const std::uint8_t> 
             const platform::Mesh* mesh = renderer->SharedMesh();
             const std::string rebake = "Rebake the finger light for " + label;
             if (!mesh || !mesh->IsReadable() || vertices != mesh->VertexCount() || shapes - 1 != mesh->BlendShapeCount() ||
-                mesh->Bindposes().size() != 2 || first < 0 || first > vertices || in.ReadString() != "Basis")
+                mesh->Bindposes().size() != 2 || first < 0 || first >= vertices || in.ReadString() != "Basis")
                 throw platform::InvalidDataError(rebake);
             for (int k = 0; k < mesh->BlendShapeCount(); ++k) {
                 const std::string name = in.ReadString();

@@ -9,7 +9,7 @@
 //
 // The atlas (little-endian; strings carry a 7-bit-encoded length): "PAL1", then for the left and
 // the right hand: string label ("HandLeft", "HandRight"), int32 F (the first vertex with light
-// values), int32 V (the hand mesh's vertex count), int32 P (its blend shapes + 1), P names ("Basis"
+// values, below V), int32 V (the hand mesh's vertex count), int32 P (its blend shapes + 1), P names ("Basis"
 // then every blend shape in mesh order) and P x R rows of 128 RGBA8 texels, R = ceil((V - F) /
 // 128); then an empty string, which ends the file.
 //

@@ -40,8 +40,8 @@ GroomDetail::~GroomDetail() = default;
 void GroomDetail::Mount(platform::Transform& root) {
     if (root.Find("Waves")) return;
     const auto bytes = platform::Resources::LoadBytes("Character/Groom");
-    if (!bytes) throw platform::InvalidDataError("Missing portrait fibres");
-    Mount(root, *bytes);
+    if (!bytes) throw platform::InvalidDataError("Missing portrait fibres Character/Groom");
+    platform::Resources::Reading("Character/Groom", [&] { Mount(root, *bytes); });
 }
 
 void GroomDetail::Mount(platform::Transform& root, std::span<const std::uint8_t> pack) {

@@ -155,8 +155,10 @@ void HandFibre::Read(std::array<std::unique_ptr<HandFibre>, 2>& pair, const std:
     // Inflated into room for the anchors of these hands and one byte more: anchors baked for
     // other hands read short or long and fail by their counts, names or trailing bytes.
     std::vector<std::uint8_t> inflated(AnchorBytes(models) + 1);
-    inflated.resize(platform::InflateInto(*bytes, inflated));
-    Read(pair, models, scene, inflated, *shader);
+    platform::Resources::Reading("Character/HandFibre", [&] {
+        inflated.resize(platform::InflateInto(*bytes, inflated));
+        Read(pair, models, scene, inflated, *shader);
+    });
 }
 
 void HandFibre::Read(std::array<std::unique_ptr<HandFibre>, 2>& pair, const std::array<const platform::Mesh*, 2>& models,

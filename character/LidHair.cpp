@@ -33,7 +33,7 @@ void LidHair::Mount(platform::Transform& head, bool enabled) {
     if (!enabled) return;
     const auto bytes = platform::Resources::LoadBytes("Character/Lids");
     if (!bytes) return;
-    Mount(head, *bytes);
+    platform::Resources::Reading("Character/Lids", [&] { Mount(head, *bytes); });
 }
 
 void LidHair::Mount(platform::Transform& head, std::span<const std::uint8_t> file) {

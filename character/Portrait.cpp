@@ -74,7 +74,8 @@ platform::Color Portrait::Tint(int x) {
 
 Portrait::Portrait(platform::Transform& spine) {
     const std::shared_ptr<platform::Model> model = platform::Model::Load("RuzuvodPortrait");
-    platform::SceneObject* library = model ? model->Find("PortraitLibrary") : nullptr;
+    if (!model) throw platform::InvalidDataError("Missing portrait model RuzuvodPortrait");
+    platform::SceneObject* library = model->Find("PortraitLibrary");
     if (!library) throw platform::InvalidDataError("The portrait model RuzuvodPortrait has no PortraitLibrary");
     platform::Transform* neck = spine.Find("Neck");
     if (!neck) throw platform::InvalidDataError("The rig has no Neck for the portrait");

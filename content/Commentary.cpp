@@ -131,8 +131,11 @@ CommentaryBook ReadCommentary(std::string_view text,
     json book;
     try {
         book = json::parse(text);
-    } catch (const json::exception& e) {
-        throw platform::FormatError(std::string("Invalid commentary book: ") + e.what());
+    } catch (const json::parse_error& e) {
+        // Where the text stops being JSON (a file cut short stops at its end).
+        throw platform::FormatError("Invalid commentary book: not JSON at byte " + std::to_string(e.byte));
+    } catch (const json::exception&) {
+        throw platform::FormatError("Invalid commentary book: not JSON");
     }
     if (!book.is_object() || !book.contains("readings") || !book["readings"].is_array())
         throw platform::FormatError("Invalid commentary book: no readings");

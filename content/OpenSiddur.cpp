@@ -49,8 +49,9 @@ PrintedLines ReadPrintedLines(std::span<const std::uint8_t> bytes) {
     const std::int32_t count = in.ReadI32();
     // The smallest line: an empty key, spread, mark and word count.
     constexpr std::size_t smallestLine = 1 + 4 + 16 + 4;
-    if (count < 0 || static_cast<std::uint64_t>(count) > in.Remaining() / smallestLine)
-        throw platform::InvalidDataError("Invalid printed line count");
+    if (count < 0) throw platform::InvalidDataError("Invalid printed line count");
+    if (static_cast<std::uint64_t>(count) > in.Remaining() / smallestLine)
+        throw platform::EndOfDataError("The table ends before its " + std::to_string(count) + " lines");
     PrintedLines lines;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string key = in.ReadString();
@@ -58,8 +59,9 @@ PrintedLines ReadPrintedLines(std::span<const std::uint8_t> bytes) {
         line.spread = in.ReadI32();
         line.mark = {in.ReadF32(), in.ReadF32(), in.ReadF32(), in.ReadF32()};
         const std::int32_t n = in.ReadI32();
-        if (n < 0 || static_cast<std::uint64_t>(n) > in.Remaining() / 8)
-            throw platform::InvalidDataError("Invalid printed line count");
+        if (n < 0) throw platform::InvalidDataError("Invalid printed line count");
+        if (static_cast<std::uint64_t>(n) > in.Remaining() / 8)
+            throw platform::EndOfDataError("The line " + key + " ends before its " + std::to_string(n) + " words");
         line.words.resize(static_cast<std::size_t>(n));
         for (Vector2& w : line.words) w = {in.ReadF32(), in.ReadF32()};
         lines[std::move(key)].push_back(std::move(line));
@@ -85,7 +87,7 @@ platform::Handle<OpenSiddur> OpenSiddur::Fit(platform::Scene& scene) {
     PrintedLines lines;
     std::array<std::unique_ptr<platform::Texture2D>, 3> pictures;
     try {
-        lines = ReadPrintedLines(*table);
+        lines = platform::Resources::Reading(LinesResource, [&] { return ReadPrintedLines(*table); });
         // The first spread is shown at once; the others are read from their files when turned to.
         for (int i = 0; i < 3; ++i) {
             const std::string path = "Study/Reading" + std::to_string(i);

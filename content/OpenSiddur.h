@@ -54,9 +54,10 @@ struct PrintedLine {
 };
 using PrintedLines = std::map<std::string, std::vector<PrintedLine>, std::less<>>;
 
-// Reads a printed line table. Throws EndOfDataError when it ends inside a line, InvalidDataError
-// "Invalid printed line count" for a negative count (of lines or of a line's words) or one that
-// the bytes left cannot hold.
+// Reads a printed line table. Throws EndOfDataError when it ends inside a line or before the
+// lines or words its counts give ("The table ends before its " + count + " lines", "The line " +
+// key + " ends before its " + n + " words"), InvalidDataError "Invalid printed line count" for a
+// negative count (of lines or of a line's words).
 PrintedLines ReadPrintedLines(std::span<const std::uint8_t> bytes);
 
 class OpenSiddur final : public platform::Component {

@@ -15,6 +15,9 @@ constexpr std::size_t wordRecord = 14;  // bytes of one word picture
 // Space a reading line keeps above the ascent and below the descent, em.
 constexpr float riseMargin = 0.108f, leadingMargin = 0.183f;
 constexpr float mipBias = -0.32f;
+// The widest and tallest atlas read: the baked one is 2,048 x 1,536, and its texture with mipmaps
+// at this size is about 90 MB.
+constexpr int maxSide = 4096;
 }  // namespace
 
 PointedHebrew::Contents PointedHebrew::Read(std::span<const std::uint8_t> bytes) {
@@ -27,7 +30,7 @@ PointedHebrew::Contents PointedHebrew::Read(std::span<const std::uint8_t> bytes)
     const int em = in.ReadU16();
     const int ascent = in.ReadU16();
     const int descent = in.ReadU16();
-    if (out.width == 0 || out.height == 0 || em == 0)
+    if (out.width == 0 || out.height == 0 || em == 0 || out.width > maxSide || out.height > maxSide)
         throw platform::InvalidDataError("Invalid vowel atlas size");
     out.rise = static_cast<float>(ascent) / static_cast<float>(em) + riseMargin;
     out.leading = out.rise + static_cast<float>(descent) / static_cast<float>(em) + leadingMargin;

@@ -52,7 +52,7 @@ public:
     };
 
     // Reads and checks an atlas. Throws InvalidDataError "Unknown vowel type table" for another
-    // magic, "Invalid vowel atlas size" when W, H or em is 0, "Pointed word index out of range"
+    // magic, "Invalid vowel atlas size" when W, H or em is 0 or W or H is over 4,096, "Pointed word index out of range"
     // for an index not below N and "Pointed passage given twice: " + key; EndOfDataError when the
     // table or the pixel data ends early, and InvalidDataError "Corrupt deflate stream" when the
     // pixel data is not one.

@@ -49,13 +49,14 @@ void SplitWords(std::string_view text, std::vector<std::string_view>& out) {
         start = blank + 1;
     }
 }
+constexpr const char* CommentaryResource = "Study/Commentary";
 }  // namespace
 
 // --- The commentary book ------------------------------------------------------------------------------
 
 void RuzuvodPlayer::LoadCommentary() {
     commentary.clear();
-    const auto text = platform::Resources::LoadText("Study/Commentary");
+    const auto text = platform::Resources::LoadText(CommentaryResource);
     if (!text) return;  // no commentary: words are only replayed
     const auto find = [this](std::string_view key) -> const Passage* {
         for (const auto& [at, passages] : sections)
@@ -63,7 +64,14 @@ void RuzuvodPlayer::LoadCommentary() {
                 if (p.key == key) return &p;
         return nullptr;
     };
-    commentary = ReadCommentary(*text, find, [](const std::string& why) { platform::Log::Warning(why); });
+    // A broken book switches the commentary off with one message; the recitation goes on.
+    try {
+        commentary = platform::Resources::Reading(
+            CommentaryResource, [&] { return ReadCommentary(*text, find, [](const std::string& why) { platform::Log::Warning(why); }); });
+    } catch (const std::runtime_error& e) {
+        commentary.clear();
+        platform::Log::Warning(std::string("The commentary is switched off. ") + e.what());
+    }
 }
 
 const ReadingStudy* RuzuvodPlayer::CurrentCommentary() const {
@@ -88,7 +96,7 @@ void RuzuvodPlayer::ComposeReading(Rect area, std::string_view value, bool rtl) 
         try {
             const auto bytes = platform::Resources::LoadBytes("Study/Vowels");
             if (!bytes) throw std::runtime_error("Study/Vowels is missing");
-            vowels = std::make_unique<PointedHebrew>(*bytes);
+            vowels = platform::Resources::Reading("Study/Vowels", [&] { return std::make_unique<PointedHebrew>(*bytes); });
         } catch (const std::exception& e) {
             vowelsFailed = true;
             platform::Log::Warning(

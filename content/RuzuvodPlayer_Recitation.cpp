@@ -56,19 +56,37 @@ void RuzuvodPlayer::CreateVoice() {
 void RuzuvodPlayer::LoadPerformance() {
     const auto bytes = platform::Resources::LoadBytes("Character/Articulation");
     if (!bytes) throw platform::InvalidDataError("Missing resource Character/Articulation");
-    Articulation articulation = ReadArticulation(*bytes);
+    Articulation articulation =
+        platform::Resources::Reading("Character/Articulation", [&] { return ReadArticulation(*bytes); });
     poseRate = articulation.poseRate;
     prosody.clear();
     if (const auto phrasing = platform::Resources::LoadBytes("Character/Phrasing"))
-        prosody = ReadPhrasing(*phrasing, articulation);
+        prosody = platform::Resources::Reading("Character/Phrasing", [&] { return ReadPhrasing(*phrasing, articulation); });
     performance = std::move(articulation.curves);
 }
 
 void RuzuvodPlayer::LoadVoiceLanguages() {
     voicePacks.clear();
+    // A study voice's pack is optional: one that is missing, broken or made for other word cues
+    // leaves that voice out, with one message naming its file and language. Without the word
+    // cues no pack's words have times: all are left out, with one message naming the cues.
+    if (wordTimes.empty()) {
+        platform::Log::Warning("The study voices are left out: their words are timed by Study/WordCues, which is missing");
+        RestoreVoicePreference();
+        return;
+    }
     for (StudyLocale locale : {StudyLocale::English, StudyLocale::Hebrew, StudyLocale::Russian}) {
-        const auto bytes = platform::Resources::LoadBytes(std::string(VoiceFolder(locale)) + "Performance");
-        if (bytes) voicePacks.emplace(locale, ReadVoicePack(*bytes, locale, poseRate, wordTimes));
+        const std::string path = std::string(VoiceFolder(locale)) + "Performance";
+        const auto bytes = platform::Resources::LoadBytes(path);
+        if (!bytes) continue;
+        const std::string leftOut = "The " + std::string(LocaleName(locale)) + " study voice is left out. ";
+        try {
+            voicePacks.emplace(locale, platform::Resources::Reading(path, [&] {
+                                   return ReadVoicePack(*bytes, locale, poseRate, wordTimes);
+                               }));
+        } catch (const platform::InvalidDataError& e) {
+            platform::Log::Warning(leftOut + e.what());
+        }
     }
     RestoreVoicePreference();
 }

@@ -14,10 +14,12 @@
 #include "interface/PreferenceKeys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/Browser.h"
 #include "platform/io/Device.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/Resources.h"
 
 namespace devezer {
 
@@ -81,7 +83,20 @@ std::string_view RuzuvodPlayer::RussianSourceLink(int index) const {
 
 void RuzuvodPlayer::BeginLanguageChoice() {
     ReadSourceTable(sourceNotesTable, sourceNotesRu);
-    ReadSourceTable(sourceLinksTable, sourceLinksRu);
+    // The Russian links are optional: without their table (or with a broken one) a Russian note
+    // offers no link.
+    sourceLinksRu.clear();
+    if (!platform::Resources::Exists(sourceLinksTable)) {
+        platform::Log::Warning("The Russian notes on sources offer no links: " + std::string(sourceLinksTable) +
+                               " is missing");
+    } else {
+        try {
+            ReadSourceTable(sourceLinksTable, sourceLinksRu);
+        } catch (const std::runtime_error& e) {
+            sourceLinksRu.clear();
+            platform::Log::Warning(std::string("The Russian notes on sources offer no links. ") + e.what());
+        }
+    }
     focusedLanguage = StudyLanguage();
     choosingLanguage = !languageChosen && !platform::Application::IsBatchMode();
 }

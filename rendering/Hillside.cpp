@@ -24,9 +24,9 @@ namespace devezer {
 namespace {
 
 constexpr std::int32_t maxSections = 48, maxVertices = 200000, maxIndices = 900000;
-// The most a valid pack can inflate to: every section at its largest.
-constexpr std::size_t maxPackBytes =
-    8 + std::size_t(maxSections) * (5 + 255 + 8 + std::size_t(maxVertices) * Hillside::VertexBytes + std::size_t(maxIndices) * 4);
+// The most a section's name and counts take: a five-byte length, a name of up to 255 bytes and
+// the two counts.
+constexpr std::size_t sectionHeadBytes = 5 + 255 + 8;
 
 const std::vector<platform::VertexAttributeDescriptor>& Format() {
     using A = platform::VertexAttribute;
@@ -41,14 +41,15 @@ const std::vector<platform::VertexAttributeDescriptor>& Format() {
 }  // namespace
 
 bool Hillside::Create(platform::Transform& root) {
-    const auto pack = platform::Resources::LoadBytes(std::string(Folder) + "Hillside");
+    const std::string path = std::string(Folder) + "Hillside";
+    const auto pack = platform::Resources::LoadBytes(path);
     platform::Shader* shader = platform::Shader::Find(names::terraceShader);
     if (!pack || !shader || !shader->IsSupported()) return false;
     platform::Scene& scene = root.Owner().GetScene();
     platform::SceneObject* object = scene.CreateObject(ObjectName, &root);
     Hillside* hills = object->AddComponent<Hillside>();
     try {
-        hills->Read(*pack, shader);
+        platform::Resources::Reading(path, [&] { hills->Read(*pack, shader); });
         return true;
     } catch (const std::exception& e) {
         platform::Log::Warning(std::string("Outdoor detail could not be loaded. ") + e.what());
@@ -59,12 +60,22 @@ bool Hillside::Create(platform::Transform& root) {
 }
 
 void Hillside::Read(std::span<const std::uint8_t> packed, platform::Shader* shader) {
-    // Nothing past the last section is read: at most what the largest pack can hold.
-    const std::vector<std::uint8_t> data = platform::InflateAtMost(packed, maxPackBytes);
-    platform::BinaryReader r(data);
-    if (r.ReadI32() != 1) throw platform::InvalidDataError("Unknown street format.");
-    const std::int32_t count = r.ReadI32();
+    // The stream is inflated only as far as the counts read so far allow: the header, then each
+    // section's name and counts, then the vertices and indices those counts give.
+    platform::Inflater stream(packed);
+    std::vector<std::uint8_t> data;
+    std::size_t at = 0;
+    auto inflated = [&](std::size_t bytes) {
+        stream.Extend(data, at + bytes);  // a stream that ends early fails below as a short read
+        platform::BinaryReader r(data);
+        r.Seek(at);
+        return r;
+    };
+    platform::BinaryReader head = inflated(8);
+    if (head.ReadI32() != 1) throw platform::InvalidDataError("Unknown street format.");
+    const std::int32_t count = head.ReadI32();
     if (count < 1 || count > maxSections) throw platform::InvalidDataError("Invalid street count.");
+    at = head.Position();
     sections.clear();
     stone = std::make_unique<platform::Material>(shader, "Courtyard in the sun");
     for (const char* family : {"Stonework", "Terracotta"})
@@ -76,11 +87,14 @@ void Hillside::Read(std::span<const std::uint8_t> packed, platform::Shader* shad
             textures.push_back(std::move(texture));
         }
     for (std::int32_t s = 0; s < count; ++s) {
-        const std::string name = r.ReadString();
-        const std::int32_t vertices = r.ReadI32(), indices = r.ReadI32();
+        platform::BinaryReader sectionHead = inflated(sectionHeadBytes);
+        const std::string name = sectionHead.ReadString();
+        const std::int32_t vertices = sectionHead.ReadI32(), indices = sectionHead.ReadI32();
         const std::string invalid = "Invalid geometry in " + name;
         if (vertices < 3 || vertices > maxVertices || indices < 3 || indices > maxIndices || indices % 3 != 0)
             throw platform::InvalidDataError(invalid);
+        at = sectionHead.Position();
+        platform::BinaryReader r = inflated(std::size_t(vertices) * VertexBytes + std::size_t(indices) * 4);
         const std::span<const std::uint8_t> vertexBytes = r.ReadBytes(std::size_t(vertices) * VertexBytes);
         for (std::int32_t v = 0; v < vertices; ++v) {
             float p[3];
@@ -93,6 +107,7 @@ void Hillside::Read(std::span<const std::uint8_t> packed, platform::Shader* shad
             if (index < 0 || index >= vertices) throw platform::InvalidDataError(invalid);
             i = static_cast<std::uint32_t>(index);
         }
+        at = r.Position();
         auto mesh = std::make_unique<platform::Mesh>(name);
         mesh->SetVertexBufferParams(vertices, Format());
         mesh->SetVertexBufferData(vertexBytes, 0, vertices);

@@ -27,7 +27,7 @@ constexpr const char* incomplete = "Incomplete palm hollow relief";
 
 std::vector<std::uint8_t> ReadRelief() {
     auto bytes = platform::Resources::LoadBytes(relief);
-    if (!bytes) throw platform::InvalidDataError(incomplete);
+    if (!bytes) throw platform::InvalidDataError("Missing palm hollow relief");
     return std::move(*bytes);
 }
 
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> ReadRelief() {
 
 // --- The palm hollow relief -----------------------------------------------------------------------
 
-WashingWater::Hollow::Hollow() : Hollow(ReadRelief()) {}
+WashingWater::Hollow::Hollow() : Hollow(platform::Resources::Reading(relief, [] { return Hollow(ReadRelief()); })) {}
 
 WashingWater::Hollow::Hollow(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < Bytes) throw platform::InvalidDataError(incomplete);

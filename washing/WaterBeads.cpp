@@ -48,8 +48,8 @@ void ReadAhead() {
     if (shared.atlas || shared.failed || shared.reading.valid()) return;
     shared.reading = std::async(std::launch::async, [] {
         const auto bytes = platform::Resources::LoadBytes("Character/WetPoints");
-        if (!bytes) throw platform::InvalidDataError("Missing skin bead samples");
-        return WaterBeads::Read(*bytes);
+        if (!bytes) throw platform::InvalidDataError("Missing skin bead samples Character/WetPoints");
+        return platform::Resources::Reading("Character/WetPoints", [&] { return WaterBeads::Read(*bytes); });
     });
 }
 

@@ -129,17 +129,21 @@ bool AudioSystem::Issue(MixCommand& c) {
         mixer->ApplyCommands();
         sent = mixer->Send(c);
     }
-    if (!sent) {
-        // Thousands of commands waiting means the device thread has stalled; the frame does
-        // not wait for it.
+    if (!sent && !stalled) {
+        // Thousands of commands waiting means the device thread has stalled; the frame gives it
+        // one moment to take some, and then does not wait for it again until it takes one.
         std::this_thread::yield();
+        ++waits;
         sent = mixer->Send(c);
     }
     if (!sent) {
         if (!warnedFull) Log::Warning("The audio output is not taking commands; a sound change was dropped.");
         warnedFull = true;
+        stalled = true;
+        ++dropped;
         return false;
     }
+    stalled = false;
     serial = c.serial;
     slots[static_cast<std::size_t>(c.slot)].issued = c.serial;
     return true;

@@ -63,6 +63,10 @@ public:
     // Set by the device backend while a device thread renders.
     void SetDeviceDriven(bool driven) { deviceDriven = driven; }
     bool DeviceDriven() const { return deviceDriven; }
+    // Sound changes dropped because the device thread stopped taking them, and the moments the
+    // frame gave it before dropping one (one each time the queue is found full).
+    std::uint64_t DroppedCommands() const { return dropped; }
+    std::uint64_t Waits() const { return waits; }
     // Voices in use (playing, scheduled, paused or not yet seen to finish).
     int VoicesInUse() const;
 
@@ -119,6 +123,8 @@ private:
     std::uint64_t serial = 0;
     bool deviceDriven = false;
     bool warnedFull = false;
+    bool stalled = false;  // the last command found the queue full after a moment's wait
+    std::uint64_t dropped = 0, waits = 0;
     bool warnedVoices = false;
 };
 

@@ -63,28 +63,35 @@ std::size_t InflateInto(std::span<const std::uint8_t> compressed, std::span<std:
     return filled;
 }
 
-std::vector<std::uint8_t> InflateAtMost(std::span<const std::uint8_t> compressed, std::size_t limit) {
+struct Inflater::Stream {
     z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK) throw InvalidDataError("Corrupt deflate stream");
-    zs.next_in = const_cast<Bytef*>(compressed.data());
-    zs.avail_in = static_cast<uInt>(compressed.size());
-    std::vector<std::uint8_t> out;
+    ~Stream() { inflateEnd(&zs); }
+};
+
+Inflater::Inflater(std::span<const std::uint8_t> compressed) : stream(std::make_unique<Stream>()) {
+    if (inflateInit2(&stream->zs, -15) != Z_OK) throw InvalidDataError("Corrupt deflate stream");
+    stream->zs.next_in = const_cast<Bytef*>(compressed.data());
+    stream->zs.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(), 0xffffffffu));
+}
+
+Inflater::~Inflater() = default;
+
+bool Inflater::Extend(std::vector<std::uint8_t>& out, std::size_t size) {
+    z_stream& zs = stream->zs;
     std::uint8_t chunk[65536];
-    while (out.size() < limit) {
-        const std::size_t ask = std::min(sizeof chunk, limit - out.size());
+    // Through a chunk on the stack, so `out` grows only by what the stream really holds.
+    while (!ended && out.size() < size) {
+        const std::size_t ask = std::min(sizeof chunk, size - out.size());
         zs.next_out = chunk;
         zs.avail_out = static_cast<uInt>(ask);
         const int status = inflate(&zs, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-            inflateEnd(&zs);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             throw InvalidDataError("Corrupt deflate stream");
-        }
         const std::size_t produced = ask - zs.avail_out;
         out.insert(out.end(), chunk, chunk + produced);
-        if (status == Z_STREAM_END || produced == 0) break;
+        if (status == Z_STREAM_END || produced == 0) ended = true;
     }
-    inflateEnd(&zs);
-    return out;
+    return out.size() >= size;
 }
 
 std::vector<std::uint8_t> DeflateRaw(std::span<const std::uint8_t> bytes, int level) {

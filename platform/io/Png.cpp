@@ -37,9 +37,16 @@ PngSize ReadPngSize(std::span<const std::uint8_t> bytes, std::string_view name) 
     if (width == 0 || height == 0 || width > MaxPngSide || height > MaxPngSide)
         throw fail(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
                    std::to_string(MaxPngSide) + " a side");
+    // Only the depths each colour type allows (grey any of 1 to 16, a palette up to 8, colour
+    // and alpha 8 or 16); anything else would size the rows below from nonsense.
+    const int depth = bytes[24], colour = bytes[25];
+    const bool knownColour = colour == 0 || colour == 2 || colour == 3 || colour == 4 || colour == 6;
+    if (!knownColour) throw fail("colour type " + std::to_string(colour));
+    const bool lowDepth = depth == 1 || depth == 2 || depth == 4;
+    if (!(depth == 8 || (depth == 16 && colour != 3) || (lowDepth && (colour == 0 || colour == 3))))
+        throw fail("bit depth " + std::to_string(depth) + " for colour type " + std::to_string(colour));
     // Deflate packs at most about 1,032 bytes into one, so a file far smaller than its rows
     // need cannot hold them; it is refused before the rows are made.
-    const int depth = bytes[24], colour = bytes[25];
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     const std::uint64_t rows = height * (1 + (width * static_cast<std::uint64_t>(channels * depth) + 7) / 8);
     if (rows > static_cast<std::uint64_t>(bytes.size()) * 1100 + 4096)

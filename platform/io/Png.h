@@ -16,13 +16,14 @@ struct Image {
     std::vector<std::uint8_t> rgba;  // width * height * 4, top row first
 };
 
-// The largest width or height a PNG may have (the largest texture a device is asked for).
-inline constexpr std::uint32_t MaxPngSide = 16384;
+// The largest width or height a PNG may have: the game's largest pictures (the prayer book's
+// spreads, 1,536 x 1,040) with room to spare, so no picture file decodes to more than 64 MiB.
+inline constexpr std::uint32_t MaxPngSide = 4096;
 
 // Decodes any PNG (palette, grey, 16-bit and interlaced included) to RGBA8. Throws
 // InvalidDataError(name + ": Invalid PNG image (why)") when it cannot; a header whose size is
-// out of range, or whose rows the file is far too short to hold, fails before anything is
-// allocated.
+// out of range, whose bit depth or colour type PNG does not know, or whose rows the file is far
+// too short to hold, fails before anything is allocated.
 Image DecodePng(std::span<const std::uint8_t> bytes, std::string_view name = {});
 // The width and height of a PNG from its header, after the checks DecodePng makes before it
 // allocates anything (throws as it does); the rest of the file is not looked at.

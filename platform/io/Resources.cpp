@@ -1,6 +1,8 @@
 #include "platform/io/Resources.h"
 
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace platform {
@@ -8,17 +10,43 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<fs::path>& RootList() {
-    static std::vector<fs::path> roots;
-    return roots;
+// The folders, replaced whole: a file read on another thread (a sound or the skin beads read
+// ahead) walks the list it took while the main thread may set another.
+struct RootFolders {
+    std::mutex lock;
+    std::shared_ptr<const std::vector<fs::path>> list = std::make_shared<const std::vector<fs::path>>();
+};
+RootFolders& Folders() {
+    static RootFolders folders;
+    return folders;
+}
+std::shared_ptr<const std::vector<fs::path>> RootList() {
+    RootFolders& f = Folders();
+    const std::lock_guard<std::mutex> hold(f.lock);
+    return f.list;
 }
 
 constexpr std::string_view kTextExtensions[] = {".txt", ".tsv", ".json", ".csv", ".shader", ".glsl", ".md"};
 constexpr std::string_view kByteExtensions[] = {".bytes", ".bin", ".dat"};
 }  // namespace
 
-void Resources::SetRoots(std::vector<fs::path> roots) { RootList() = std::move(roots); }
-const std::vector<fs::path>& Resources::Roots() { return RootList(); }
+std::string Resources::Named(std::string_view path, std::string_view message) {
+    // A resource path: no spaces, at least one slash, then ": ".
+    const std::size_t colon = message.find(": ");
+    const std::string_view head = message.substr(0, colon);
+    if (colon != std::string_view::npos && head.find('/') != std::string_view::npos &&
+        head.find(' ') == std::string_view::npos)
+        return std::string(message);
+    return std::string(path) + ": " + std::string(message);
+}
+
+void Resources::SetRoots(std::vector<fs::path> roots) {
+    auto list = std::make_shared<const std::vector<fs::path>>(std::move(roots));
+    RootFolders& f = Folders();
+    const std::lock_guard<std::mutex> hold(f.lock);
+    f.list = std::move(list);
+}
+std::vector<fs::path> Resources::Roots() { return *RootList(); }
 
 bool Resources::IsSafePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
@@ -37,7 +65,8 @@ bool Resources::IsSafePath(std::string_view path) {
 std::optional<fs::path> Resources::Locate(std::string_view path, std::initializer_list<std::string_view> extensions) {
     if (!IsSafePath(path)) return std::nullopt;
     std::error_code ec;
-    for (const fs::path& root : RootList()) {
+    const std::shared_ptr<const std::vector<fs::path>> roots = RootList();
+    for (const fs::path& root : *roots) {
         const fs::path base = root / fs::path(std::string(path));
         for (std::string_view ext : extensions) {
             fs::path candidate = base;

@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,6 +22,42 @@ using Json = nlohmann::json;
 
 // The most bytes an accessor without a buffer view may stand for (it is read as zeros).
 constexpr std::uint64_t MaxZeroBytes = 16u << 20;
+// The deepest a model's JSON may nest objects and arrays. Our models nest extras a few levels;
+// the JSON library converts and frees nested values recursively, so a file nested thousands deep
+// would overflow the stack: it is refused before anything converts it.
+constexpr int MaxJsonDepth = 128;
+
+// Whether JSON text nests objects and arrays deeper than MaxJsonDepth (brackets inside strings
+// do not count).
+bool NestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MaxJsonDepth) return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The JSON of a model: the whole text file, or a binary file's first chunk (whatever of it the
+// file holds; the loader judges the chunk's header itself).
+std::string_view JsonOf(std::span<const std::uint8_t> bytes, bool binary) {
+    const auto* chars = reinterpret_cast<const char*>(bytes.data());
+    if (!binary) return {chars, bytes.size()};
+    if (bytes.size() < 20) return {};
+    std::uint32_t length;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {chars + 20, std::min<std::size_t>(length, bytes.size() - 20)};
+}
 
 class Reader {
 public:
@@ -374,6 +411,14 @@ Matrix4x4 ToMatrix(const Reader& r, const std::vector<double>& d, const std::str
 
 }  // namespace
 
+std::string JsonReason(std::string_view text) {
+    if (text.starts_with("[json.exception.")) {
+        const std::size_t end = text.find("] ");
+        if (end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
 ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view what) {
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
@@ -397,13 +442,18 @@ ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view w
     tinygltf::Model src;
     std::string err, warn;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (NestsTooDeep(JsonOf(bytes, binary)))
+        throw InvalidDataError("Invalid model " + name + ": its JSON nests deeper than " +
+                               std::to_string(MaxJsonDepth) + " levels");
     const bool ok = binary ? loader.LoadBinaryFromMemory(&src, &err, &warn, bytes.data(),
                                                          static_cast<unsigned int>(bytes.size()), "")
                            : loader.LoadASCIIFromString(&src, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<unsigned int>(bytes.size()), "");
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-        throw InvalidDataError("Invalid model " + name + ": " + (err.empty() ? "unreadable" : err));
+        const bool json = err.starts_with("[json.exception.");
+        throw InvalidDataError("Invalid model " + name + ": " +
+                               (err.empty() ? "unreadable" : json ? "its JSON does not read: " + JsonReason(err) : err));
     }
     const Reader r(src, what);
     ImportedModel out;

@@ -126,4 +126,7 @@ struct ImportedModel {
 // indices outside the vertices, node cycles, references to external files.
 ImportedModel ImportGltf(std::span<const std::uint8_t> bytes, std::string_view what);
 
+// A JSON library's error as a reason to show: without its "[json.exception.kind.N] " tag.
+std::string JsonReason(std::string_view libraryText);
+
 }  // namespace platform

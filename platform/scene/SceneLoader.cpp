@@ -203,7 +203,7 @@ public:
             } catch (const Json::exception& e) {
                 // Every value is checked where it is read; this is the net below those checks,
                 // so that no error leaves without the file's name.
-                throw InvalidDataError("Invalid model " + name + ": " + e.what());
+                throw InvalidDataError("Invalid model " + name + ": " + JsonReason(e.what()));
             }
         } catch (...) {
             for (SceneObject* r : roots) scene.DestroyImmediate(r);

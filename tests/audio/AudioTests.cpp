@@ -360,12 +360,14 @@ TEST(AudioSystemTest, AFullCommandQueueNeverStallsTheFrame) {
         EXPECT_EQ(s->TimeSamples(), 9999 % 1000 + 1);
 
         // A device thread that stopped asking for blocks: the frame goes on, the changes
-        // beyond what the queue holds are dropped, and that is said once.
+        // beyond what the queue holds are dropped, and that is said once. The frame gives the
+        // device one moment when it finds the queue full, not one for every change after it
+        // (ten thousand of those took seconds on a busy machine).
         system.SetDeviceDriven(true);
         Log::Clear();
-        const auto began = std::chrono::steady_clock::now();
         for (int i = 0; i < 10000; ++i) s->SetTimeSamples(i % 1000);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        EXPECT_GT(system.DroppedCommands(), 5000u) << "all beyond the few thousand the queue holds";
+        EXPECT_EQ(system.Waits(), 1u);
         EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
         system.SetDeviceDriven(false);
     }
@@ -412,7 +414,8 @@ TEST(SdlAudioTest, DeviceThreadMixesWhileTheMainThreadChangesThings) {
         s->SetClip(Constant(48000, 2400, 0.5f));  // 50 ms
         s->Play();
         EXPECT_TRUE(s->IsPlaying());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        // Long enough for a machine under any load: the wait ends when the clip does.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (int i = 0; i < 300; ++i) {
             s->PlayOneShot(Constant(48000, 64, 0.1f), 0.5f);
             if (i % 7 == 0) s->SetTimeSamples(i % 2400);

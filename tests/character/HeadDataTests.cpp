@@ -25,6 +25,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "tests/Reproducer.h"
+#include "tests/character/TwoHands.h"
 
 namespace devezer {
 namespace {
@@ -268,21 +270,7 @@ protected:
     void SetUp() override {
         platform::Resources::SetRoots({DEVEZER_ASSETS_DIR});
         spine = &scene.CreateObject("Spine")->GetTransform();
-        for (const char* label : {"HandLeft", "HandRight"}) {
-            platform::Transform* fore = &scene.CreateObject("Forearm", spine)->GetTransform();
-            platform::Transform* wrist = &scene.CreateObject("Wrist", fore)->GetTransform();
-            auto* hand = scene.CreateObject(label, fore)->AddComponent<platform::SkinnedMeshRenderer>();
-            auto mesh = std::make_unique<platform::Mesh>(label);
-            mesh->SetVertices(std::vector<Vector3>(vertices));
-            for (const char* shape : shapes) mesh->AddBlendShapeFrame(shape, 100, std::vector<Vector3>(vertices));
-            const platform::Matrix4x4 poses[] = {platform::Matrix4x4::Identity(), platform::Matrix4x4::Identity()};
-            mesh->SetBindposes(poses);
-            platform::Transform* bones[] = {fore, wrist};
-            hand->SetBones(bones);
-            hand->SetSharedMesh(mesh.get());
-            renderers.push_back(hand);
-            meshes.push_back(std::move(mesh));
-        }
+        renderers = testing::AddHands(scene, *spine, vertices, shapes, meshes);
     }
     void TearDown() override {
         light.Dispose();
@@ -361,6 +349,10 @@ TEST_F(Hands, TheAtlasFillsBothHandsRowsAndEveryFaultIsRefused) {
          "Rebake the finger light for HandLeft"},
         {"F beyond V", with([](int i, auto& f, auto& v, auto&, auto&) { if (i == 1) f = v + 1; }),
          "Rebake the finger light for HandRight"},
+        // No lit vertex would make an atlas of no rows.
+        {"F equal to V", with([](int, auto& f, auto& v, auto&, auto&) { f = v; }), "Rebake the finger light for HandLeft"},
+        {"F equal to V as the hostile file has it", testing::Reproducer("finger-light/first-equals-vertices"),
+         "Rebake the finger light for HandLeft"},
         {"a negative F", with([](int i, auto& f, auto&, auto&, auto&) { if (i == 1) f = -1; }),
          "Rebake the finger light for HandRight"},
         {"not starting with the basis", with([](int i, auto&, auto&, auto&, auto& n) { if (i == 0) n[0] = "Rest"; }),

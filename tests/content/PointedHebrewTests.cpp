@@ -73,6 +73,15 @@ TEST(PointedHebrew, TheTextureIsWhiteWithTheAtlasAlpha) {
     EXPECT_FALSE(vowels.font);
 }
 
+// The small atlas at another size, with all its pixels.
+std::vector<std::uint8_t> WholeAtlas(int width, int height) {
+    bake::VowelAtlasFile a = SmallAtlas();
+    a.width = static_cast<std::uint16_t>(width);
+    a.height = static_cast<std::uint16_t>(height);
+    a.alpha.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    return bake::WriteVowelAtlas(a);
+}
+
 TEST(PointedHebrew, BrokenAtlasesFailWithTheirMessages) {
     struct Case {
         const char* what;
@@ -114,7 +123,11 @@ TEST(PointedHebrew, BrokenAtlasesFailWithTheirMessages) {
              a.width = a.height = 65535;
              return bake::WriteVowelAtlas(a);
          },
-         "Incomplete vowel atlas"},
+         "Invalid vowel atlas size"},
+        // All their pixels, but wider or taller than any atlas the game reads: refused before
+        // the pixels or the texture are made.
+        {"wider than 4,096 pixels", [] { return WholeAtlas(4097, 8); }, "Invalid vowel atlas size"},
+        {"taller than 4,096 pixels", [] { return WholeAtlas(16, 4097); }, "Invalid vowel atlas size"},
         {"a word index past the pictures",
          [] {
              bake::VowelAtlasFile a = SmallAtlas();

@@ -52,7 +52,15 @@ TEST(PrintedLines, LinesGatherByPassageInFileOrder) {
 TEST(PrintedLines, BrokenTablesFail) {
     const auto bytes = bake::WritePrintedLines(Lines());
     const auto cut = std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 3);
-    EXPECT_THROW(ReadPrintedLines(cut), platform::InvalidDataError);
+    EXPECT_THROW(ReadPrintedLines(cut), platform::EndOfDataError);
+    // Cut inside its first line: the table is short, not its count wrong.
+    const auto head = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 30);
+    try {
+        ReadPrintedLines(head);
+        ADD_FAILURE();
+    } catch (const platform::EndOfDataError& e) {
+        EXPECT_STREQ(e.what(), "The table ends before its 4 lines");
+    }
     // One line whose key runs past the end.
     std::vector<std::uint8_t> inKey = {1, 0, 0, 0, 100};
     inKey.resize(40, 'a');
@@ -64,7 +72,12 @@ TEST(PrintedLines, BrokenTablesFail) {
     std::vector<bake::PrintedLineRecord> one = {Line("sight", 0, 1, 0.9f, {})};
     auto many = bake::WritePrintedLines(one);
     many[many.size() - 1] = 0x7f;
-    EXPECT_THROW(ReadPrintedLines(many), platform::InvalidDataError);
+    try {
+        ReadPrintedLines(many);
+        ADD_FAILURE();
+    } catch (const platform::EndOfDataError& e) {
+        EXPECT_STREQ(e.what(), "The line sight ends before its 2130706432 words");
+    }
 }
 
 // The book's resources in a folder of their own beside the game's shaders, and a scene with the

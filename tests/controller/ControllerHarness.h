@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <filesystem>
 #include <vector>
 
 #include "character/BedroomWalk.h"
@@ -203,10 +204,12 @@ struct BedReferences {
 template <class Player = RuzuvodPlayer, class Walk = ArrivingWalk>
 class Morning {
 public:
-    explicit Morning(bool withShelf = false) {
+    // roots: the resource folders, when not the game's own.
+    explicit Morning(bool withShelf = false, std::vector<std::filesystem::path> roots = {}) {
         platform::Time::Use(&clock);
         platform::Input::Use(&input);
-        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});  // the game's own tables
+        if (roots.empty()) roots = {DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR};  // the game's own tables
+        platform::Resources::SetRoots(std::move(roots));
         clock.maximumDelta = 10;
         if (withShelf) {
             platform::SceneObject* furnishings = scene.CreateObject("Revu furnishings");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "interface/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "tests/controller/ControllerHarness.h"
+#include "tests/controller/ResourceOverrides.h"
 #include "washing/WashingWater.h"
 
 namespace devezer::testing {
@@ -242,22 +245,6 @@ TEST(Creation, TheWashingViewFollowsTheStoredCloseViews) {
     std::filesystem::remove(file);
 }
 
-// A folder of resources that hides or replaces some of the game's own; removed when done.
-class Overrides {
-public:
-    Overrides()
-        : folder(std::filesystem::temp_directory_path() /
-                 ("devezer-lifecycle-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder / "Study");
-    }
-    ~Overrides() { std::filesystem::remove_all(folder); }
-    void Write(const std::string& path, const std::string& text) const {
-        std::ofstream(folder / path) << text;
-    }
-
-    std::filesystem::path folder;
-};
-
 TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
     struct Case {
         const char* what;
@@ -282,15 +269,10 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
         {"an arm without its forearm",
          [](Bed& b, const Overrides&) { b.scene.DestroyImmediate(b.scene.Find("LeftArm/LeftForearm")); },
          "The rig has no LeftArm with its LeftForearm", "first camera points"},
-        {"a Russian voice pack in the English folder",
-         [](Bed&, const Overrides& o) {
-             std::filesystem::create_directories(o.folder / "Siddur/Voices/en");
-             std::filesystem::copy_file(
-                 std::filesystem::path(DEVEZER_GENERATED_DIR) / "Siddur/Voices/ru/Performance",
-                 o.folder / "Siddur/Voices/en/Performance");
-             platform::Resources::SetRoots({o.folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
-         },
-         "Mismatched voice pack for English", "portrait"},
+        {"a cut articulation", [](Bed&, const Overrides& o) { o.Cut("Character/Articulation", 0.5); },
+         "Character/Articulation: Unexpected end of data", "portrait"},
+        {"no portrait model", [](Bed&, const Overrides& o) { o.Hide("RuzuvodPortrait.glb"); },
+         "Missing portrait model RuzuvodPortrait", "nightshirt and bedding"},
         {"no basin", [](Bed& b, const Overrides&) { b.references.basin = nullptr; },
          "The scene reference basin is not set", "hands and garments"},
     };
@@ -326,6 +308,70 @@ TEST(Creation, AFailureAtAnyStepLeavesAFailedControllerThatNeverRuns) {
         EXPECT_EQ(bed.scene.Find("Faucet stream"), nullptr);
         EXPECT_EQ(p.clocks, nullptr);
         EXPECT_EQ(p.towel, nullptr);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    }
+}
+
+// An optional feature's file missing or broken leaves that feature out with one message naming
+// the file, and the game is made.
+TEST(Creation, AnOptionalFileMissingOrBrokenLeavesItsFeatureOutWithOneMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(const Overrides&)> inject;
+        const char* file;     // the file the one message names
+        const char* message;  // what it says
+        std::function<bool(RuzuvodPlayer&)> leftOut;
+    };
+    const auto noEnglishVoice = [](RuzuvodPlayer& p) { return !p.HasVoice(StudyLocale::English) && p.HasVoice(StudyLocale::Russian); };
+    const std::vector<Case> cases = {
+        {"a Russian voice pack in the English folder",
+         [](const Overrides& o) {
+             std::filesystem::create_directories(o.folder / "Siddur/Voices/en");
+             std::filesystem::copy_file(std::filesystem::path(DEVEZER_GENERATED_DIR) / "Siddur/Voices/ru/Performance",
+                                        o.folder / "Siddur/Voices/en/Performance");
+             platform::Resources::SetRoots({o.folder, DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+         },
+         "Siddur/Voices/en/Performance", "The English study voice is left out. Siddur/Voices/en/Performance: Mismatched voice pack for English",
+         noEnglishVoice},
+        {"a cut English voice pack", [](const Overrides& o) { o.Cut("Siddur/Voices/en/Performance", 0.5); },
+         "Siddur/Voices/en/Performance", "The English study voice is left out. Siddur/Voices/en/Performance: Incomplete voice animation",
+         noEnglishVoice},
+        {"no word cues", [](const Overrides& o) { o.Hide("Study/WordCues"); }, "Study/WordCues",
+         "The study voices are left out: their words are timed by Study/WordCues, which is missing",
+         [](RuzuvodPlayer& p) { return !p.HasVoice(StudyLocale::English) && !p.HasVoice(StudyLocale::Russian); }},
+        {"a cut commentary", [](const Overrides& o) { o.Cut("Study/Commentary.json", 0.5); }, "Study/Commentary",
+         "The commentary is switched off. Study/Commentary: Invalid commentary book: not JSON at byte",
+         [](RuzuvodPlayer& p) { return p.commentary.empty(); }},
+        {"no Russian links", [](const Overrides& o) { o.Hide("Study/LinksRu.txt"); }, "Study/LinksRu",
+         "The Russian notes on sources offer no links: Study/LinksRu is missing",
+         [](RuzuvodPlayer& p) { return p.sourceLinksRu.empty() && !p.sourceNotesRu.empty(); }},
+        {"no basin clearance field", [](const Overrides& o) { o.Hide("Interiors/BasinWalk"); }, "Interiors/BasinWalk",
+         "He carries without keeping clear of the furniture. Missing Interiors/BasinWalk",
+         [](RuzuvodPlayer&) { return true; }},
+        {"a cut bag clearance field", [](const Overrides& o) { o.Cut("Interiors/BagWalk", 0.5); }, "Interiors/BagWalk",
+         "He carries without keeping clear of the furniture. Interiors/BagWalk: Incomplete basin clearance field",
+         [](RuzuvodPlayer&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overrides overrides;
+        {
+            Bed bed;
+            c.inject(overrides);
+            platform::Log::Clear();
+            bed.references.Give(*bed.player);
+            EXPECT_NO_THROW(bed.body->SetActive(true));
+            RuzuvodPlayer& p = *bed.player;
+            EXPECT_FALSE(p.failed) << p.failure;
+            EXPECT_TRUE(c.leftOut(p));
+            int naming = 0;
+            for (const platform::LogEntry& e : platform::Log::Entries()) {
+                if (e.message.find(c.file) == std::string::npos) continue;
+                ++naming;
+                EXPECT_EQ(e.message.substr(0, std::string(c.message).size()), c.message);
+            }
+            EXPECT_EQ(naming, 1) << "one message names the file";
+        }
         platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
     }
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/core/Application.h"
+#include "platform/core/Log.h"
 #include "tests/controller/ControllerHarness.h"
+#include "tests/controller/ResourceOverrides.h"
 
 namespace devezer::testing {
 namespace {
@@ -80,7 +82,8 @@ const std::vector<float> uneven = {0.004f, 0.031f, 0.017f, 0.0009f, 0.045f, 0.3f
 
 class Player {
 public:
-    Player(bool bathroomRoute, const std::vector<float>& rhythm) : route(bathroomRoute), rhythm(rhythm) {}
+    Player(bool bathroomRoute, const std::vector<float>& rhythm, std::vector<std::filesystem::path> roots = {})
+        : m(false, std::move(roots)), route(bathroomRoute), rhythm(rhythm) {}
 
     Morning<RuzuvodPlayer, BedroomWalk> m;
 
@@ -170,8 +173,9 @@ public:
     std::size_t frame = 0;
 };
 
-void PlayMorning(bool bathroomRoute, const std::vector<float>& rhythm, const Sequence& sequence) {
-    Player player(bathroomRoute, rhythm);
+void PlayMorning(bool bathroomRoute, const std::vector<float>& rhythm, const Sequence& sequence,
+                 std::vector<std::filesystem::path> roots = {}) {
+    Player player(bathroomRoute, rhythm, std::move(roots));
     RuzuvodPlayer& p = *player.m.player;
     int steps = 0;
     while (p.stage != Stage::Ready) {
@@ -193,14 +197,53 @@ void PlayMorning(bool bathroomRoute, const std::vector<float>& rhythm, const Seq
     EXPECT_EQ(p.stage, Stage::Ready);
 }
 
-TEST(NoStrand, AnySequenceLeavesTheMorningFinishable) {
-    for (const auto& [name, sequence] : Sequences())
+// One morning a test, so that each stands within its time limit on a slow build and they run
+// side by side: every sequence on both routes at both rhythms.
+struct MorningCase {
+    std::size_t sequence;
+    bool bathroomRoute;
+    bool uneven;
+};
+
+class NoStrand : public ::testing::TestWithParam<MorningCase> {};
+
+TEST_P(NoStrand, AnySequenceLeavesTheMorningFinishable) {
+    const MorningCase& m = GetParam();
+    const auto& [name, sequence] = Sequences()[m.sequence];
+    SCOPED_TRACE(name + (m.bathroomRoute ? ", shower room" : ", beside the bed") +
+                 (m.uneven ? ", uneven frames" : ", steady frames"));
+    PlayMorning(m.bathroomRoute, m.uneven ? uneven : steady, sequence);
+}
+
+std::vector<MorningCase> EveryMorning() {
+    std::vector<MorningCase> all;
+    for (std::size_t s = 0; s < Sequences().size(); ++s)
         for (bool bathroomRoute : {false, true})
-            for (const auto* rhythm : {&steady, &uneven}) {
-                SCOPED_TRACE(name + (bathroomRoute ? ", shower room" : ", beside the bed") +
-                             (rhythm == &steady ? ", steady frames" : ", uneven frames"));
-                PlayMorning(bathroomRoute, *rhythm, sequence);
-            }
+            for (bool rhythm : {false, true}) all.push_back({s, bathroomRoute, rhythm});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mornings, NoStrand, ::testing::ValuesIn(EveryMorning()),
+                         [](const ::testing::TestParamInfo<MorningCase>& info) {
+                             return "Sequence" + std::to_string(info.param.sequence) +
+                                    (info.param.bathroomRoute ? "ShowerRoom" : "BesideTheBed") +
+                                    (info.param.uneven ? "Uneven" : "Steady");
+                         });
+
+// Without a carry clearance field he carries the basin and the bag without it, and the morning
+// still ends (once it stalled for good when the basin was to be carried to the drain).
+TEST(ClearanceFields, WithoutThemTheMorningStillEnds) {
+    for (const char* field : {"Interiors/BasinWalk", "Interiors/BagWalk"}) {
+        SCOPED_TRACE(field);
+        const Overrides overrides;
+        platform::Log::Clear();
+        PlayMorning(false, steady, {}, overrides.Hide(field));
+        int said = 0;
+        for (const platform::LogEntry& e : platform::Log::Entries()) said += e.message.find(field) != std::string::npos;
+        EXPECT_EQ(said, 1) << "one message names the field";
+        EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 0);
+        platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    }
 }
 
 }  // namespace

@@ -405,6 +405,33 @@ TEST(ResourceLookup, ByPathWithoutExtensionAndSafely) {
     Resources::SetRoots({});
 }
 
+// A reader's error names the resource it read, keeps its kind, and is left alone when a reader of
+// another resource it read in turn has named that one already.
+TEST(ResourceLookup, AReadersErrorsNameTheResource) {
+    auto thrown = [](const std::function<void()>& read) -> std::string {
+        try {
+            Resources::Reading("Character/Groom", read);
+        } catch (const EndOfDataError& e) {
+            return std::string("end: ") + e.what();
+        } catch (const InvalidDataError& e) {
+            return std::string("invalid: ") + e.what();
+        } catch (const FormatError& e) {
+            return std::string("format: ") + e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(thrown([] { throw EndOfDataError(); }), "end: Character/Groom: Unexpected end of data");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Bad portrait fibre version"); }),
+              "invalid: Character/Groom: Bad portrait fibre version");
+    EXPECT_EQ(thrown([] { throw FormatError("Expected a number"); }), "format: Character/Groom: Expected a number");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Character/HandFibre: Trailing hand data"); }),
+              "invalid: Character/HandFibre: Trailing hand data");
+    EXPECT_EQ(thrown([] { throw InvalidDataError("Mismatched hand shape Grip: rebake"); }),
+              "invalid: Character/Groom: Mismatched hand shape Grip: rebake");
+    EXPECT_EQ(Resources::Reading("Character/Groom", [] { return 7; }), 7);
+    EXPECT_EQ(thrown([] {}), "");
+}
+
 TEST(JobRunning, ScheduledJobsCompleteWithOrWithoutAFlush) {
     JobSystem jobs(2);
     std::atomic<int> sum{0};
@@ -498,6 +525,10 @@ TEST(PngImages, HugeHeadersAreRefusedBeforeAnythingIsAllocated) {
         {"big-32767x32767-grey1bit.png", "32767 x 32767"},
         {"big-32767x32767-rgba.png", "32767 x 32767"},
         {"wrap-65536x16385.png", "65536 x 16385"},
+        // A valid 33 KB picture that would decode to a gigabyte, and a bit depth of 0.
+        {"valid-1bit-grey-16384x16384.png", "16384 x 16384"},
+        {"bit-depth-0.png", "16384 x 16384"},
+        {"bit-depth-0-short.png", "16384 x 13568"},
     };
     for (const auto& [file, why] : cases) {
         std::ifstream in(folder / file, std::ios::binary);
@@ -508,21 +539,59 @@ TEST(PngImages, HugeHeadersAreRefusedBeforeAnythingIsAllocated) {
             ADD_FAILURE() << file;
         } catch (const InvalidDataError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      std::string(file) + ": Invalid PNG image (" + why + " pixels, more than 16384 a side)");
+                      std::string(file) + ": Invalid PNG image (" + why + " pixels, more than 4096 a side)");
         }
     }
     // Within the sides but far more rows than the bytes could ever unpack to.
     Image wide;
-    wide.width = 16384;
+    wide.width = 4096;
     wide.height = 2;
-    wide.rgba.assign(16384 * 2 * 4, 0);
+    wide.rgba.assign(4096 * 2 * 4, 0);
     std::vector<std::uint8_t> cut = EncodePng(wide);
-    cut[22] = 0x40;  // the height, big-endian: 2 becomes 16384
+    cut[22] = 0x10;  // the height, big-endian: 2 becomes 4096
     cut[23] = 0x00;
     try {
         DecodePng(cut, "tall");
         ADD_FAILURE();
     } catch (const InvalidDataError& e) {
         EXPECT_NE(std::string(e.what()).find("bytes of data can hold"), std::string::npos) << e.what();
+    }
+}
+
+// A bit depth or colour type PNG does not have is refused from the header, before its rows are
+// sized from it (a depth of 0 made 4,096 rows of one byte look small enough to allocate).
+TEST(PngImages, UnknownDepthsAndColourTypesAreRefusedFromTheHeader) {
+    Image square;
+    square.width = square.height = 2;
+    square.rgba.assign(16, 0);
+    const std::vector<std::uint8_t> good = EncodePng(square);
+    const struct {
+        int depth, colour;
+        const char* why;
+    } cases[] = {
+        {0, 6, "bit depth 0 for colour type 6"},  {0, 0, "bit depth 0 for colour type 0"},
+        {3, 0, "bit depth 3 for colour type 0"},  {4, 6, "bit depth 4 for colour type 6"},
+        {16, 3, "bit depth 16 for colour type 3"}, {8, 5, "colour type 5"},
+        {8, 7, "colour type 7"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[18] = bytes[22] = 0x10;  // 4096 x 4096
+        bytes[19] = bytes[23] = 0x00;
+        bytes[24] = static_cast<std::uint8_t>(c.depth);
+        bytes[25] = static_cast<std::uint8_t>(c.colour);
+        try {
+            (void)ReadPngSize(bytes, "odd.png");
+            ADD_FAILURE() << c.why;
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("odd.png: Invalid PNG image (") + c.why + ")");
+        }
+    }
+    // The depths PNG allows still read: grey at 1, 2, 4 and 16 bits.
+    for (int depth : {1, 2, 4, 16}) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[24] = static_cast<std::uint8_t>(depth);
+        bytes[25] = 0;
+        EXPECT_EQ(ReadPngSize(bytes).width, 2) << depth;
     }
 }

@@ -15,6 +15,8 @@
 #include "platform/io/Deflate.h"
 #include "rendering/Hillside.h"
 #include "rendering/RoomData.h"
+#include "tests/PeakMemory.h"
+#include "tests/Reproducer.h"
 #include "tests/rendering/RenderingFixture.h"
 #include "tools/bake/Writers.h"
 
@@ -136,6 +138,16 @@ TEST_F(HillsideTest, PackErrorsNameTheirSection) {
     EXPECT_EQ(Read(bake::WriteHillside({good, Section("Terrace wall", 4, {0, 1, 2, 2, 1, 3})})), "");
 }
 
+// 489 KB of deflated zeros after a header of one section: refused by that section's counts from
+// the first bytes inflated, instead of after all 480 MB of them were.
+TEST_F(HillsideTest, APackIsInflatedOnlyAsFarAsItsCountsAllow) {
+    const Bytes zeros = Reproducer("hillside/zeros-inflating-to-480MB");
+    ASSERT_FALSE(zeros.empty());
+    const long before = PeakKilobytes();
+    EXPECT_EQ(Read(zeros), "Invalid geometry in ");
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024) << "the process's peak grew by more than 32 MiB";
+}
+
 TEST_F(HillsideTest, ABrokenPackLeavesNoTerracesAndIsWarnedAbout) {
     Put("Interiors/Hillside", bake::WriteHillside({Section("Ridge", 3, {0, 1, 5})}));
     platform::SceneObject* root = scene->CreateObject("Devezer interiors");
@@ -144,7 +156,7 @@ TEST_F(HillsideTest, ABrokenPackLeavesNoTerracesAndIsWarnedAbout) {
     EXPECT_EQ(scene->Find("Stone terraces"), nullptr);
     const auto entries = platform::Log::Entries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().message, "Outdoor detail could not be loaded. Invalid geometry in Ridge");
+    EXPECT_EQ(entries.back().message, "Outdoor detail could not be loaded. Interiors/Hillside: Invalid geometry in Ridge");
 
     Put("Interiors/Hillside", bake::WriteHillside({Section("Ridge", 3, {0, 1, 2})}));
     EXPECT_TRUE(Hillside::Create(root->GetTransform()));

@@ -3,10 +3,10 @@
 // in place before they wake, clean failure, and models as templates.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -22,10 +22,12 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
+#include "tests/PeakMemory.h"
 #include "tests/TempFolder.h"
 #include "tools/assetgen/Build.h"
 
 using namespace platform;
+using devezer::testing::PeakKilobytes;
 using assetgen::Json;
 
 namespace {
@@ -213,14 +215,18 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
         {"component-settings-wrong-type", "Setting size of BoxCollider on \"Root\" in hostile is not three numbers"},
         {"shadows-number", "a shadow mode that is not a text on \"Root\""},
         {"buffer-uri-file", "File not found"},  // the file it names is never opened
+        // Nested 15,000 deep: converting it overflowed the stack.
+        {"extras-nested-15000-deep", "its JSON nests deeper than 128 levels"},
+        {"json-nested-15000-deep.glb", "its JSON nests deeper than 128 levels"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
-        std::ifstream in(folder / (std::string(file) + ".gltf"), std::ios::binary);
+        const std::string name = std::string(file).ends_with(".glb") ? file : std::string(file) + ".gltf";
+        std::ifstream in(folder / name, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_FALSE(bytes.empty());
         Scene scene;
-        const auto start = std::chrono::steady_clock::now();
+        const long peak = PeakKilobytes();
         try {
             SceneLoader::LoadBytes(scene, bytes, "hostile");
             ADD_FAILURE() << "loaded";
@@ -229,14 +235,58 @@ TEST(SceneLoader, HostileFilesFailWithTheirFileAndNode) {
             EXPECT_NE(what.find("hostile"), std::string::npos) << "names the file: " << what;
             EXPECT_NE(what.find(message), std::string::npos) << what;
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(PeakKilobytes() - peak, 64 * 1024) << "the process's peak grew by more than 64 MiB";
         EXPECT_EQ(scene.ObjectCount(), 0);
+    }
+    // Broken JSON and a value of the wrong type say what is wrong in words, not in the JSON
+    // library's tagged text.
+    const std::pair<std::string, std::string> broken[] = {
+        {R"({"asset":{"version":"2.0"},"nodes":[{"name":"Root")",
+         "Invalid model cut: its JSON does not read: parse error at line 1, column 51"},  // its end
+    };
+    for (const auto& [text, message] : broken) {
+        Scene scene;
+        try {
+            SceneLoader::LoadBytes(scene, std::vector<std::uint8_t>(text.begin(), text.end()), "cut");
+            ADD_FAILURE() << "loaded";
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
+            EXPECT_EQ(std::string(e.what()).find("[json.exception"), std::string::npos) << e.what();
+        }
     }
     // A texture outside the model's resources is not opened: the slot stays empty.
     std::ifstream in(folder / "texture-path-escape.gltf", std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     const std::shared_ptr<Model> model = Model::FromBytes(bytes, "hostile");
     EXPECT_NE(model->Find("Root"), nullptr);
+}
+
+// A model's JSON may nest 128 levels (brackets in its strings do not count); one more is refused
+// before it is converted.
+TEST(SceneLoader, NestingIsLimitedBeforeTheJsonIsConverted) {
+    auto model = [](int depth, const std::string& text) {
+        const std::string nested = std::string(static_cast<std::size_t>(depth - 4), '[') +
+                                   std::string(static_cast<std::size_t>(depth - 4), ']');
+        const std::string json = R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"name":"Root","extras":{"deep":)" +
+                                 nested + R"(,"note":")" + text + R"("}}]})";
+        return std::vector<std::uint8_t>(json.begin(), json.end());
+    };
+    for (const auto& [depth, text, reads] : {std::tuple{128, std::string(), true}, std::tuple{129, std::string(), false},
+                                             std::tuple{128, std::string(400, '['), true},
+                                             std::tuple{128, std::string("\\\"[[[["), true}}) {
+        SCOPED_TRACE(depth);
+        Scene scene;
+        if (reads) {
+            EXPECT_NO_THROW(SceneLoader::LoadBytes(scene, model(depth, text), "deep"));
+            continue;
+        }
+        try {
+            SceneLoader::LoadBytes(scene, model(depth, text), "deep");
+            ADD_FAILURE() << "loaded";
+        } catch (const InvalidDataError& e) {
+            EXPECT_STREQ(e.what(), "Invalid model deep: its JSON nests deeper than 128 levels");
+        }
+    }
 }
 
 TEST(SceneLoader, ModelsAreTemplatesReadInPlaceOrCopied) {

@@ -1,7 +1,12 @@
 // Posing the six pours at the bedside, and the basin's carry and emptying and the washes under
 // the tap at the washstand, allocates nothing once each has been posed: every allocation of this
-// test program is counted. On the OpenGL ES device, whose ripple dispatches are the game's.
+// test's thread is counted. On the OpenGL ES device, whose ripple dispatches are the game's.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/render/gles/GlesBackend.h"
 #include "tests/washing/BedsideFixture.h"
@@ -10,6 +15,24 @@
 
 namespace devezer {
 namespace {
+
+// What another thread of the process allocates meanwhile (a decoder, a reader, the driver) is not
+// the measured frame's: counted, it failed these tests now and then on a busy machine.
+TEST(PoseRoom, OnlyTheMeasuringThreadsAllocationsCount) {
+    std::atomic<bool> go{false}, done{false};
+    std::vector<std::unique_ptr<int>> kept;
+    std::thread other([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 100; ++i) kept.push_back(std::make_unique<int>(i));
+        done = true;
+    });
+    const long before = counting::allocations.load();
+    go = true;
+    while (!done) std::this_thread::yield();
+    EXPECT_EQ(counting::allocations.load() - before, 0);
+    other.join();
+    EXPECT_EQ(kept.size(), 100u);
+}
 
 // The hands' contacts and paths are made on first need, the water's lists keep their room.
 TEST(PoseRoom, PosingTheSixPoursAllocatesNothing) {

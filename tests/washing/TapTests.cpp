@@ -105,7 +105,8 @@ TEST_F(Tap, ThePalmReliefIsReadWholeAndAShortOneRefused) {
     other->PalmSurface(wrist, 1, 10, 0.6f);
     EXPECT_TRUE(other->Points().empty());
     int said = 0;
-    for (const platform::LogEntry& e : platform::Log::Entries()) said += e.message == "Incomplete palm hollow relief";
+    for (const platform::LogEntry& e : platform::Log::Entries())
+        said += e.message == "Character/PalmLevel: Missing palm hollow relief";
     EXPECT_EQ(said, 1);
 }
 
