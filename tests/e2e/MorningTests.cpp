@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <span>
@@ -28,7 +29,9 @@
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "rendering/BathSuite.h"
 #include "rendering/Timepieces.h"
 #include "platform/core/SceneObject.h"
@@ -705,9 +708,13 @@ struct BedsideMarks {
 };
 
 // The guided lesson's overhead camera of the bedside rig at the action's progress, noting the
-// marks of the moment into marks.
-Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std::string name) {
-    return [lifting, &marks, name](RuzuvodPlayer& p, platform::Camera& camera) {
+// marks of the moment into marks. A dry still is the twin of the one before it drawn without the
+// moving water; the water hidden for it is shown again by the next shot (through restore).
+Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std::string name,
+                   std::shared_ptr<std::function<void()>> restore = nullptr, bool dry = false) {
+    return [lifting, &marks, name, restore, dry](RuzuvodPlayer& p, platform::Camera& camera) {
+        if (restore && *restore) (*restore)();
+        if (restore) *restore = nullptr;
         if (!p.bedside) return;
         const WashingPose& rig = *p.bedside;
         const int side = p.count % 2 == 0 ? 1 : -1;
@@ -720,10 +727,42 @@ Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std
         m.lip = rig.Frame()->TransformPoint(rig.Water()->LipPoint());
         m.contact = rig.Frame()->TransformPoint(rig.Water()->Contact());
         m.flowing = rig.Water()->Flowing();
+        // The water is kept from this camera's picture by its layer, not by switching it off: the
+        // pose of the hands follows whether the water is shown.
+        if (platform::MeshRenderer* drawn = dry && restore ? rig.Water()->Surface() : nullptr) {
+            constexpr int unseen = 30;
+            platform::SceneObject& water = drawn->Owner();
+            const int layer = water.Layer();
+            const std::uint32_t mask = camera.CullingMask();
+            water.SetLayer(unseen);
+            camera.SetCullingMask(mask & ~(1u << unseen));
+            *restore = [&water, layer, &camera, mask] {
+                water.SetLayer(layer);
+                camera.SetCullingMask(mask);
+            };
+        }
         // The basin's glaze on its far side, away from the hands.
         m.glaze = rig.Basin()->Position() + WashChair::Facing * Vector3{0, -0.02f, 0.13f};
         for (int i = 0; i < 2; ++i) m.wrists[i] = rig.Arm(i).fore->TransformPoint({0, 0, -0.3f});
     };
+}
+
+// The pixels within half of centre that show skin in the still drawn without the water, and how
+// many of them still read as skin (warmer than blue, not the basin's celadon) with it.
+struct HandUnderWater {
+    int skin = 0, kept = 0;
+};
+HandUnderWater SkinKept(const Still& wet, const Still& dry, Vector2 centre, int half) {
+    HandUnderWater h;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
+            const Vector2 at = centre + Vector2{static_cast<float>(dx), static_cast<float>(dy)};
+            if (!Warm(Mean(dry.image, at, 0))) continue;
+            ++h.skin;
+            const Rgb c = Mean(wet.image, at, 0);
+            h.kept += c.r > c.b + 0.03f && c.r > c.g - 0.02f;
+        }
+    return h;
 }
 
 // From waking to the rise, beside the bed: he takes the cup out of the basin on the chair and
@@ -734,9 +773,14 @@ TEST(PlayedMorning, WashingBesideTheBed) {
                                     GuidedBedside(true, marks, "bedside-cup-lifted")},
                                    {"bedside-vessels-waking", Stage::Wake, 0, false, 0,
                                     Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)}};
+    // Each pour halfway, and its twin without the moving water a frame before it. The still with
+    // the water is the second frame drawn: the first drawn after frames left undrawn may show the
+    // hand's skin as it was long before.
+    auto restore = std::make_shared<std::function<void()>>();
     for (int i = 0; i < 6; ++i) {
         const std::string name = "bedside-pour-" + std::to_string(i + 1);
-        moments.push_back({name, Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name)});
+        moments.push_back({name + "-dry", Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name + "-dry", restore, true)});
+        moments.push_back({name, Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name, restore)});
     }
     // The third pour up close, from the rig's own close-up of the hands.
     moments.push_back({"bedside-pour-3-hands", Stage::BedWash, 2, false, 0.55f, [](RuzuvodPlayer& p, platform::Camera& camera) {
@@ -778,7 +822,7 @@ TEST(PlayedMorning, WashingBesideTheBed) {
         ASSERT_LE(m.Frames(), frameBudget);
     }
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
-    ASSERT_EQ(m.Stills().size(), 11u);
+    ASSERT_EQ(m.Stills().size(), 17u);
 
     // The basin glaze under the cup waiting on the chair, seen up close.
     const Still& vessels = *Find(m, "bedside-vessels-waking");
@@ -791,6 +835,7 @@ TEST(PlayedMorning, WashingBesideTheBed) {
     for (const Vector3& w : lifted.wrists) EXPECT_GT(w.y, 0.62f) << "no hand in the chair";
 
     const float rim = 0.55f + 2 * 0.06941f;  // the basin's rim on the seat
+    int handSkin = 0, handKept = 0;
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 1);
         const std::string name = "bedside-pour-" + std::to_string(i + 1);
@@ -814,7 +859,17 @@ TEST(PlayedMorning, WashingBesideTheBed) {
         EXPECT_GT(handAt.y, 0);
         const Rgb bowl = Mean(s.image, s.toPixel(k.glaze), 2);
         EXPECT_GT(bowl.g, bowl.r) << "the basin's glaze";
+        // The hand under the stream stays whole: where its skin shows without the water, it
+        // shows through the water too (wet, a little tinted), not the basin beside it.
+        const Still& dry = *Find(m, name + "-dry");
+        const HandUnderWater whole = SkinKept(s, dry, handAt, 60);
+        std::cout << name << ": " << whole.kept << " of " << whole.skin << " pixels of the hand kept under the water\n";
+        EXPECT_GT(whole.skin, 150) << "the hand in the picture";
+        EXPECT_GT(whole.kept, 0.9f * static_cast<float>(whole.skin)) << "the hand broken under the water";
+        handSkin += whole.skin;
+        handKept += whole.kept;
     }
+    EXPECT_GT(handKept, 0.94f * static_cast<float>(handSkin)) << "the hands broken under the water";
 
     // The cup stands on the seat where it was set down; the basin, raised level, is held at its
     // rim in both hands above the seat.
