@@ -536,10 +536,19 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      // The cup he set back on the chair as he rose, still there while he dresses.
                      {"bedside-cup-on-chair-dressing", Stage::Dress, 3, true, 0.7f,
                       Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
+                     // And as he stands up with the basin, once the bed's body has gone.
+                     {"bedside-cup-on-chair-rising", Stage::Rise, 0, false, 0.9f,
+                      Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
                      {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 30u);
+    ASSERT_EQ(m.Stills().size(), 31u);
+    // The folder holds this morning's stills and nothing older.
+    std::set<std::string> written, kept;
+    for (const Still& s : m.Stills()) kept.insert(s.file.filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(StillsFolder("bedside")))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, kept) << "stills left from an earlier run";
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -681,10 +690,11 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     }
     JudgeMorningLight(m);
 
-    // Long after the rise the cup stands where he set it back on the chair's seat, dark against
-    // the pale slats beside it.
-    {
-        const Still& later = *Find(m, "bedside-cup-on-chair-dressing");
+    // As he stands and long after the rise the cup stands where he set it back on the chair's
+    // seat, dark against the pale slats beside it.
+    for (const char* name : {"bedside-cup-on-chair-rising", "bedside-cup-on-chair-dressing"}) {
+        SCOPED_TRACE(name);
+        const Still& later = *Find(m, name);
         const RuzuvodPlayer& p = m.Player();
         const Vector3 cup = WashChair::BoundsCentre(p.bedCup->GetTransform());
         EXPECT_TRUE(p.bedCup->ActiveInHierarchy());
