@@ -1301,7 +1301,41 @@ void WashstandStills(bool bathroomRoute) {
 
 TEST(PlayedMorning, AtTheWashstandBeforeChangingBesideTheBed) { WashstandStills(false); }
 
-TEST(PlayedMorning, AtTheWashstandBeforeChangingInTheShowerRoom) { WashstandStills(true); }
+// The washstand on the shower-room route: until the choice of place both routes play the same
+// morning (whose washstand stills the bedside route keeps); after changing in the shower room
+// he comes back to the washstand in his day clothes to wash his hands, and again after the
+// shoes. Each time he stands at it with his hands over the counter and nothing through it.
+TEST(PlayedMorning, AtTheWashstandAfterChangingInTheShowerRoom) {
+    const Shot sink = BodyView({0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f});
+    PlayedMorning m(width, height, StillsFolder("washstand-shower-room"),
+                    {{"washstand-after-dressing", Stage::AfterDress, 0, false, 0.5f, sink},
+                     {"washstand-clean", Stage::Clean, 0, false, 0.5f, sink}});
+    RuzuvodPlayer& p = m.Player();
+    while (p.stage <= Stage::Clean) {
+        ASSERT_TRUE(m.PlayStep(true)) << m.Failure();
+        ASSERT_LE(m.Frames(), frameBudget);
+    }
+    EXPECT_TRUE(p.bathroomRoute);
+    for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
+    ASSERT_EQ(m.Stills().size(), 2u);
+    scene = &m.GetEngine().Loop().GetScene();
+    const platform::SceneObject* washstand = scene->Find("Washstand");
+    ASSERT_NE(washstand, nullptr);
+    const platform::Bounds bounds = BoundsOf(*washstand);
+    for (const Still& s : m.Stills()) {
+        SCOPED_TRACE(s.name);
+        CheckStandingBody(s, true);
+        EXPECT_GT(s.index.x, bounds.Min().x) << "the hand away from the washstand";
+        EXPECT_LT(s.index.x, bounds.Max().x) << "the hand away from the washstand";
+        EXPECT_GT(s.index.z, bounds.Min().z) << "the hand away from the washstand";
+        EXPECT_GT(s.index.y, 0.842f) << "the hand in the counter";
+        const Vector2 hand = s.toPixel(s.index);
+        EXPECT_GT(hand.x, 0);
+        EXPECT_LT(hand.x, width);
+        EXPECT_GT(hand.y, 0);
+        EXPECT_LT(hand.y, height);
+    }
+}
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
