@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -33,6 +34,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "rendering/BathSuite.h"
+#include "rendering/MirrorFinish.h"
 #include "rendering/Timepieces.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -115,6 +117,45 @@ PrayerCardPlace PrayerCardOf(const Units& u) {
 
 bool IsBrass(Rgb c) { return c.r > 0.8f && c.r > c.b + 0.3f; }
 bool IsDark(Rgb c) { return c.Brightness() < 0.2f; }
+
+// The washstand mirror as a still shows it: over a grid of points of the glass (within 0.7 of its
+// radius) that fall in the picture, the mean brightness and the widest difference between two of
+// them. A mirror that reflects the hall shows light and shade; an undrawn one is a flat disc.
+struct GlassSeen {
+    int points = 0;
+    float mean = 0, spread = 0;
+};
+GlassSeen MirrorGlass(const platform::Image& image, const std::function<Vector2(Vector3)>& toPixel) {
+    GlassSeen g;
+    float low = 1, high = 0;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            const Vector3 at = MirrorFinish::Center + Vector3{0.1f * i, 0.1f * j, 0.004f} * MirrorFinish::Radius;
+            if (i * i + j * j > 12) continue;
+            const Vector2 px = toPixel(at);
+            if (px.x < 2 || px.y < 2 || px.x > image.width - 3 || px.y > image.height - 3) continue;
+            const float b = Mean(image, px, 1).Brightness();
+            low = std::min(low, b);
+            high = std::max(high, b);
+            g.mean += b;
+            ++g.points;
+        }
+    if (g.points > 0) {
+        g.mean /= static_cast<float>(g.points);
+        g.spread = high - low;
+    }
+    return g;
+}
+
+// The mirror in a still shows the room it faces: not a black disc, nor a flat one.
+void ExpectMirrorReflects(const Still& s) {
+    SCOPED_TRACE(s.name);
+    const GlassSeen g = MirrorGlass(s.image, s.toPixel);
+    std::cout << s.name << ": the mirror's " << g.points << " points " << g.mean << " bright, spread " << g.spread << "\n";
+    ASSERT_GT(g.points, 10) << "the mirror out of the picture";
+    EXPECT_GT(g.mean, 0.05f) << "a black mirror";
+    EXPECT_GT(g.spread, 0.08f) << "a flat mirror";
+}
 
 // Where the world shows in the stills of the bedside, clear of the cards: the covers in the shade
 // over the sleeper's legs, the glaze inside the basin on the chair.
@@ -947,6 +988,8 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     EXPECT_GT(right, 2 * left) << "set from the right";
     const Still& dressing = *Find(m, "03-changing-in-the-shower-room");
     EXPECT_TRUE(IsDark(Mean(dressing.image, u((u.width - 697) / 2 + 10, u.height - 30), 1))) << "the bar";
+    // The washstand mirror beside him as he chooses the place reflects the hall.
+    ExpectMirrorReflects(*Find(m, "02-washstand-choose-place"));
 }
 
 // Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard.
