@@ -992,8 +992,10 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     ExpectMirrorReflects(*Find(m, "02-washstand-choose-place"));
 }
 
-// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard.
+// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
+// and the middle of the head.
 constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
+constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
 
 // A still through the game's own camera: it stands in the rooms' open space; unless a special
 // view frames something else (the shoes, the book), it sees his head with nothing of the
@@ -1005,6 +1007,11 @@ void CheckGameCamera(const Still& s, bool framesHim = true) {
     ASSERT_NE(field, nullptr);
     EXPECT_GT(field->Distance(s.eye), 0.0f)
         << "the camera in a wall at " << s.eye.x << ", " << s.eye.y << ", " << s.eye.z;
+    // Clear of his head and shoulders: farther from the middle of his head than the head's reach
+    // and its blur before the lens (a third of a metre), and above or beside his shoulders.
+    const float fromHead = Vector3::Distance(s.eye, s.fromNeck(headMiddle));
+    std::cout << s.name << ": the camera " << fromHead << " m from his head\n";
+    EXPECT_GT(fromHead, 0.33f) << "the camera in his head";
     if (!framesHim) return;
     for (const Vector3& point : {capTop, beardTip}) {
         const Vector3 world = s.fromNeck(point);
@@ -2300,6 +2307,10 @@ TEST(PlayedMorning, TheWashingPerspectivesAndTheWashstandShots) {
         EXPECT_TRUE(Shown(s, u, s.pinch)) << name << ": the hand out of the picture";
         ExpectLimbsClear(s);
     }
+    // The washstand's own shots of the rinse and the rub keep his whole head in the picture, the
+    // camera clear of him.
+    scene = &m.GetEngine().Loop().GetScene();
+    for (const char* name : {"washstand-mouth-rinse", "washstand-rubbing"}) CheckGameCamera(*Find(m, name));
     const Still& eyes = *Find(m, "washstand-pour-first-person");
     ASSERT_TRUE(eyes.fromNeck);
     EXPECT_LT(Vector3::Distance(eyes.eye, eyes.fromNeck({0, -0.104f, 0.113f})), 0.01f) << "the camera at his eyes";
