@@ -124,10 +124,20 @@ void main() {
         if (back.w > 0.0) thickness = mix(thickness, max(back.w - v_Eye, 0.0), _WaterExitStrength);
     }
 
-    // What lies behind, bent by the surface and tinted by the water's depth.
+    // What lies behind, bent by the surface and tinted by the water's depth. The bend is a shift
+    // in the world, at the water: at most about the water's own width (a thin stream shows what
+    // lies just behind it, from near or far alike), and no more than how far behind the water
+    // that lies, so where the water runs on a hand the hand is seen where it is, not the basin
+    // beside it. A bent look that lands on something nearer than the water (a finger the stream
+    // runs past) is not what lies behind it: then the straight one is taken.
     vec3 nView = mat3(_WorldToView) * n;
-    float bend = clamp(thickness * 5.0, 0.003, 0.045) * (still ? 0.5 : 1.0);
-    vec3 behind = texture(_CameraOpaqueTexture, clamp(screen - nView.xy * bend, 0.001, 0.999)).rgb;
+    float gap = max(LinearEyeDepth(texture(_CameraDepthTexture, screen).r) - v_Eye, 0.0);
+    float shift = 0.5 * min(gap, max(thickness, 0.002)) * (still ? 0.5 : 1.0);
+    vec2 perMetre = 0.5 * vec2(abs(_ViewToClip[0][0]), abs(_ViewToClip[1][1])) / max(v_Eye, 0.01);
+    vec2 bend = clamp(nView.xy * shift * perMetre, vec2(-0.045), vec2(0.045));
+    vec2 bent = clamp(screen - bend, 0.001, 0.999);
+    if (LinearEyeDepth(texture(_CameraDepthTexture, bent).r) < v_Eye) bent = screen;
+    vec3 behind = texture(_CameraOpaqueTexture, bent).rgb;
     vec3 tint = mix(vec3(1.0), _Tint.rgb, clamp(thickness * 18.0, 0.0, 1.0));
     vec3 glaze = still ? mix(vec3(1.0), texture(_WaterGlaze, vec2(0.5, clamp(v_Kind.z * 12.0, 0.0, 1.0))).rgb, 0.12) : vec3(1.0);
     // Edges of films and sheets gather a little light and read darker against white china.

@@ -128,10 +128,12 @@ void RuzuvodPlayer::AtTheBasin(float t) {
                 break;
             }
             case Stage::Dry: {
+                // Far and high enough that his head stays in the picture above the rubbing
+                // hands; with the towel it comes in to the hands.
                 const float B = count == 1 ? Ease(0.671f, 0.96f, t) : 0;
-                eye = {-4.298f + 0.145f * B, 1.446f + 0.061f * B, -0.629f - 0.068f * B};
-                aim = {-5.112f, 1.287f + 0.068f * B, -0.39f - 0.105f * M};
-                F = 43 + 5 * B;
+                eye = {-4.17f + 0.017f * B, 1.52f - 0.013f * B, -0.66f - 0.037f * B};
+                aim = {-5.112f, 1.47f - 0.115f * B, -0.39f - 0.105f * M};
+                F = 50 - 2 * B;
                 break;
             }
             case Stage::Netilah:

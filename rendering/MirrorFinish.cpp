@@ -202,6 +202,9 @@ void MirrorFinish::LateUpdate() {
     platform::RenderTexture* target = Target(level);
 
     const float now = platform::Time::UnscaledTime();
+    // Asked to draw in a frame that was never shown (no frame has been shown since), the camera
+    // holds no image yet: it draws again rather than leave the glass black or stale.
+    if (rendered && drawnAt == platform::Graphics::FrameCount()) rendered = false;
     if (level != 2 && rendered && mirror->TargetTexture() == target && mask == lastMask && pane->Enabled() &&
         (eye - previousEye).SqrMagnitude() < stillSqrM && now - lastUpdate < refresh) {
         mirror->SetEnabled(false);
@@ -230,6 +233,7 @@ void MirrorFinish::LateUpdate() {
     pane->SetEnabled(true);
     mirror->SetEnabled(true);
     rendered = true;
+    drawnAt = platform::Graphics::FrameCount();
 }
 
 void MirrorFinish::OnDisable() { Hide(); }

@@ -82,6 +82,7 @@ private:
     int level = 0;
     std::uint32_t lastMask = 0;
     bool rendered = false;  // the reflection camera holds an image for the current target
+    int drawnAt = -1;       // the frames shown when it was last asked to draw (Graphics::FrameCount)
 };
 
 }  // namespace devezer

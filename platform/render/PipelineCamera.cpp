@@ -210,7 +210,8 @@ void DrawQueue(CameraFrame& f, bool transparent) {
             if (oa != ob) return oa < ob;
             return a.v->distance > b.v->distance;
         }
-        if (a.shader != b.shader) return a.shader < b.shader;
+        if (a.shader != b.shader && a.shader->DrawOrder() != b.shader->DrawOrder())
+            return a.shader->DrawOrder() < b.shader->DrawOrder();
         return a.v->distance < b.v->distance;
     });
     if (!transparent) {

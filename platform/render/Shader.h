@@ -143,6 +143,9 @@ public:
     // Whether every pass compiles on the running device (compiled on first ask).
     bool IsSupported() const;
     int RenderQueueValue() const { return queue; }
+    // A key that orders shaders the same way in every run: the opaque surfaces of one shader are
+    // drawn together, in this order.
+    std::uint64_t DrawOrder() const { return drawOrder; }
 
     int PassCount() const { return static_cast<int>(passes.size()); }
     const ShaderPass& Pass(int index) const { return passes.at(static_cast<std::size_t>(index)); }
@@ -204,6 +207,7 @@ private:
     std::vector<ShaderProperty> properties;
     std::vector<std::string> keywords;
     std::uint32_t additionalLightsBit = 0;
+    std::uint64_t drawOrder = 0;
     std::vector<ShaderPass> passes;
     PropertySheet defaults;
 };

@@ -431,6 +431,21 @@ std::unique_ptr<Shader> ShaderParser::ParseShader() {
     s->keywords = std::move(keywords);
     s->passes = std::move(passes);
     s->SetName(s->displayName);
+    // The order of the opaque queue: from what the shader is, never where it lies in memory, so
+    // a frame draws its surfaces in the same order in every run and every build.
+    std::uint64_t order = 14695981039346656037ull;
+    auto mix = [&order](std::string_view text) {
+        for (const char c : text) order = (order ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        order = (order ^ 0xffu) * 1099511628211ull;
+    };
+    mix(s->displayName);
+    mix(s->path);
+    for (const ShaderPass& p : s->passes) {
+        mix(p.name);
+        mix(p.vertex);
+        mix(p.fragment);
+    }
+    s->drawOrder = order;
     for (const ShaderProperty& p : s->properties) {
         switch (p.type) {
             case ShaderPropertyType::Int:

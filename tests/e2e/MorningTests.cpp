@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <span>
@@ -29,8 +31,11 @@
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "rendering/BathSuite.h"
+#include "rendering/MirrorFinish.h"
 #include "rendering/Timepieces.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -113,6 +118,45 @@ PrayerCardPlace PrayerCardOf(const Units& u) {
 
 bool IsBrass(Rgb c) { return c.r > 0.8f && c.r > c.b + 0.3f; }
 bool IsDark(Rgb c) { return c.Brightness() < 0.2f; }
+
+// The washstand mirror as a still shows it: over a grid of points of the glass (within 0.7 of its
+// radius) that fall in the picture, the mean brightness and the widest difference between two of
+// them. A mirror that reflects the hall shows light and shade; an undrawn one is a flat disc.
+struct GlassSeen {
+    int points = 0;
+    float mean = 0, spread = 0;
+};
+GlassSeen MirrorGlass(const platform::Image& image, const std::function<Vector2(Vector3)>& toPixel) {
+    GlassSeen g;
+    float low = 1, high = 0;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            const Vector3 at = MirrorFinish::Center + Vector3{0.1f * i, 0.1f * j, 0.004f} * MirrorFinish::Radius;
+            if (i * i + j * j > 12) continue;
+            const Vector2 px = toPixel(at);
+            if (px.x < 2 || px.y < 2 || px.x > image.width - 3 || px.y > image.height - 3) continue;
+            const float b = Mean(image, px, 1).Brightness();
+            low = std::min(low, b);
+            high = std::max(high, b);
+            g.mean += b;
+            ++g.points;
+        }
+    if (g.points > 0) {
+        g.mean /= static_cast<float>(g.points);
+        g.spread = high - low;
+    }
+    return g;
+}
+
+// The mirror in a still shows the room it faces: not a black disc, nor a flat one.
+void ExpectMirrorReflects(const Still& s) {
+    SCOPED_TRACE(s.name);
+    const GlassSeen g = MirrorGlass(s.image, s.toPixel);
+    std::cout << s.name << ": the mirror's " << g.points << " points " << g.mean << " bright, spread " << g.spread << "\n";
+    ASSERT_GT(g.points, 10) << "the mirror out of the picture";
+    EXPECT_GT(g.mean, 0.05f) << "a black mirror";
+    EXPECT_GT(g.spread, 0.08f) << "a flat mirror";
+}
 
 // Where the world shows in the stills of the bedside, clear of the cards: the covers in the shade
 // over the sleeper's legs, the glaze inside the basin on the chair.
@@ -534,10 +578,19 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      // The cup he set back on the chair as he rose, still there while he dresses.
                      {"bedside-cup-on-chair-dressing", Stage::Dress, 3, true, 0.7f,
                       Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
+                     // And as he stands up with the basin, once the bed's body has gone.
+                     {"bedside-cup-on-chair-rising", Stage::Rise, 0, false, 0.9f,
+                      Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
                      {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 30u);
+    ASSERT_EQ(m.Stills().size(), 31u);
+    // The folder holds this morning's stills and nothing older.
+    std::set<std::string> written, kept;
+    for (const Still& s : m.Stills()) kept.insert(s.file.filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(StillsFolder("bedside")))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, kept) << "stills left from an earlier run";
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -679,10 +732,11 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     }
     JudgeMorningLight(m);
 
-    // Long after the rise the cup stands where he set it back on the chair's seat, dark against
-    // the pale slats beside it.
-    {
-        const Still& later = *Find(m, "bedside-cup-on-chair-dressing");
+    // As he stands and long after the rise the cup stands where he set it back on the chair's
+    // seat, dark against the pale slats beside it.
+    for (const char* name : {"bedside-cup-on-chair-rising", "bedside-cup-on-chair-dressing"}) {
+        SCOPED_TRACE(name);
+        const Still& later = *Find(m, name);
         const RuzuvodPlayer& p = m.Player();
         const Vector3 cup = WashChair::BoundsCentre(p.bedCup->GetTransform());
         EXPECT_TRUE(p.bedCup->ActiveInHierarchy());
@@ -706,9 +760,13 @@ struct BedsideMarks {
 };
 
 // The guided lesson's overhead camera of the bedside rig at the action's progress, noting the
-// marks of the moment into marks.
-Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std::string name) {
-    return [lifting, &marks, name](RuzuvodPlayer& p, platform::Camera& camera) {
+// marks of the moment into marks. A dry still is the twin of the one before it drawn without the
+// moving water; the water hidden for it is shown again by the next shot (through restore).
+Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std::string name,
+                   std::shared_ptr<std::function<void()>> restore = nullptr, bool dry = false) {
+    return [lifting, &marks, name, restore, dry](RuzuvodPlayer& p, platform::Camera& camera) {
+        if (restore && *restore) (*restore)();
+        if (restore) *restore = nullptr;
         if (!p.bedside) return;
         const WashingPose& rig = *p.bedside;
         const int side = p.count % 2 == 0 ? 1 : -1;
@@ -721,10 +779,42 @@ Shot GuidedBedside(bool lifting, std::map<std::string, BedsideMarks>& marks, std
         m.lip = rig.Frame()->TransformPoint(rig.Water()->LipPoint());
         m.contact = rig.Frame()->TransformPoint(rig.Water()->Contact());
         m.flowing = rig.Water()->Flowing();
+        // The water is kept from this camera's picture by its layer, not by switching it off: the
+        // pose of the hands follows whether the water is shown.
+        if (platform::MeshRenderer* drawn = dry && restore ? rig.Water()->Surface() : nullptr) {
+            constexpr int unseen = 30;
+            platform::SceneObject& water = drawn->Owner();
+            const int layer = water.Layer();
+            const std::uint32_t mask = camera.CullingMask();
+            water.SetLayer(unseen);
+            camera.SetCullingMask(mask & ~(1u << unseen));
+            *restore = [&water, layer, &camera, mask] {
+                water.SetLayer(layer);
+                camera.SetCullingMask(mask);
+            };
+        }
         // The basin's glaze on its far side, away from the hands.
         m.glaze = rig.Basin()->Position() + WashChair::Facing * Vector3{0, -0.02f, 0.13f};
         for (int i = 0; i < 2; ++i) m.wrists[i] = rig.Arm(i).fore->TransformPoint({0, 0, -0.3f});
     };
+}
+
+// The pixels within half of centre that show skin in the still drawn without the water, and how
+// many of them still read as skin (warmer than blue, not the basin's celadon) with it.
+struct HandUnderWater {
+    int skin = 0, kept = 0;
+};
+HandUnderWater SkinKept(const Still& wet, const Still& dry, Vector2 centre, int half) {
+    HandUnderWater h;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) {
+            const Vector2 at = centre + Vector2{static_cast<float>(dx), static_cast<float>(dy)};
+            if (!Warm(Mean(dry.image, at, 0))) continue;
+            ++h.skin;
+            const Rgb c = Mean(wet.image, at, 0);
+            h.kept += c.r > c.b + 0.03f && c.r > c.g - 0.02f;
+        }
+    return h;
 }
 
 // From waking to the rise, beside the bed: he takes the cup out of the basin on the chair and
@@ -735,9 +825,14 @@ TEST(PlayedMorning, WashingBesideTheBed) {
                                     GuidedBedside(true, marks, "bedside-cup-lifted")},
                                    {"bedside-vessels-waking", Stage::Wake, 0, false, 0,
                                     Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)}};
+    // Each pour halfway, and its twin without the moving water a frame before it. The still with
+    // the water is the second frame drawn: the first drawn after frames left undrawn may show the
+    // hand's skin as it was long before.
+    auto restore = std::make_shared<std::function<void()>>();
     for (int i = 0; i < 6; ++i) {
         const std::string name = "bedside-pour-" + std::to_string(i + 1);
-        moments.push_back({name, Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name)});
+        moments.push_back({name + "-dry", Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name + "-dry", restore, true)});
+        moments.push_back({name, Stage::BedWash, i, false, 0.5f, GuidedBedside(false, marks, name, restore)});
     }
     // The third pour up close, from the rig's own close-up of the hands.
     moments.push_back({"bedside-pour-3-hands", Stage::BedWash, 2, false, 0.55f, [](RuzuvodPlayer& p, platform::Camera& camera) {
@@ -779,7 +874,7 @@ TEST(PlayedMorning, WashingBesideTheBed) {
         ASSERT_LE(m.Frames(), frameBudget);
     }
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
-    ASSERT_EQ(m.Stills().size(), 11u);
+    ASSERT_EQ(m.Stills().size(), 17u);
 
     // The basin glaze under the cup waiting on the chair, seen up close.
     const Still& vessels = *Find(m, "bedside-vessels-waking");
@@ -792,6 +887,7 @@ TEST(PlayedMorning, WashingBesideTheBed) {
     for (const Vector3& w : lifted.wrists) EXPECT_GT(w.y, 0.62f) << "no hand in the chair";
 
     const float rim = 0.55f + 2 * 0.06941f;  // the basin's rim on the seat
+    int handSkin = 0, handKept = 0;
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 1);
         const std::string name = "bedside-pour-" + std::to_string(i + 1);
@@ -815,7 +911,17 @@ TEST(PlayedMorning, WashingBesideTheBed) {
         EXPECT_GT(handAt.y, 0);
         const Rgb bowl = Mean(s.image, s.toPixel(k.glaze), 2);
         EXPECT_GT(bowl.g, bowl.r) << "the basin's glaze";
+        // The hand under the stream stays whole: where its skin shows without the water, it
+        // shows through the water too (wet, a little tinted), not the basin beside it.
+        const Still& dry = *Find(m, name + "-dry");
+        const HandUnderWater whole = SkinKept(s, dry, handAt, 60);
+        std::cout << name << ": " << whole.kept << " of " << whole.skin << " pixels of the hand kept under the water\n";
+        EXPECT_GT(whole.skin, 150) << "the hand in the picture";
+        EXPECT_GT(whole.kept, 0.9f * static_cast<float>(whole.skin)) << "the hand broken under the water";
+        handSkin += whole.skin;
+        handKept += whole.kept;
     }
+    EXPECT_GT(handKept, 0.94f * static_cast<float>(handSkin)) << "the hands broken under the water";
 
     // The cup stands on the seat where it was set down; the basin, raised level, is held at its
     // rim in both hands above the seat.
@@ -883,10 +989,14 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     EXPECT_GT(right, 2 * left) << "set from the right";
     const Still& dressing = *Find(m, "03-changing-in-the-shower-room");
     EXPECT_TRUE(IsDark(Mean(dressing.image, u((u.width - 697) / 2 + 10, u.height - 30), 1))) << "the bar";
+    // The washstand mirror beside him as he chooses the place reflects the hall.
+    ExpectMirrorReflects(*Find(m, "02-washstand-choose-place"));
 }
 
-// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard.
+// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
+// and the middle of the head.
 constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
+constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
 
 // A still through the game's own camera: it stands in the rooms' open space; unless a special
 // view frames something else (the shoes, the book), it sees his head with nothing of the
@@ -898,6 +1008,11 @@ void CheckGameCamera(const Still& s, bool framesHim = true) {
     ASSERT_NE(field, nullptr);
     EXPECT_GT(field->Distance(s.eye), 0.0f)
         << "the camera in a wall at " << s.eye.x << ", " << s.eye.y << ", " << s.eye.z;
+    // Clear of his head and shoulders: farther from the middle of his head than the head's reach
+    // and its blur before the lens (a third of a metre), and above or beside his shoulders.
+    const float fromHead = Vector3::Distance(s.eye, s.fromNeck(headMiddle));
+    std::cout << s.name << ": the camera " << fromHead << " m from his head\n";
+    EXPECT_GT(fromHead, 0.33f) << "the camera in his head";
     if (!framesHim) return;
     for (const Vector3& point : {capTop, beardTip}) {
         const Vector3 world = s.fromNeck(point);
@@ -1237,7 +1352,41 @@ void WashstandStills(bool bathroomRoute) {
 
 TEST(PlayedMorning, AtTheWashstandBeforeChangingBesideTheBed) { WashstandStills(false); }
 
-TEST(PlayedMorning, AtTheWashstandBeforeChangingInTheShowerRoom) { WashstandStills(true); }
+// The washstand on the shower-room route: until the choice of place both routes play the same
+// morning (whose washstand stills the bedside route keeps); after changing in the shower room
+// he comes back to the washstand in his day clothes to wash his hands, and again after the
+// shoes. Each time he stands at it with his hands over the counter and nothing through it.
+TEST(PlayedMorning, AtTheWashstandAfterChangingInTheShowerRoom) {
+    const Shot sink = BodyView({0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f});
+    PlayedMorning m(width, height, StillsFolder("washstand-shower-room"),
+                    {{"washstand-after-dressing", Stage::AfterDress, 0, false, 0.5f, sink},
+                     {"washstand-clean", Stage::Clean, 0, false, 0.5f, sink}});
+    RuzuvodPlayer& p = m.Player();
+    while (p.stage <= Stage::Clean) {
+        ASSERT_TRUE(m.PlayStep(true)) << m.Failure();
+        ASSERT_LE(m.Frames(), frameBudget);
+    }
+    EXPECT_TRUE(p.bathroomRoute);
+    for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
+    ASSERT_EQ(m.Stills().size(), 2u);
+    scene = &m.GetEngine().Loop().GetScene();
+    const platform::SceneObject* washstand = scene->Find("Washstand");
+    ASSERT_NE(washstand, nullptr);
+    const platform::Bounds bounds = BoundsOf(*washstand);
+    for (const Still& s : m.Stills()) {
+        SCOPED_TRACE(s.name);
+        CheckStandingBody(s, true);
+        EXPECT_GT(s.index.x, bounds.Min().x) << "the hand away from the washstand";
+        EXPECT_LT(s.index.x, bounds.Max().x) << "the hand away from the washstand";
+        EXPECT_GT(s.index.z, bounds.Min().z) << "the hand away from the washstand";
+        EXPECT_GT(s.index.y, 0.842f) << "the hand in the counter";
+        const Vector2 hand = s.toPixel(s.index);
+        EXPECT_GT(hand.x, 0);
+        EXPECT_LT(hand.x, width);
+        EXPECT_GT(hand.y, 0);
+        EXPECT_LT(hand.y, height);
+    }
+}
 
 TEST(PlayedMorning, ChangingInTheShowerRoom) {
     PlayedMorning m(width, height, StillsFolder("shower-room"),
@@ -2188,6 +2337,10 @@ TEST(PlayedMorning, TheWashingPerspectivesAndTheWashstandShots) {
         EXPECT_TRUE(Shown(s, u, s.pinch)) << name << ": the hand out of the picture";
         ExpectLimbsClear(s);
     }
+    // The washstand's own shots of the rinse and the rub keep his whole head in the picture, the
+    // camera clear of him.
+    scene = &m.GetEngine().Loop().GetScene();
+    for (const char* name : {"washstand-mouth-rinse", "washstand-rubbing"}) CheckGameCamera(*Find(m, name));
     const Still& eyes = *Find(m, "washstand-pour-first-person");
     ASSERT_TRUE(eyes.fromNeck);
     EXPECT_LT(Vector3::Distance(eyes.eye, eyes.fromNeck({0, -0.104f, 0.113f})), 0.01f) << "the camera at his eyes";

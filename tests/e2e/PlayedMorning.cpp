@@ -102,6 +102,10 @@ PlayedMorning::PlayedMorning(int width, int height, std::filesystem::path into, 
       moments(std::move(shots)),
       taken(moments.size(), false),
       preferences(FreshPreferences()) {
+    // The folder holds this run's stills only: none left from an earlier run passes for one of
+    // its moments.
+    std::error_code gone;
+    std::filesystem::remove_all(folder, gone);
     std::filesystem::create_directories(folder);
     platform::Log::Clear();
     platform::EngineOptions o;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 #include "platform/render/ComputeShader.h"
@@ -40,6 +42,18 @@ out vec4 o_Color;
 void main() { o_Color = vec4(1.0); }
 )";
 }  // namespace
+
+// The opaque queue groups surfaces by their shader in an order that comes from the shaders
+// themselves: the same text parsed anew, wherever it lands in memory, keeps its place, so the
+// frames of two runs or two builds draw alike.
+TEST(Shader, DrawOrderComesFromTheShaderNotItsAddress) {
+    auto first = Shader::Parse(kGlaze, "Test/Glaze");
+    auto other = Shader::Parse(std::string(kGlaze).replace(std::string(kGlaze).find("@shader Glaze"), 13, "@shader Slip"), "Test/Slip");
+    auto again = Shader::Parse(kGlaze, "Test/Glaze");
+    EXPECT_EQ(first->DrawOrder(), again->DrawOrder());
+    EXPECT_NE(first->DrawOrder(), other->DrawOrder());
+    EXPECT_NE(Shader::Parse(kGlaze, "Test/Glaze copy")->DrawOrder(), first->DrawOrder()) << "the path counts";
+}
 
 TEST(Shader, ParsesPassesTagsStatesAndProperties) {
     auto s = Shader::Parse(kGlaze, "Test/Glaze");

@@ -64,12 +64,15 @@ protected:
         return {C.x, C.y, C.z + depth};
     }
     // One frame's after-update of dt seconds; whether the reflection renders in it.
-    bool Frame(float dt = 1.0f / 60) {
+    // One frame; a shown one ends as the renderer ends it. Whether the reflection draws in it.
+    bool Frame(float dt = 1.0f / 60, bool shown = true) {
         clock.Advance(dt);
         scene.RunPhase(platform::Phase::Update);
         scene.RunPhase(platform::Phase::LateUpdate);
         scene.EndFrame();
-        return mirror->Reflection()->Enabled();
+        const bool drawing = mirror->Reflection()->Enabled();
+        if (shown) platform::Graphics::EndFrame();
+        return drawing;
     }
 
     platform::Clock clock;
@@ -157,6 +160,16 @@ TEST_F(Mirror, TheFrameAloneDoesNotHideTheGlass) {
     mirror = MirrorFinish::Install(camera);
     ASSERT_TRUE(mirror);
     EXPECT_FALSE(mirror->Visible(eye));
+}
+
+// A reflection asked for in a frame that was never shown (the headless game draws only the frames
+// it keeps) holds no image: the next frame draws it, and only then is the image kept.
+TEST_F(Mirror, AReflectionAskedForInAFrameNotShownIsDrawnAgain) {
+    LookFrom(EyeFor(200));
+    EXPECT_TRUE(Frame(0.01f, false)) << "a new size renders";
+    EXPECT_EQ(mirror->Level(), 1);
+    EXPECT_TRUE(Frame(0.01f)) << "that frame was not shown: drawn again";
+    EXPECT_FALSE(Frame(0.01f)) << "the image drawn is kept";
 }
 
 // Large on screen it renders at 512 pixels every frame; smaller, at 256 or 128, it keeps its
