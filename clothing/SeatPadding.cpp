@@ -209,7 +209,9 @@ void SeatPadding::Standing() {
     for (const Point& p : points) {
         const Vector3 P = p.position;
         const float o = (P.x + 0.54f) / Dx, m = (P.z + 1.32f) / Dx;
-        const int ix = static_cast<int>(o), iz = static_cast<int>(m);
+        // Rounded down: a vertex left of the grid's first column (x -0.548, a cell out, included)
+        // keeps its last shape instead of reading the grid from outside it.
+        const int ix = static_cast<int>(std::floor(o)), iz = static_cast<int>(std::floor(m));
         if (ix < 0 || ix > Width - 2 || iz < 0 || iz > Rows - 2) continue;
         const float u = o - static_cast<float>(ix), w = m - static_cast<float>(iz);
         const float low = G(ix, iz) + (G(ix + 1, iz) - G(ix, iz)) * u;
