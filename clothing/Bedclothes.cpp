@@ -101,6 +101,12 @@ float Pillow::Depth(int i) const {
     return Vector3::Dot(rest[static_cast<std::size_t>(i)] - shape[static_cast<std::size_t>(i)], normal);
 }
 
+float Pillow::Deepest() const {
+    float d = 0;
+    for (int i = 0; i < static_cast<int>(shape.size()); ++i) d = std::max(d, Depth(i));
+    return d;
+}
+
 void Pillow::Press(float seated, bool covered, float side) {
     if (!cloth) return;
     float p;

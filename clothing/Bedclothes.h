@@ -57,6 +57,8 @@ public:
     float Previous() const { return previous; }
     // How far (m, along the field's normal) vertex i is pressed in now.
     float Depth(int i) const;
+    // The deepest any vertex is pressed in now.
+    float Deepest() const;
     int SideSteps() const { return sideSteps; }
     int Last() const { return last; }
 

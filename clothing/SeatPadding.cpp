@@ -87,6 +87,12 @@ float SeatPadding::Depth(int id) const {
     return lift.SqrMagnitude() > 0 ? Vector3::Dot(d, lift) / lift.SqrMagnitude() : 0;
 }
 
+float SeatPadding::Deepest() const {
+    float d = 0;
+    for (const Point& p : points) d = std::max(d, Depth(p.id));
+    return d;
+}
+
 void SeatPadding::Rest(Vector3 origin, float amount) {
     tilt = amount;
     settled = false;

@@ -73,6 +73,8 @@ public:
     float Tilt() const { return tilt; }
     // The depth (m, along world down) vertex id is pressed to now; 0 without a mattress.
     float Depth(int id) const;
+    // The deepest any vertex of the top is pressed now.
+    float Deepest() const;
     const std::vector<Point>& Points() const { return points; }
     // The pressure grid (after EndContact, spread), cell (ix, iz) at ix + Width iz.
     std::span<const float> Pressure() const { return pressure; }

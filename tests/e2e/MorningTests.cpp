@@ -22,6 +22,10 @@
 #include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
 #include "content/OpenSiddur.h"
+#include "clothing/SeatPadding.h"
+#include "clothing/Bedclothes.h"
+#include "clothing/BundleFlex.h"
+#include "choreography/OutfitShelf.h"
 #include "clothing/Linen.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/ActionBarText.h"
@@ -486,6 +490,26 @@ void CheckFace(const Still& s) {
 }
 
 TEST(PlayedMorning, ChangingBesideTheBed) {
+    // How far the bolster and the mattress gave, and how the bundle bent, as those stills were drawn.
+    float bolsterAsleep = 0, seatAfterRising = 0;
+    int bundleBends = 0;
+    Vector3 seatAt{}, bundleAt{};
+    const Shot asleep = [&bolsterAsleep](RuzuvodPlayer& p, platform::Camera&) {
+        if (p.pillow) bolsterAsleep = p.pillow->Deepest();
+    };
+    const Shot afterRising = [&seatAfterRising, &seatAt](RuzuvodPlayer& p, platform::Camera& camera) {
+        Vantage({0.75f, 1.45f, 0.35f}, {-0.25f, 0.5f, -0.8f}, 50)(p, camera);
+        if (!p.mattress) return;
+        seatAfterRising = p.mattress->Deepest();
+        for (const SeatPadding::Point& q : p.mattress->Points())
+            if (p.mattress->Depth(q.id) >= seatAfterRising) seatAt = q.position;
+    };
+    const Shot held = [&bundleBends, &bundleAt](RuzuvodPlayer& p, platform::Camera&) {
+        if (!p.outfit || !p.outfit->bundle) return;
+        bundleAt = p.outfit->bundle->Position();
+        for (const auto& layer : p.outfit->layers)
+            if (layer) bundleBends += layer->Bends();
+    };
     PlayedMorning m(width, height, StillsFolder("bedside"),
                     {{"01-waking", Stage::Wake},
                      {"02-bedside-take-the-cup", Stage::BedCup},
@@ -534,10 +558,14 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      // The cup he set back on the chair as he rose, still there while he dresses.
                      {"bedside-cup-on-chair-dressing", Stage::Dress, 3, true, 0.7f,
                       Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
-                     {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f}});
+                     {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f},
+                     // The bolster under his head, the bed once he is up, the bundle in his hands.
+                     {"bed-asleep-bolster", Stage::Wake, 0, false, 0, asleep},
+                     {"bed-after-rising", Stage::Drain, 0, false, 0, afterRising},
+                     {"bundle-held", Stage::CheckClothes, 0, false, 0.95f, held}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 30u);
+    ASSERT_EQ(m.Stills().size(), 33u);
     for (const Still& s : m.Stills()) {
         EXPECT_TRUE(std::filesystem::exists(s.file)) << s.file;
         EXPECT_EQ(s.image.width, width);
@@ -550,6 +578,32 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     // Waking: the header with the sun and the first chapter lit, the task card with its title
     // and the Wake up key in Brass; the navy covers over the sleeper and the glazed basin with
     // the cup waiting on the chair.
+    // Asleep, his head sinks into the bolster; once he is up the mattress keeps the hollow where
+    // he sat at the bed's edge, seen in the picture; the folded bundle bends in his hands, both
+    // hands at it.
+    EXPECT_GT(bolsterAsleep, 0.005f) << "the bolster under the head";
+    EXPECT_GT(seatAfterRising, 0.02f) << "no hollow where he sat";
+    {
+        const Still& s = *Find(m, "bed-after-rising");
+        const Vector2 at = s.toPixel(seatAt);
+        EXPECT_GT(at.x, 0);
+        EXPECT_LT(at.x, width);
+        EXPECT_GT(at.y, 0);
+        EXPECT_LT(at.y, height);
+        EXPECT_LT(Vector3::Distance(seatAt, {-0.15f, 0.59f, -0.683f}), 0.35f) << "the hollow away from his seat";
+    }
+    {
+        const Still& s = *Find(m, "bundle-held");
+        EXPECT_GT(bundleBends, 0) << "the bundle did not bend";
+        EXPECT_LT(Vector3::Distance(s.index, bundleAt), 0.3f) << "the right hand off the bundle";
+        EXPECT_LT(Vector3::Distance(s.pinch, bundleAt), 0.3f) << "the left hand off the bundle";
+        const Vector2 at = s.toPixel(bundleAt);
+        EXPECT_GT(at.x, 0);
+        EXPECT_LT(at.x, width);
+        EXPECT_GT(at.y, 0);
+        EXPECT_LT(at.y, height);
+    }
+
     const Still& wake = *Find(m, "01-waking");
     EXPECT_TRUE(IsDark(Mean(wake.image, u(32, 86), 1))) << "the header card";
     EXPECT_TRUE(IsBrass(Mean(wake.image, u(55, 55), 1))) << "the sun";
