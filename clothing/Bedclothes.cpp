@@ -1,5 +1,7 @@
 #include "clothing/Bedclothes.h"
 
+#include "clothing/SeatPadding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -25,13 +27,6 @@ using platform::Vector3;
 using platform::Vector4;
 
 namespace {
-
-// The soft onset of a depth: 0 below -a, the depth itself above a, (x + a)^2 / 4a between.
-float Onset(float x, float a) {
-    if (x < -a) return 0;
-    if (x > a) return x;
-    return (x + a) * (x + a) / (4 * a);
-}
 
 // The bytes of an optional file: the given ones, else the resource; none when it is missing.
 std::optional<std::vector<std::uint8_t>> Optional(std::span<const std::uint8_t> given, const char* path) {
@@ -139,7 +134,7 @@ void Pillow::Press(float seated, bool covered, float side) {
         const Probe& q = probes[i];
         const float la = limit(base, q);
         const float lb = t > 0 ? limit(next, q) : la;
-        const float b = Onset(q.height - (la + t * (lb - la)), 0.019f);
+        const float b = SoftOnset(q.height - (la + t * (lb - la)), 0.019f);
         shape[i] = rest[i] - normal * b;
     }
     ClothHistory::Shape(motion.Get(), shape);

@@ -21,13 +21,6 @@ namespace {
 
 constexpr int cells = SeatPadding::Width * SeatPadding::Rows;
 
-// The soft onset of a depth: 0 below -a, the depth itself above a, (x + a)^2 / 4a between.
-float Onset(float x, float a) {
-    if (x < -a) return 0;
-    if (x > a) return x;
-    return (x + a) * (x + a) / (4 * a);
-}
-
 }  // namespace
 
 SeatPadding::Leg::Leg(Vector3 hip, Vector3 toKnee)
@@ -175,7 +168,7 @@ void SeatPadding::Seated() {
             if (k > 0) body -= 0.016f * tilt * k * k;
         }
         const float clearance = std::min(right.Clearance(P), left.Clearance(P));
-        const float depth = p.give * std::min(Onset(0.5994f - std::min(body, clearance), 0.018f), 0.13f);
+        const float depth = p.give * std::min(SoftOnset(0.5994f - std::min(body, clearance), 0.018f), 0.13f);
         current[static_cast<std::size_t>(p.id)] = rest[static_cast<std::size_t>(p.id)] - lift * depth;
     }
 }
@@ -225,7 +218,7 @@ void SeatPadding::Standing() {
         const float h = low + (high - low) * w;
         const float fall = platform::Clamp01((P.y - 0.551f) / 0.038f);
         const float d = h + 0.92f * fall * (P.y - 0.594f);
-        const float depth = p.give * std::min(Onset(d, 0.009f), 0.132f);
+        const float depth = p.give * std::min(SoftOnset(d, 0.009f), 0.132f);
         current[static_cast<std::size_t>(p.id)] = rest[static_cast<std::size_t>(p.id)] - lift * depth;
     }
 }

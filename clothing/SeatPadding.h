@@ -24,6 +24,14 @@ class Scene;
 
 namespace devezer {
 
+// The soft onset of a contact depth x, shared by the mattress and the bolster: 0 below -a, x
+// itself above a, (x + a)^2 / 4a between (value and slope continuous).
+inline float SoftOnset(float x, float a) {
+    if (x < -a) return 0;
+    if (x > a) return x;
+    return (x + a) * (x + a) / (4 * a);
+}
+
 class SeatPadding {
 public:
     // The pressure grid: cells of Dx metres from world (X, Z), Width along x and Rows along z.
