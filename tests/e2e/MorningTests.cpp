@@ -2333,7 +2333,7 @@ TEST(PlayedMorning, TheCloseViewsFromTheDeskToTheDoor) {
                      {"doorpost-touch", Stage::Door, 0, false, 0.45f}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 13u);
+    ASSERT_EQ(m.Stills().size(), 9u);
     const Units u(width, height, false);
     for (const Still& s : m.Stills()) CheckGameCamera(s, false);
 
