@@ -434,6 +434,30 @@ Bytes ShadeFile(const QuiltLightField& light, float shift = 0, std::int32_t keys
     return out.out;
 }
 
+TEST(QuiltLight, ABrokenFileSwitchesOnlyItsOwnPartOffWithOneWarningNamingIt) {
+    const Bytes light = LightFile();
+    Bytes broken = light;
+    broken[0] = 'l';
+    platform::Log::Clear();
+    {
+        QuiltLight off(nullptr, broken);
+        EXPECT_TRUE(off.Inert());
+        off.Show(0.5f, -1);
+        EXPECT_EQ(off.Key(), (platform::Vector4{-1, -1, -1, -1})) << "shows nothing";
+    }
+    // The light read, its shade file broken: lit, without the shade on the palms.
+    const QuiltLightField field = ReadQuiltLight(light);
+    QuiltLight lit(nullptr, light, ShadeFile(field, 0.00002f));
+    EXPECT_FALSE(lit.Inert());
+    EXPECT_FALSE(lit.Shaded());
+    lit.Show(0.5f, -1);
+    EXPECT_EQ(lit.Key(), QuiltLight::KeyOf(field.seated, field.side, 0.5f, -1));
+    const auto entries = platform::Log::Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message.rfind("Interiors/QuiltLight: Unexpected quilt lighting.", 0), 0u) << entries[0].message;
+    EXPECT_EQ(entries[1].message.rfind("Interiors/QuiltShade: Bedding motion changed.", 0), 0u) << entries[1].message;
+}
+
 TEST(BeddingFiles, EachReaderFailsWithItsMessage) {
     const std::vector<Vector3> quilt{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     const QuiltLightField light = ReadQuiltLight(LightFile());
