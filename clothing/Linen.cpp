@@ -219,6 +219,12 @@ void Linen::Shape(const Contact& pose, float floating, float face, float height)
     if (vertices.size() != static_cast<std::size_t>(Total)) return;
     const float r = std::max(pose.radius, 1e-4f);
     const float lag2 = lag.SqrMagnitude();
+    // What the roll onto the fold takes of each column's place across the width (Contact::Bend).
+    const bool rolled = pose.angle > 0;
+    for (int k = 0; rolled && k <= Across; ++k) {
+        const float x = (static_cast<float>(k) / 28 - 1) * Width, b = std::min(1.0f, std::fabs(x) / Contact::Span);
+        roll[static_cast<std::size_t>(k)] = {b, Smooth01(b), platform::Sign(x), std::max(0.0f, std::fabs(x) - Contact::Span)};
+    }
     for (int j = 0; j <= Rows; ++j) {
         const float v = static_cast<float>(j - Half) / Half;
         const float sigma = v >= 0 ? 1.0f : -1.0f;
@@ -237,6 +243,7 @@ void Linen::Shape(const Contact& pose, float floating, float face, float height)
         const Vector3 shift{w * lag.x, w * lag.y, w * lag.z + 0.594f * face * hinge};
         const float B = std::min(0.867f, (1 + 0.21f * floating) * G);
         const float N0 = 0.278f + 0.722f * platform::Clamp01(floating);
+        const float soft = 1 - 0.183f * G;
         for (int k = 0; k <= Across; ++k) {
             const int i = j * Pitch + k;
             const float x = (static_cast<float>(k) / 28 - 1) * Width;
@@ -245,9 +252,21 @@ void Linen::Shape(const Contact& pose, float floating, float face, float height)
             const float K = B + (1 - B) * (0.49f - 0.48f * face) * (1 - F);
             const float N = N0 * (0.007f + 0.763f * platform::Clamp01(K)) * crease[static_cast<std::size_t>(i)];
             const float y = yS + y0 + 0.385f * N, z = face * R + z0 + N;
-            vertices[static_cast<std::size_t>(i)] = shift + pose.Bend(x, y, z, G);
-            vertices[static_cast<std::size_t>(i + Count)] =
-                shift + pose.Bend(x, y - backFace * ct, z - backFace * sigma * st, G);
+            const float yb = y - backFace * ct, zb = z - backFace * sigma * st;
+            if (!rolled) {
+                vertices[static_cast<std::size_t>(i)] = shift + Vector3{x, y, z};
+                vertices[static_cast<std::size_t>(i + Count)] = shift + Vector3{x, yb, zb};
+                continue;
+            }
+            // Both faces roll by the same angle at this point of the width: worked out once.
+            const Roll& c = roll[static_cast<std::size_t>(k)];
+            const float phi = soft * c.b * pose.angle, cp = std::cos(phi), sp = std::sin(phi);
+            const float arc = pose.curve / soft, spread = c.smooth * c.sigma * pose.separation;
+            auto bend = [&](float yy, float zz) {
+                return Vector3{c.sigma * (c.e * cp + sp * (arc - zz)), yy + spread, zz * cp + c.e * sp + (1 - cp) * arc};
+            };
+            vertices[static_cast<std::size_t>(i)] = shift + bend(y, z);
+            vertices[static_cast<std::size_t>(i + Count)] = shift + bend(yb, zb);
         }
     }
     // A soft stop at the front of the washstand below the counter while the towel swings free.

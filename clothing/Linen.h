@@ -106,6 +106,12 @@ private:
     std::vector<float> skin;
     platform::Vector3 lastPlace = Rail, lastVelocity{}, lag{}, velocity{};
     platform::Vector4 impressions{-2400, -2400, -2400, 1};
+    // Per column of the width, the terms of the roll onto the fold: b, smooth(b), the side and
+    // the width beyond the wrapped band.
+    struct Roll {
+        float b, smooth, sigma, e;
+    };
+    std::array<Roll, Across + 1> roll{};
     bool moving = false;
     struct Live {
         platform::Vector3 lastPlace, lastVelocity, lag, velocity;

@@ -3,6 +3,7 @@
 // quilt's offsets and light keys; the bundles' bend; and every bedding reader's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -122,6 +123,18 @@ TEST(Towel, HangsOnItsRailIsTakenByTheHandsAndGoesBack) {
     EXPECT_TRUE(towel.Moved());
     EXPECT_EQ(frame.Position(), chest);
     EXPECT_GT(towel.Lag().Magnitude(), 0) << "carried off the rail, the ends swing";
+    // Folded between the hands (0.5 rad), still: the fold line's points roll as Contact::Bend
+    // rolls them, with the crease of their place (u = 40 / 28 - 1 across, v = 0).
+    const Linen::Contact folded(chest, Quaternion::Identity(), 3, 0.5f, 0.004f);
+    towel.Move(folded, 0, 0, false, 0.15f, 0);
+    const float u = 40.0f / 28 - 1, x = u * 0.11964f;
+    const float crease = 0.0081f * std::sin(13.3f * u) + 0.0036f * std::cos(28 * u) + 0.0011f * std::sin(52 * u);
+    const float F = [](float t) { t = std::clamp(t, 0.0f, 1.0f); return t * t * (3 - 2 * t); }((x - 0.009f) / 0.023f);
+    const float N = 0.278f * (0.007f + 0.763f * 0.49f * (1 - F)) * crease;
+    const Vector3 expected = folded.Bend(x, 0.385f * N, N, 0), got = towel.Vertices()[64 * 57 + 40];
+    EXPECT_NEAR(got.x, expected.x, 1e-6f);
+    EXPECT_NEAR(got.y, expected.y, 1e-6f);
+    EXPECT_NEAR(got.z, expected.z, 1e-6f);
     // Back on the rail, at rest.
     towel.Hang(false);
     EXPECT_FALSE(towel.Moved());
