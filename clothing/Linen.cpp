@@ -88,6 +88,7 @@ Linen::Linen(platform::Scene& scene) {
     mesh = std::make_unique<platform::Mesh>("Hand towel with woven selvedges");
     mesh->MarkDynamic();
     vertices.assign(Total, Vector3{});
+    normals.assign(Total, Vector3{});
     crease.resize(Count);
     border.resize(Perimeter);
     std::vector<Vector2> uv0(Total), uv1(Total);
@@ -294,8 +295,40 @@ void Linen::Shape(const Contact& pose, float floating, float face, float height)
     if (!mesh) return;
     if (ClothHistory* m = motion.Get()) ClothHistory::Shape(m, vertices);
     else mesh->SetVertices(vertices);
-    mesh->RecalculateNormals();
-    mesh->RecalculateBounds();
+    Normals();
+}
+
+void Linen::Normals() {
+    // The grid's normals from its neighbours along and across the cloth (one-sided at the rim):
+    // the front face's (j + 1) x (k + 1) sense, as its triangles are wound, the back face's the
+    // other way; each hem vertex takes its face's. The bounds come out of the same pass.
+    Vector3 low = vertices[0], high = vertices[0];
+    for (int face = 0; face < 2; ++face) {
+        const Vector3* at = vertices.data() + face * Count;
+        Vector3* out = normals.data() + face * Count;
+        const float sense = face == 0 ? 1.0f : -1.0f;
+        for (int j = 0; j <= Rows; ++j) {
+            const int j0 = std::max(j - 1, 0), j1 = std::min(j + 1, Rows);
+            for (int k = 0; k <= Across; ++k) {
+                const int k0 = std::max(k - 1, 0), k1 = std::min(k + 1, Across);
+                const Vector3 along = at[j1 * Pitch + k] - at[j0 * Pitch + k];
+                const Vector3 across = at[j * Pitch + k1] - at[j * Pitch + k0];
+                const Vector3 n = Vector3::Cross(along, across) * sense;
+                const float length = n.Magnitude();
+                out[j * Pitch + k] = length > 1e-12f ? n / length : Vector3{0, 0, sense};
+                const Vector3 p = at[j * Pitch + k];
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+        }
+    }
+    for (int n = 0; n < Perimeter; ++n) {
+        const std::size_t g = static_cast<std::size_t>(border[static_cast<std::size_t>(n)]);
+        normals[static_cast<std::size_t>(hemStart + 2 * n)] = normals[g];
+        normals[static_cast<std::size_t>(hemStart + 2 * n + 1)] = normals[g + Count];
+    }
+    mesh->SetNormals(normals);
+    mesh->SetBounds(platform::Bounds((low + high) * 0.5f, high - low));
 }
 
 void Linen::Absorb(bool face, float start, float span) {

@@ -95,12 +95,14 @@ protected:
 
 private:
     void SendDabs();
+    // The normals and bounds of the shape in vertices, into the mesh.
+    void Normals();
 
     platform::Handle<platform::SceneObject> drape;
     std::unique_ptr<platform::Mesh> mesh;
     std::array<std::unique_ptr<platform::Material>, 3> fibres;
     platform::Handle<ClothHistory> motion;
-    std::vector<platform::Vector3> vertices;
+    std::vector<platform::Vector3> vertices, normals;
     std::vector<float> crease;
     std::vector<int> border;
     std::vector<float> skin;
