@@ -100,6 +100,12 @@ void SeatPadding::Roll(Vector3 origin, float amount) {
 
 void SeatPadding::Press(Vector3 at, Vector3 facing, const Leg& r, const Leg& l) {
     if (!mesh) return;
+    // The same seated press again would give the same shape: it is kept.
+    if (pressed && !standing && at == seat && facing == forward && r.start == right.start && r.axis == right.axis &&
+        l.start == left.start && l.axis == left.axis && tilt == pressedTilt)
+        return;
+    pressed = true;
+    pressedTilt = tilt;
     standing = false;
     seat = at;
     forward = facing;
@@ -109,6 +115,7 @@ void SeatPadding::Press(Vector3 at, Vector3 facing, const Leg& r, const Leg& l) 
 }
 
 bool SeatPadding::BeginContact(float s) {
+    pressed = false;
     if (!mesh || settled) return false;
     if (s >= 0.878f) {
         Release();
@@ -141,6 +148,7 @@ void SeatPadding::EndContact() {
 
 void SeatPadding::Release() {
     settled = true;
+    pressed = false;
     if (!mesh) return;
     current = rest;
     ClothHistory::Shape(motion.Get(), current);

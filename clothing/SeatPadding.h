@@ -104,8 +104,9 @@ private:
     std::vector<int> lines;
     platform::Vector3 seat{}, forward{0, 0, 1}, lift{0, 1, 0};
     Leg right, left;
-    float tilt = 0;
+    float tilt = 0, pressedTilt = 0;
     bool standing = false, settled = false;
+    bool pressed = false;  // current holds the seated press of seat, forward, the legs and pressedTilt
 };
 
 }  // namespace devezer
