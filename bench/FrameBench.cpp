@@ -199,6 +199,9 @@ const int registered = [] {
     Register("Frame/FaceWash", {Stage::Freshen, 1}, 235);
     // The hands rubbed together (1.95 s).
     Register("Frame/Rub", {Stage::Dry, 0}, 115);
+    // The hand towel: taken from its rail, wrapped round the hands and hung back (7.188 s), its
+    // 15,450 vertices rebuilt every frame it is held.
+    Register("Frame/HandTowel", {Stage::Dry, 1}, 430);
     // The first garment behind the changing screen.
     Register("Frame/Dressing", {Stage::Dress, 0, true}, 88);
     // The first page of the morning blessings recited at the desk: the voice, its playback clock

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "clothing/BundleFlex.h"
 #include "content/BuiltInTables.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Scene.h"
@@ -38,6 +39,21 @@ OutfitShelf::OutfitShelf(platform::Transform& rack_) : rack(&rack_) {
     bundle->SetPositionAndRotation(layered, Wearer());
     for (platform::Transform* piece : {pants, socks, shirt})
         if (piece) piece->SetParent(bundle, true);
+    int i = 0;
+    for (platform::Transform* piece : {pants, socks, shirt}) {
+        if (piece) layers[static_cast<std::size_t>(i)] = BundleFlex::Fit(piece->Owner(), piece == shirt);
+        ++i;
+    }
+}
+
+void OutfitShelf::Flex(float t, float step, float setDown) {
+    const float e = Ease(0.754f, 0.801f, t) * (1 - Ease(0.602f, 0.648f, setDown));
+    const float wobble = Ease(0.771f, 0.801f, t) - 2 * Ease(0.801f, 0.845f, t) + Ease(0.845f, 0.907f, t);
+    const float load = e * (0.00572f + 0.00183f * wobble + 0.00087f * step);
+    const float edge = e * (0.00723f + 0.00214f * wobble + 0.00106f * step);
+    const float press = 0.00327f * RuzuvodPlayer::PocketTouch(t), stroke = RuzuvodPlayer::PocketStroke(t);
+    for (const auto& layer : layers)
+        if (BundleFlex* flex = layer.Get()) flex->Shape(load, edge, press, stroke);
 }
 
 void OutfitShelf::ClosePanel() {
@@ -72,6 +88,8 @@ void OutfitShelf::Present(const platform::Transform& body, float t, float step, 
 }
 
 void OutfitShelf::Stow(bool screened) {
+    for (const auto& layer : layers)
+        if (BundleFlex* flex = layer.Get()) flex->Shape(0, 0, 0, 0);
     if (slide) slide->SetPosition(stowed);
     if (door) door->SetPosition(closed - Vector3::Right() * panelTravel);
     pull = Bar - Vector3::Right() * panelTravel;

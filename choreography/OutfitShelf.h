@@ -5,11 +5,16 @@
 //
 // World metres, y up. Made at creation when the rack exists; main thread only. The bundle object
 // is made under the rack and lives with the scene.
+#include <array>
+
+#include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
 
 namespace devezer {
+
+class BundleFlex;
 
 class OutfitShelf {
 public:
@@ -31,9 +36,10 @@ public:
     // open, the shelf slid out and back, the bundle lifted to the held point (step: the walking
     // bob, clock: the breathing phase, tuck: 0..1 closer to the chest).
     void Present(const platform::Transform& body, float t, float step, float clock, float tuck);
-    // The folded layers' bend at progress t; the folded cloth itself is the clothing's, and until
-    // its bend is built the garments keep their folded shape.
-    void Flex(float t, float step, float setDown) {}
+    // The folded layers' bend at progress t: they sag in the hands as the bundle is lifted (step:
+    // the walking bob), and the shirt gives under the finger on its pocket; setDown (0..1 of
+    // laying the bundle on the chair) lets them settle again.
+    void Flex(float t, float step, float setDown);
     // Puts the shelf away as changing begins: the panel left open, the shelf in, the bundle on
     // the chair, or hidden when screened.
     virtual void Stow(bool screened);
@@ -53,6 +59,8 @@ public:
     platform::Transform *shirt = nullptr, *pants = nullptr, *socks = nullptr;
     platform::Vector3 closed{}, stowed{};
     platform::Vector3 layered{};  // the bundle's origin while it lies on the stowed shelf
+    // The bend of the trousers, the socks and the shirt (the top layer), where they have a mesh.
+    std::array<platform::Handle<BundleFlex>, 3> layers{};
 
 private:
     platform::Vector3 pull = Bar, lookAt = Bar;

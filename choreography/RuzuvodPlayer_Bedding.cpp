@@ -45,8 +45,8 @@ float RuzuvodPlayer::HemAllowance(Vector3 p) {
 }
 
 void RuzuvodPlayer::FitBedding() {
-    pillow = std::make_unique<Pillow>();
-    mattress = std::make_unique<SeatPadding>(model ? model->Position() : Vector3{});
+    pillow = std::make_unique<Pillow>(GetScene());
+    mattress = std::make_unique<SeatPadding>(GetScene(), model ? model->Position() : Vector3{});
     if (!covers) return;
 
     if (platform::Transform* duvetObject = covers->Find("FittedDuvet")) {
@@ -112,7 +112,7 @@ void RuzuvodPlayer::QuiltWeave() {
 bool RuzuvodPlayer::RestOnQuilt(float t, float side) {
     if (beddingOff || !paddedCover || pressedFold.size() != freeFold.size()) return false;
     try {
-        if (pillow) pillow->Press(t, 0, side);
+        if (pillow) pillow->Press(t, false, side);
         float reach = 0;
         if (stage == Stage::BedCup && Busy()) {
             const float p = platform::Clamp01(elapsed / duration);

@@ -87,7 +87,7 @@ void RuzuvodPlayer::BeginChanging() {
             }
     const Vector3 origin = model ? model->Position() : GetTransform().Position();
     quilt = std::make_unique<Drape>(GetScene(), CoverName, origin, materials, std::move(coverSewn));
-    if (pillow) pillow->Press(0, 1, -1);
+    if (pillow) pillow->Press(0, true, -1);
     if (mattress) mattress->Rest(origin, 0);
     AnimateBlanket(0);
 }
@@ -101,7 +101,7 @@ void RuzuvodPlayer::EndChanging() {
         ShowStandingArms(standingSpine.Get(), true);
         return;
     }
-    if (pillow) pillow->Press(1, 0, -1);
+    if (pillow) pillow->Press(1, false, -1);
     if (mattress) mattress->Release();
     quilt.reset();
     if (model) model->Owner().SetActive(false);

@@ -183,18 +183,6 @@ void RuzuvodPlayer::SinkBlessing(float sway) {
 // --- The towel -------------------------------------------------------------------------------------
 
 namespace {
-// Where the hand towel hangs on the counter's rail (world).
-constexpr Vector3 towelRail{-4.666f, 0.7255f, -0.296f};
-// The towel cloth that follows the hands is the clothing's; until it is built the hands hold its
-// frame as a rigid cloth, both corners at the frame's centre.
-struct TowelHold {
-    Vector3 centre;
-    Quaternion rotation;
-    void Corner(float, Vector3& point, Quaternion& turn) const {
-        point = centre;
-        turn = rotation;
-    }
-};
 Vector3 Perpendicular(Vector3 v, Vector3 line) {
     return line.SqrMagnitude() > 1e-12f ? Vector3::ProjectOnPlane(v, line) : v;
 }
@@ -206,6 +194,9 @@ void RuzuvodPlayer::DryHands(float u, bool face) {
     const platform::Transform& body = avatar->GetTransform();
     const float m = std::min(u, 1 - u);
     if (u < 0.126f && washstand) washstand->ReadyForTowel(u < 0.0005f);
+    // The towel takes up the wetness from the moment the towel step began.
+    if (towel && ((u > 0 && u < 1) || (watching && (stage == Stage::Dry || stage == Stage::Freshen))))
+        towel->Absorb(face, breath / 1.65f - TowelSeconds * u, TowelSeconds);
     if (m < 0.0005f) {
         if (towel) towel->Hang(false);
         return;
@@ -230,11 +221,12 @@ void RuzuvodPlayer::DryHands(float u, bool face) {
     const float off = Ease(0.166f, 0.297f, m);
     const Vector3 o = Rb * Vector3{0.012f * off, 0.373f * off, -0.014f * Ease(0.29f, 0.31f, m)};
     const Vector3 chest = body.TransformPoint({0, 1.354f, 0.332f});
-    Vector3 centre = Vector3::LerpUnclamped(towelRail + o, chest, c) +
+    Vector3 centre = Vector3::LerpUnclamped(Linen::Rail + o, chest, c) +
                      std::sin(platform::Pi * c) * (Rb * Vector3{0.037f, -0.087f, -0.021f});
     Quaternion rotation = Rb * Quaternion::AngleAxis(-6 * beta, Vector3::Forward()) *
                           Quaternion::AngleAxis(-5 * beta, Vector3::Right()) * Quaternion::AngleAxis(-15 * beta, Vector3::Up());
     const float h = 0.154f - 0.0205f * std::sin(theta) * q;
+    float bendFactor = 0.65f, shear = 0;
     if (face && neck) {
         const Quaternion N = neck->Rotation() * Quaternion::AngleAxis(90, Vector3::Right());
         centre = Vector3::LerpUnclamped(centre, body.TransformPoint({0, 1.538f, 0.302f}), Ease(0.338f, 0.452f, m));
@@ -245,9 +237,14 @@ void RuzuvodPlayer::DryHands(float u, bool face) {
         const float B = (1 - std::cos(theta)) / 2;
         centre += q * (Rb * Vector3{0.016f * std::sin(theta), 0.037f - 0.009f * B, -0.003f});
         rotation = rotation * Quaternion::Euler(2.5f * q, 2.04f * q * std::sin(theta), 0);
+        bendFactor = 0.084f + 0.092f * B;
+        shear = 0.0195f * std::sin(theta) * q;
     }
-    const TowelHold held{centre, rotation};
-    if (d <= 0 && towel) towel->Hang(false);
+    const Linen::Contact held(centre, rotation, 8 * a + 1, q * bendFactor, shear);
+    if (towel) {
+        if (d > 0) towel->Move(held, c, q, face, h, ClothDelta());
+        else towel->Hang(false);
+    }
 
     const Vector3 spinePoint = standingSpine->Position();
     for (const std::string_view name : ArmNames) {

@@ -1069,7 +1069,7 @@ public:
     // The lying body: how far the camera came in during the thanks, the blend to the basin shot.
     float quietPush = 0, basinView = 0;
     std::unique_ptr<PrayerWrist> nearWrist, farWrist;
-    // The bedding (the stand-ins of its deformers answer until the clothing is built).
+    // The bedding's deformers: the bolster, the mattress, the quilt's offsets and its light.
     std::unique_ptr<Pillow> pillow;
     std::unique_ptr<SeatPadding> mattress;
     std::unique_ptr<Duvet> nightCover;

@@ -109,7 +109,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          [](P& p) {
              p.clocks = std::make_unique<Timepieces>(p.GetScene());
              p.printed = OpenSiddur::Fit(p.GetScene());
-             p.towel = std::make_unique<Linen>();
+             p.towel = std::make_unique<Linen>(p.GetScene());
          }},
         {"skullcap",
          [](P& p) {

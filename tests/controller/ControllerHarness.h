@@ -240,6 +240,8 @@ public:
         rig = std::make_unique<RecordingRig>();
         washstand = rig.get();
         player->washstand = std::move(rig);
+        // The recording towel takes the place of the real one, whose cloth goes at once.
+        if (player->towel && player->towel->Drape()) scene.DestroyImmediate(player->towel->Drape());
         auto linen = std::make_unique<RecordingTowel>();
         towel = linen.get();
         player->towel = std::move(linen);

@@ -25,6 +25,11 @@
 #include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
 #include "content/OpenSiddur.h"
+#include "clothing/SeatPadding.h"
+#include "clothing/Bedclothes.h"
+#include "clothing/BundleFlex.h"
+#include "choreography/OutfitShelf.h"
+#include "clothing/Linen.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/ActionBarText.h"
 #include "interface/StudyKit.h"
@@ -530,6 +535,26 @@ void CheckFace(const Still& s) {
 }
 
 TEST(PlayedMorning, ChangingBesideTheBed) {
+    // How far the bolster and the mattress gave, and how the bundle bent, as those stills were drawn.
+    float bolsterAsleep = 0, seatAfterRising = 0;
+    int bundleBends = 0;
+    Vector3 seatAt{}, bundleAt{};
+    const Shot asleep = [&bolsterAsleep](RuzuvodPlayer& p, platform::Camera&) {
+        if (p.pillow) bolsterAsleep = p.pillow->Deepest();
+    };
+    const Shot afterRising = [&seatAfterRising, &seatAt](RuzuvodPlayer& p, platform::Camera& camera) {
+        Vantage({0.75f, 1.45f, 0.35f}, {-0.25f, 0.5f, -0.8f}, 50)(p, camera);
+        if (!p.mattress) return;
+        seatAfterRising = p.mattress->Deepest();
+        for (const SeatPadding::Point& q : p.mattress->Points())
+            if (p.mattress->Depth(q.id) >= seatAfterRising) seatAt = q.position;
+    };
+    const Shot held = [&bundleBends, &bundleAt](RuzuvodPlayer& p, platform::Camera&) {
+        if (!p.outfit || !p.outfit->bundle) return;
+        bundleAt = p.outfit->bundle->Position();
+        for (const auto& layer : p.outfit->layers)
+            if (layer) bundleBends += layer->Bends();
+    };
     PlayedMorning m(width, height, StillsFolder("bedside"),
                     {{"01-waking", Stage::Wake},
                      {"02-bedside-take-the-cup", Stage::BedCup},
@@ -581,10 +606,14 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      // And as he stands up with the basin, once the bed's body has gone.
                      {"bedside-cup-on-chair-rising", Stage::Rise, 0, false, 0.9f,
                       Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
-                     {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f}});
+                     {"passage-doors", Stage::Bathroom, 0, false, 1.15f / 13.742f},
+                     // The bolster under his head, the bed once he is up, the bundle in his hands.
+                     {"bed-asleep-bolster", Stage::Wake, 0, false, 0, asleep},
+                     {"bed-after-rising", Stage::Drain, 0, false, 0, afterRising},
+                     {"bundle-held", Stage::CheckClothes, 0, false, 0.95f, held}});
     PlayWholeMorning(m, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(m.Stills().size(), 31u);
+    ASSERT_EQ(m.Stills().size(), 34u);
     // The folder holds this morning's stills and nothing older.
     std::set<std::string> written, kept;
     for (const Still& s : m.Stills()) kept.insert(s.file.filename().string());
@@ -603,6 +632,32 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     // Waking: the header with the sun and the first chapter lit, the task card with its title
     // and the Wake up key in Brass; the navy covers over the sleeper and the glazed basin with
     // the cup waiting on the chair.
+    // Asleep, his head sinks into the bolster; once he is up the mattress keeps the hollow where
+    // he sat at the bed's edge, seen in the picture; the folded bundle bends in his hands, both
+    // hands at it.
+    EXPECT_GT(bolsterAsleep, 0.005f) << "the bolster under the head";
+    EXPECT_GT(seatAfterRising, 0.02f) << "no hollow where he sat";
+    {
+        const Still& s = *Find(m, "bed-after-rising");
+        const Vector2 at = s.toPixel(seatAt);
+        EXPECT_GT(at.x, 0);
+        EXPECT_LT(at.x, width);
+        EXPECT_GT(at.y, 0);
+        EXPECT_LT(at.y, height);
+        EXPECT_LT(Vector3::Distance(seatAt, {-0.15f, 0.59f, -0.683f}), 0.35f) << "the hollow away from his seat";
+    }
+    {
+        const Still& s = *Find(m, "bundle-held");
+        EXPECT_GT(bundleBends, 0) << "the bundle did not bend";
+        EXPECT_LT(Vector3::Distance(s.index, bundleAt), 0.3f) << "the right hand off the bundle";
+        EXPECT_LT(Vector3::Distance(s.pinch, bundleAt), 0.3f) << "the left hand off the bundle";
+        const Vector2 at = s.toPixel(bundleAt);
+        EXPECT_GT(at.x, 0);
+        EXPECT_LT(at.x, width);
+        EXPECT_GT(at.y, 0);
+        EXPECT_LT(at.y, height);
+    }
+
     const Still& wake = *Find(m, "01-waking");
     EXPECT_TRUE(IsDark(Mean(wake.image, u(32, 86), 1))) << "the header card";
     EXPECT_TRUE(IsBrass(Mean(wake.image, u(55, 55), 1))) << "the sun";
@@ -1230,6 +1285,30 @@ void WashstandStills(bool bathroomRoute) {
     const Vector3 besideEye{1.1f, 1.25f, 0.45f}, besideAim{0, 1.15f, 0.45f};
     const char* route = bathroomRoute ? "washstand-shower-room" : "washstand-bedside";
     const Vector3 faceEye{0.55f, 1.45f, 0.7f}, faceAim{0, 1.35f, 0.25f};
+    // The towel's cloth as each towel still was drawn (world points of its front face), and the
+    // twin drawn without it.
+    std::map<std::string, std::vector<Vector3>> cloth;
+    auto towelView = [&cloth, &showWater](std::string name, Shot view, bool bare) -> Shot {
+        return [&cloth, &showWater, name, view, bare](RuzuvodPlayer& p, platform::Camera& camera) {
+            if (showWater) showWater();
+            showWater = nullptr;
+            view(p, camera);
+            const platform::SceneObject* drape = p.towel ? p.towel->Drape() : nullptr;
+            if (!drape) return;
+            std::vector<Vector3>& points = cloth[name];
+            const std::vector<Vector3>& v = p.towel->Vertices();
+            for (int i = 0; i < Linen::Count; i += 37) points.push_back(drape->GetTransform().TransformPoint(v[i]));
+            if (auto* drawn = bare ? drape->GetComponent<platform::MeshRenderer>() : nullptr) {
+                drawn->SetEnabled(false);
+                showWater = [drawn] { drawn->SetEnabled(true); };
+            }
+        };
+    };
+    auto towelShot = [&shot, &towelView](std::string name, Vector3 eye, Vector3 aim, bool bare = false) {
+        return towelView(name, shot(name, eye, aim), bare);
+    };
+    // From his right, a little ahead, at the height of his chest.
+    const Vector3 towelEye{0.7f, 1.45f, 0.75f}, towelAim{0, 1.25f, 0.3f};
     PlayedMorning m(width, height, StillsFolder(route),
                     {{"washstand-carry", Stage::Drain, 0, false, 0, shot("washstand-carry", {0.55f, 1.5f, 1.25f}, {0, 1.05f, 0.3f}),
                       true, {-3.93f, 0, 0.97f}},
@@ -1245,7 +1324,16 @@ void WashstandStills(bool bathroomRoute) {
                       shot("washstand-tap-on-hands-dry", {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}, Water::Tap, true)},
                      {"washstand-face-rinse", Stage::Freshen, 1, false, 0.235f, shot("washstand-face-rinse", faceEye, faceAim, Water::Face)},
                      {"washstand-rub", Stage::Dry, 0, false, 0.5f,
-                      shot("washstand-rub", {0.9f, 1.75f, 0.2f}, {0, 1.35f, 0.35f})}});
+                      shot("washstand-rub", {0.9f, 1.75f, 0.2f}, {0, 1.35f, 0.35f})},
+                     // The towel step of the hands (7.188 s, the towel held over 6.24 s of it):
+                     // squeezed between the hands halfway, then back on its rail; and pressed to
+                     // the face (3.96 s into the 10.2 s face step, then halfway over its 6.24 s).
+                     {"towel-hands", Stage::Dry, 1, false, 3.12f / 7.188f, towelShot("towel-hands", towelEye, towelAim)},
+                     {"towel-hands-bare", Stage::Dry, 1, false, 3.125f / 7.188f,
+                      towelShot("towel-hands-bare", towelEye, towelAim, true)},
+                     {"towel-face", Stage::Freshen, 1, false, 7.08f / 10.2f, towelShot("towel-face", faceEye, faceAim)},
+                     {"towel-on-rail", Stage::Dry, 1, false, 6.9f / 7.188f,
+                      towelView("towel-on-rail", Vantage({-3.95f, 1.0f, 0.35f}, {-4.666f, 0.6f, -0.3f}, 40), false)}});
     RuzuvodPlayer& p = m.Player();
     BasinClearance* clearance = p.Owner().AddComponent<BasinClearance>();
     clearance->player = &p;
@@ -1255,7 +1343,7 @@ void WashstandStills(bool bathroomRoute) {
     }
     EXPECT_LT(clearance->deepest, 0.005f) << "the basin into the washstand at " << clearance->when << " of the drain";
     for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Error)) ADD_FAILURE() << "logged: " << e.message;
-    ASSERT_EQ(m.Stills().size(), 9u);
+    ASSERT_EQ(m.Stills().size(), 13u);
     scene = &m.GetEngine().Loop().GetScene();
     for (const Still& s : m.Stills()) {
         SCOPED_TRACE(s.name);
@@ -1348,6 +1436,72 @@ void WashstandStills(bool bathroomRoute) {
     EXPECT_GT(rub.index.y, top + 0.3f) << "the hands raised to rub";
     const Vector2 px = rub.toPixel(rub.index);
     EXPECT_GT(px.y, 0) << "the raised hands out of the picture";
+
+    // The towel between his hands: its cloth where the two hands meet, each hand at the cloth,
+    // and seen there (the still with the towel differs from its twin without it).
+    auto nearest = [](const std::vector<Vector3>& points, Vector3 at) {
+        float d = 1e9f;
+        for (const Vector3& q : points) d = std::min(d, Vector3::Distance(q, at));
+        return d;
+    };
+    auto centre = [](const std::vector<Vector3>& points) {
+        Vector3 c{};
+        for (const Vector3& q : points) c += q;
+        return points.empty() ? c : c / static_cast<float>(points.size());
+    };
+    {
+        SCOPED_TRACE("towel-hands");
+        const Still& s = *Find(m, "towel-hands");
+        const std::vector<Vector3>& towel = cloth.at("towel-hands");
+        ASSERT_FALSE(towel.empty());
+        const Vector3 middle = centre(towel);
+        EXPECT_LT(nearest(towel, s.index), 0.06f) << "the right hand off the towel";
+        EXPECT_LT(nearest(towel, s.pinch), 0.06f) << "the left hand off the towel";
+        const Vector3 across = s.index - s.pinch;
+        const float along = Vector3::Dot(middle - s.pinch, across) / std::max(across.SqrMagnitude(), 1e-6f);
+        EXPECT_GT(along, -0.5f) << "the towel not between the hands";
+        EXPECT_LT(along, 1.5f) << "the towel not between the hands";
+        EXPECT_GT(middle.y, top + 0.2f) << "the towel held low";
+        int seen = 0;
+        const Still& bare = *Find(m, "towel-hands-bare");
+        for (const Vector3& q : towel) {
+            const Vector2 at = s.toPixel(q);
+            if (at.x < 2 || at.y < 2 || at.x > width - 3 || at.y > height - 3) continue;
+            const Rgb a = Mean(s.image, at, 1), b = Mean(bare.image, at, 1);
+            seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.06f;
+        }
+        EXPECT_GE(seen, 20) << "the towel not seen between the hands";
+    }
+    {
+        SCOPED_TRACE("towel-face");
+        const Still& s = *Find(m, "towel-face");
+        const std::vector<Vector3>& towel = cloth.at("towel-face");
+        ASSERT_FALSE(towel.empty());
+        EXPECT_LT(nearest(towel, s.face), 0.08f) << "the towel not at the face";
+        EXPECT_LT(nearest(towel, s.index), 0.08f) << "the right hand off the towel";
+    }
+    {
+        SCOPED_TRACE("towel-on-rail");
+        const std::vector<Vector3>& towel = cloth.at("towel-on-rail");
+        ASSERT_FALSE(towel.empty());
+        // Folded over the rail: every point within its 0.308 m halves below the rail and its
+        // 0.11964 m half width either side of it, nothing through the washstand's front.
+        for (const Vector3& q : towel) {
+            EXPECT_LT(q.y, Linen::Rail.y + 0.021f);
+            EXPECT_GT(q.y, Linen::Rail.y - 0.31f);
+            EXPECT_LT(std::fabs(q.x - Linen::Rail.x), 0.125f);
+        }
+        // Seen on the rail: the pale cotton where it hangs, against the walnut beside it.
+        const Still& s = *Find(m, "towel-on-rail");
+        const Vector2 at = s.toPixel(Linen::Rail + Vector3{0, -0.12f, 0.02f});
+        const Vector2 beside = s.toPixel(Linen::Rail + Vector3{0.2f, -0.12f, -0.07f});
+        ASSERT_GT(at.x, 0);
+        ASSERT_LT(at.x, width);
+        ASSERT_GT(at.y, 0);
+        ASSERT_LT(at.y, height);
+        const Rgb cotton = Mean(s.image, at, 2), walnut = Mean(s.image, beside, 2);
+        EXPECT_GT(cotton.r + cotton.g + cotton.b, 1.5f * (walnut.r + walnut.g + walnut.b)) << "no towel on the rail";
+    }
 }
 
 TEST(PlayedMorning, AtTheWashstandBeforeChangingBesideTheBed) { WashstandStills(false); }

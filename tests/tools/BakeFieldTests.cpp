@@ -175,7 +175,7 @@ TEST(BakeRecipes, DuvetRestShapeIsTheFittedFold) {
     EXPECT_EQ(m.index, (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(m.rest[0], FreeFold({0.7f, 0.2f, 0.3f}));
     EXPECT_EQ(m.frames.size(), 3u);
-    EXPECT_EQ(ReadQuiltMap(WriteQuiltMap(m), {FreeFold({0.7f, 0.2f, 0.3f}), FreeFold(p)}).frames.size(), 3u);
+    EXPECT_EQ(ReadQuiltMap(WriteQuiltMap(m), std::vector<Vector3>{FreeFold({0.7f, 0.2f, 0.3f}), FreeFold(p)}).frames.size(), 3u);
 }
 
 TEST(BakeRecipes, BeadsSpreadOverTheSkinInWristSpace) {

@@ -233,7 +233,7 @@ TEST(BakeReadback, InvalidDataMessages) {
     } cases[] = {
         {"camera stream", [&] { devezer::CameraRoom{WriteCameraField(lens)}; }, "Incomplete apartment camera field"},
         {"light stream", [&] { devezer::ReadRoomVolume(WriteLightVolume(volume), "Spread"); }, "Incomplete room bake Spread"},
-        {"quilt mesh", [&] { ReadQuiltMap(WriteQuiltMap(quilt), {{0, 0, 0}}); }, "Rebuild the quilt contact map for this mesh."},
+        {"quilt mesh", [&] { ReadQuiltMap(WriteQuiltMap(quilt), std::vector<Vector3>{{0, 0, 0}}); }, "Rebuild the quilt contact map for this mesh."},
         {"quilt rest", [&] { ReadQuiltMap(WriteQuiltMap(moved), mesh); },
          "The rest shape of the quilt has changed. Run CaptureCover and CoverMap again."},
         {"quilt frames", [&] { ReadQuiltMap(WriteQuiltMap(fewFrames), mesh); }, "Rebuild the quilt contact field."},

@@ -169,6 +169,8 @@ Mesh BolsterMesh(const std::string& name, const std::string& cover) {
         const float a = Pi * 0.5f * i / 8;
         profile.push_back({0.11f * std::sin(a), -0.45f + 0.04f * (1 - std::cos(a))});
     }
+    // Rings along the length too, so that the bolster can give where the head lies.
+    for (int i = 1; i < 28; ++i) profile.push_back({0.11f, -0.41f + 0.82f * i / 28});
     for (int i = 0; i <= 8; ++i) {
         const float a = Pi * 0.5f * (8 - i) / 8;
         profile.push_back({0.11f * std::sin(a), 0.45f - 0.04f * (1 - std::cos(a))});

@@ -56,6 +56,10 @@ Baked BakeAll(const BakeInputs& in) {
         b.files["Interiors/Duvet"] = WriteQuiltMap(*b.quilt);
     }
 
+    // Optional: shipped because the bolster reads it back and gives under the head.
+    b.resting = BolsterContact();
+    b.files["Interiors/Resting"] = WriteRestingField(b.resting);
+
     b.faceCloth = FlatFaceCloth();
     b.files["Character/FaceCloth"] = WriteFaceCloth(b.faceCloth);
 
@@ -238,6 +242,12 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
             const QuiltMap m = ReadQuiltMap(*f, rest);
             if (m.frames.size() < static_cast<std::size_t>(m.last) + 1 || m.last < 1 || m.sit > m.last)
                 r.Fail("Interiors/Duvet: frames %zu, sit %d, last %d", m.frames.size(), m.sit, m.last);
+        });
+    if (const Bytes* f = File(b, "Interiors/Resting"))
+        r.Try("Interiors/Resting", [&] {
+            const RestingField g = devezer::ReadRestingField(*f);
+            if (g.levels != b.resting.levels || g.slices != b.resting.slices || g.frames != b.resting.frames)
+                r.Fail("Interiors/Resting: reads back different levels");
         });
     if (const Bytes* f = File(b, "Character/FaceCloth"))
         r.Try("Character/FaceCloth", [&] {

@@ -51,6 +51,7 @@ struct Baked {
     BoardMeshData boards;  // the fitted oak floor
     ArmholeRings armholes;
     std::optional<QuiltMap> quilt;
+    RestingField resting;
     std::vector<float> faceCloth;
     std::optional<BeadHands> beads;
     PalmHollow palm;

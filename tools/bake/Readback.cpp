@@ -70,50 +70,6 @@ ArmholeRings ReadArmholes(ByteSpan bytes) {
     return rings;
 }
 
-QuiltMap ReadQuiltMap(ByteSpan bytes, const std::vector<Vector3>& rest) {
-    BinaryReader r(bytes);
-    QuiltMap m;
-    m.vertexCount = r.ReadI32();
-    if (m.vertexCount < 0 || static_cast<std::size_t>(m.vertexCount) != rest.size())
-        throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
-    const std::int32_t n = r.ReadI32();
-    if (n < 0) throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
-    m.sit = r.ReadI32();
-    m.last = r.ReadI32();
-    m.unit = r.ReadF32();
-    for (std::int32_t k = 0; k < n; ++k) {
-        const std::int32_t i = r.ReadI32();
-        if (i < 0 || i >= m.vertexCount) throw InvalidDataError("Rebuild the quilt contact map for this mesh.");
-        m.index.push_back(i);
-    }
-    for (std::int32_t k = 0; k < n; ++k) {
-        const Vector3 p = ReadVector3(r);
-        if ((p - rest[static_cast<std::size_t>(m.index[k])]).SqrMagnitude() > 1e-8f)
-            throw InvalidDataError("The rest shape of the quilt has changed. Run CaptureCover and CoverMap again.");
-        m.rest.push_back(p);
-    }
-    const std::size_t frameBytes = 4 * static_cast<std::size_t>(n);
-    if (frameBytes == 0 || r.Remaining() % frameBytes != 0 || m.last < 0 ||
-        r.Remaining() / frameBytes < static_cast<std::size_t>(m.last) + 1)
-        throw InvalidDataError("Rebuild the quilt contact field.");
-    const std::size_t frames = r.Remaining() / frameBytes;
-    m.frames.resize(frames);
-    for (auto& frame : m.frames)
-        for (std::int32_t k = 0; k < n; ++k) {
-            const std::int16_t dy = r.ReadI16();
-            const std::int16_t dz = r.ReadI16();
-            frame.push_back({dy, dz});
-        }
-    return m;
-}
-
-std::vector<float> ReadFaceCloth(ByteSpan bytes) {
-    BinaryReader r(bytes);
-    std::vector<float> v(FaceClothRows * FaceClothColumns);
-    for (float& x : v) x = r.ReadF32();
-    return v;
-}
-
 BeadHands ReadSkinBeads(ByteSpan bytes) {
     BinaryReader r(bytes);
     if (r.ReadI32() != BeadSamples) throw InvalidDataError("Unexpected number of skin samples");

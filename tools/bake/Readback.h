@@ -29,12 +29,10 @@ struct ArmholeRings {
 };
 ArmholeRings ReadArmholes(ByteSpan bytes);
 
-// Quilt contact map, checked against the duvet's rest vertices as the bedding reads it:
-// "Rebuild the quilt contact map for this mesh.", "The rest shape of the quilt has changed. Run
-// CaptureCover and CoverMap again.", "Rebuild the quilt contact field.".
-QuiltMap ReadQuiltMap(ByteSpan bytes, const std::vector<Vector3>& rest);
-
-std::vector<float> ReadFaceCloth(ByteSpan bytes);
+// The quilt contact map and the face cloth relief are read by the bedding's and the towel's own
+// readers (clothing/BeddingFiles.h).
+using devezer::ReadFaceCloth;
+using devezer::ReadQuiltMap;
 
 struct BeadHands {
     BeadHand right, left;

@@ -91,6 +91,60 @@ PalmHollow BakePalmHollow(float base) {
 
 // ---- Face cloth, light volumes ----------------------------------------------------------------
 
+namespace {
+// The bolster and the head on it.
+constexpr float bolsterY = 0.70f, bolsterZ = -1.69f, bolsterRadius = 0.11f;
+constexpr float normalY = 0.857f, normalZ = 0.514f;
+constexpr float headX = -0.15f;     // the body's centre line across the bed
+constexpr float lyingPress = 0.04f;  // how far the lying head reaches into the bolster's give (m)
+constexpr float onset = 0.019f;      // the bolster's soft onset: contact begins this far out
+constexpr float restingBias = -0.5f, restingGain = 0.0001f;
+}  // namespace
+
+float BolsterHeadHeight(int slice, float x, float s) {
+    const float top = normalY * bolsterY + normalZ * bolsterZ + bolsterRadius;  // the bolster's crest
+    const float crest = normalZ * bolsterY - normalY * bolsterZ;              // and its cross coordinate
+    float press, across = 0, width = 5.5f;
+    if (slice < RestingSeated) {
+        // Lying until slice 4, then the head lifts off as he sits up.
+        press = lyingPress * (1 - platform::Smooth01((static_cast<float>(slice) - 4) / 10));
+    } else if (slice == RestingSeated) {
+        press = 0.8f * lyingPress;  // under the cover while changing
+    } else {
+        const float side = static_cast<float>(slice - RestingSeated - 1) / (RestingSide - 1);
+        press = lyingPress * (1 + 0.15f * side);
+        across = 0.03f * side;
+        width = 5.5f + 3 * side;  // the head on its side presses a narrower hollow
+    }
+    if (press <= 0) return 10;
+    const float dx = x - headX - across, ds = s - crest;
+    return top + onset - press + width * dx * dx + 6 * ds * ds;
+}
+
+RestingField BolsterContact() {
+    RestingField f;
+    f.frames = RestingSeated + 1;
+    f.width = 48;
+    f.height = 12;
+    f.x0 = -0.52f;
+    f.s0 = 1.70f;
+    f.cell = 0.02f;
+    f.ny = normalY;
+    f.nz = normalZ;
+    f.step = 1.0f / static_cast<float>(RestingSeated - 1);
+    f.bias = restingBias;
+    f.gain = restingGain;
+    f.slices = f.frames + RestingSide;
+    for (int k = 0; k < f.slices; ++k)
+        for (int j = 0; j < f.height; ++j)
+            for (int i = 0; i < f.width; ++i) {
+                const float h = BolsterHeadHeight(k, f.x0 + f.cell * static_cast<float>(i), f.s0 + f.cell * static_cast<float>(j));
+                const float level = std::round((h - restingBias) / restingGain);
+                f.levels.push_back(static_cast<std::uint16_t>(std::clamp(level, 0.0f, 65535.0f)));
+            }
+    return f;
+}
+
 std::vector<float> FlatFaceCloth() { return std::vector<float>(FaceClothRows * FaceClothColumns, 110.5f); }
 
 LightVolume FlatLightVolume(const LightGrid& grid, Color32 texel) {

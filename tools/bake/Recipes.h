@@ -53,6 +53,16 @@ float HemAllowance(Vector3 p);
 // (lying), 1 (seated) and 2 (full reach) with no offsets.
 QuiltMap BakeQuiltMap(const std::vector<Vector3>& duvetVertices);
 
+// Bolster contact field: the underside of the head against the bolster of the bedroom furnishing
+// model (its axis along x at y 0.70, z -1.69, radius 0.11), on a normal tilted 31 degrees from
+// up toward the foot of the bed. 21 seated slices (the head lying, then lifting off as he sits
+// up from slice 4 to 14, the last one the covered pose) and 6 of the roll onto the side.
+constexpr int RestingSeated = 20, RestingSide = 6;
+RestingField BolsterContact();
+// The least height along the field's normal of the head's underside over the world point at x
+// across the bed and cross coordinate s, in slice k (no contact: far above).
+float BolsterHeadHeight(int slice, float x, float s);
+
 // A hand mesh as the bead sampling reads it: vertices in the forearm's space.
 struct HandSource {
     std::vector<Vector3> positions;

@@ -137,6 +137,15 @@ Bytes WriteQuiltMap(const QuiltMap& map) {
     return w.Take();
 }
 
+Bytes WriteRestingField(const RestingField& field) {
+    BinaryWriter w;
+    for (std::int32_t v : {field.frames, field.width, field.height}) w.WriteI32(v);
+    for (float v : {field.x0, field.s0, field.cell, field.ny, field.nz, field.step, field.bias, field.gain})
+        w.WriteF32(v);
+    for (std::uint16_t level : field.levels) w.WriteU16(level);
+    return w.Take();
+}
+
 Bytes WriteFaceCloth(const std::vector<float>& millimetres) {
     BinaryWriter w;
     for (float v : millimetres) w.WriteF32(v);

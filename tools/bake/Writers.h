@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "clothing/BeddingFiles.h"
 #include "clothing/GarmentMeshes.h"
 #include "clothing/LaceBooks.h"
 #include "platform/math/Color.h"
@@ -108,26 +109,20 @@ Bytes WriteHillside(const std::vector<HillsideSection>& sections, std::int32_t v
 // bone's frame, in column order. Writes N = right.size(); `left` is written as given.
 Bytes WriteArmholes(const std::vector<Vector3>& right, const std::vector<Vector3>& left);
 
-// Quilt contact map ("Interiors/Duvet"): baked per-vertex offsets of the fitted duvet.
-//   int32 vertex count of the duvet mesh, int32 N, int32 sit, int32 last, float32 unit,
-//   N int32 vertex indices, N x 3 float32 rest positions, then frames of N (int16 dy, int16 dz).
-struct QuiltMap {
-    std::int32_t vertexCount = 0;  // vertices of the duvet mesh the map belongs to
-    std::int32_t sit = 0;          // frame of the fully seated pose
-    std::int32_t last = 0;         // frame of full reach toward the cup
-    float unit = 0;                // metres per offset step
-    std::vector<std::int32_t> index;  // listed vertices
-    std::vector<Vector3> rest;        // their rest positions (mesh space), one per listed vertex
-    // frames[f][k] = (dy, dz) of listed vertex k in frame f, in steps of `unit`.
-    std::vector<std::vector<std::array<std::int16_t, 2>>> frames;
-};
+// Quilt contact map ("Interiors/Duvet"): baked per-vertex offsets of the fitted duvet (layout,
+// type and reader in clothing/BeddingFiles.h).
+using devezer::QuiltMap;
 Bytes WriteQuiltMap(const QuiltMap& map);
 
-// Face cloth relief ("Character/FaceCloth"): 3,840 float32 values, no header. Row r (0..119) is
-// at height -0.048 + 0.002 r m, column c (0..31) at |x| = 0.002 c m, value in millimetres, index
-// r*32 + c.
-constexpr int FaceClothRows = 120;
-constexpr int FaceClothColumns = 32;
+// Bolster contact field ("Interiors/Resting"): the 44-byte header, then the slices of levels as
+// given (layout, type and reader in clothing/BeddingFiles.h).
+using devezer::RestingField;
+Bytes WriteRestingField(const RestingField& field);
+
+// Face cloth relief ("Character/FaceCloth"): 3,840 float32 values, no header (layout and reader
+// in clothing/BeddingFiles.h).
+using devezer::FaceClothColumns;
+using devezer::FaceClothRows;
 Bytes WriteFaceCloth(const std::vector<float>& millimetres);
 
 // Mouth curves ("Character/Articulation"): int32 pose rate (frames per second), int32 count,
