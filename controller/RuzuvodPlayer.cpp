@@ -14,6 +14,7 @@
 #include "clothing/Tzitzit.h"
 #include "content/MotionLessons.h"
 #include "controller/ObjectGlow.h"
+#include "interface/StudyPause.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"

@@ -87,7 +87,7 @@ class WashChair;
 class WashingPose;
 struct WashingParts;
 class WashingWater;
-class StudyPause;
+struct StudyPause;
 struct ActionBarView;
 struct ReadingStudy;
 }  // namespace devezer
@@ -322,7 +322,7 @@ public:
     bool sourcePage = false;
     bool inspecting = false;
     bool reviewOpen = false;
-    StudyPause* still = nullptr;     // the open still picture, or none
+    std::unique_ptr<StudyPause> still;  // the open still picture, or none
     bool watching = false;
     bool watchSources = false;
     bool watchRun = false;
@@ -550,6 +550,8 @@ public:
     virtual bool VoiceCommand(Command cmd);
     virtual bool WashCommand(Command& cmd);
     virtual bool StudyFrame(Command cmd);
+    // Leaves the still picture: the time scale, the audio pause and walking as they were before.
+    void ReleaseStill();
     virtual bool RiseInput(Command cmd);
     virtual void OpenObject();
     virtual bool WatchCommand(Command cmd);

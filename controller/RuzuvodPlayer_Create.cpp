@@ -296,6 +296,9 @@ void RuzuvodPlayer::Destroy() {
 }
 
 // The washing camera is left; the next stage shot places the camera.
-void RuzuvodPlayer::Disable() { ClearWashCamera(); }
+void RuzuvodPlayer::Disable() {
+    ReleaseStill();
+    ClearWashCamera();
+}
 
 }  // namespace devezer
