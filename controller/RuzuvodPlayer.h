@@ -88,6 +88,9 @@ class WashingPose;
 struct WashingParts;
 class WashingWater;
 struct StudyPause;
+class RuzuvodLens;
+class WaterExit;
+class SkinLight;
 struct ActionBarView;
 struct ReadingStudy;
 }  // namespace devezer
@@ -222,6 +225,9 @@ public:
     platform::Handle<BathSuite> suite;
     platform::DepthOfFieldSettings* lens = nullptr;  // the daylight's depth of field, when dressed
     platform::Handle<RoomLight> roomLight;      // the apartment's lighting object
+    platform::Handle<RuzuvodLens> film;         // the player camera's anti-aliasing and exposure
+    std::unique_ptr<WaterExit> farInterface;    // the far side of the tap's jet
+    std::unique_ptr<SkinLight> skinLight;       // the lit skin for its diffusion
     std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::optional<platform::PipelineSettings> pipelineFound;         // the pipeline before the daylight
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene

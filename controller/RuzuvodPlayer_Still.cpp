@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "rendering/CameraPasses.h"
 
 namespace devezer {
 
@@ -51,6 +52,7 @@ void RuzuvodPlayer::ReleaseStill() {
     platform::Time::SetTimeScale(left->speed);
     platform::Audio::SetPaused(left->silent);
     if (walk) walk->SetPaused(left->stationary);
+    if (RuzuvodLens* l = film.Get()) l->SetTemporal(true, picture == 3, false);
     if (left->image) left->image->Dispose();
 }
 
