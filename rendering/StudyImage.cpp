@@ -17,6 +17,8 @@
 #include "platform/core/Log.h"
 #include "platform/io/Device.h"
 #include "platform/io/Png.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ComputeBuffer.h"
 #include "platform/render/ComputeShader.h"
@@ -63,6 +65,9 @@ struct CameraState {
     platform::RenderTexture* target;
     platform::RenderTexture* active;
     bool lensActive;
+    platform::Vector3 position;
+    bool moved = false;
+    int hook = -1;
     CameraState(platform::Camera& c, platform::PipelineSettings* p, platform::DepthOfFieldSettings* l)
         : camera(c),
           pipeline(p),
@@ -71,8 +76,11 @@ struct CameraState {
           scale(p ? p->renderScale : 1),
           target(c.TargetTexture()),
           active(platform::RenderTexture::Active()),
-          lensActive(l && l->active) {}
+          lensActive(l && l->active),
+          position(c.GetTransform().Position()) {}
     ~CameraState() {
+        if (hook >= 0) platform::RenderPipeline::Remove(hook);
+        if (moved) camera.GetTransform().SetPosition(position);
         platform::RenderTexture::SetActive(active);
         camera.SetTargetTexture(target);
         camera.ResetProjectionMatrix();
@@ -135,6 +143,7 @@ StudyImage::StudyImage(platform::Camera& camera) {
             expose = shader;
             add = shader->FindKernel("Expose");
             transfer = shader->FindKernel("Finish");
+            if (shader->HasKernel("Range")) range = std::make_unique<StudyRange>(width, height, shader);
         }
     }
     count = !expose ? 1 : android ? 4 : 16;
@@ -147,8 +156,15 @@ float StudyImage::Progress() const {
 }
 
 const platform::Texture* StudyImage::Image() const {
+    if (Focused()) return portrait.get();
     if (picture) return picture.get();
     return shutter.get();
+}
+
+const std::string& StudyImage::Saved() const {
+    static const std::string none;
+    if (developing) return none;
+    return Focused() ? savedPortrait : savedPlain;
 }
 
 void StudyImage::Sample(platform::Camera& camera, platform::PipelineSettings* pipeline,
@@ -171,19 +187,41 @@ void StudyImage::Sample(platform::Camera& camera, platform::PipelineSettings* pi
         if (expose) sheets = std::make_unique<platform::ComputeBuffer>(width * height, 16);
     }
     {
-        const CameraState before(camera, pipeline, lens);
+        CameraState before(camera, pipeline, lens);
         const platform::Matrix4x4 m = camera.ProjectionMatrix();
+        const bool arm = sample == 0 && !developing && range;
         camera.SetAntialiasing(platform::AntialiasingMode::None);
         if (lens) lens->active = false;
         if (pipeline) pipeline->renderScale = 1;
         camera.SetTargetTexture(shutter.get());
         platform::Matrix4x4 p = m;
-        if (expose) {
+        if (developing) {
+            // Through a lens of the radius chosen: the eye moves about its place on a spiral of
+            // the disc while the frustum shifts back by as much at the focus distance, so the
+            // plane at that distance stays where it was and nearer and farther things blur.
+            const int i = (15 * sample + 40) % count;
+            const float angle = 2.3999631f * static_cast<float>(i);
+            const float r = radius * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(count));
+            const float cx = r * std::cos(angle), cy = r * std::sin(angle);
+            platform::Transform& t = camera.GetTransform();
+            t.SetPosition(before.position + t.Rotation() * platform::Vector3{cx, cy, 0});
+            before.moved = true;
+            const float h2 = RadicalInverse(i + 1, 2), h3 = RadicalInverse(i + 1, 3);
+            p(0, 2) += m(0, 0) * cx / distance - 2 * (h2 - 0.5f) / static_cast<float>(width);
+            p(1, 2) += m(1, 1) * cy / distance - 2 * (h3 - 0.5f) / static_cast<float>(height);
+        } else if (expose) {
             const platform::Vector2 j = Jitter(sample, count);
             p(0, 2) -= 2 * j.x / static_cast<float>(width);
             p(1, 2) -= 2 * j.y / static_cast<float>(height);
         }
         camera.SetProjectionMatrix(p);
+        if (arm) {
+            StudyRange* measure = range.get();
+            platform::Camera* self = &camera;
+            before.hook = platform::RenderPipeline::AddBeginCamera([measure, self](platform::Camera& c) {
+                if (&c == self) measure->Capture(c);
+            });
+        }
         camera.Render();
         ++sample;
         if (expose) {
@@ -229,12 +267,21 @@ void StudyImage::Finish() {
     texture->SetPixels32(colours);
     texture->Apply(false, false);
     // The rows of the device come bottom first; a picture file holds them top first.
-    pixels.resize(colours.size() * 4);
+    std::vector<std::uint8_t> flipped(colours.size() * 4);
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[static_cast<std::size_t>(height - 1 - y) * row],
+        std::memcpy(&flipped[static_cast<std::size_t>(height - 1 - y) * row],
                     &colours[static_cast<std::size_t>(y) * width], row);
-    picture = std::move(texture);
+    if (developing) {
+        portrait = std::move(texture);
+        portraitPixels = std::move(flipped);
+        savedPortrait.clear();
+        developing = false;
+    } else {
+        picture = std::move(texture);
+        pixels = std::move(flipped);
+        if (range) range->Read();
+    }
 }
 
 void StudyImage::ReleaseBuffers() {
@@ -244,7 +291,142 @@ void StudyImage::ReleaseBuffers() {
 
 void StudyImage::Dispose() {
     ReleaseBuffers();
+    if (range) range->Dispose();
     picture.reset();
+    portrait.reset();
+}
+
+// --- Refocusing -----------------------------------------------------------------------------------
+
+void StudyImage::Abandon() {
+    ReleaseBuffers();
+    developing = false;
+    distance = previousDistance;
+    point = previousPoint;
+}
+
+void StudyImage::ToggleFocus() {
+    if (!CanFocus()) return;
+    if (developing) Abandon();
+    failed = false;
+    focusing = !focusing;
+}
+
+void StudyImage::Select(platform::Vector2 uv, const platform::Camera& camera) {
+    if (!focusing || !CanFocus()) return;
+    const float d = range->At(uv);
+    if (!(d > 0) || !std::isfinite(d)) return;
+    if (!developing) {
+        previousDistance = distance;
+        previousPoint = point;
+    }
+    point = uv;
+    if (portrait || developing) {
+        if (std::fabs(distance - d) < 0.0003f) return;
+        if (developing && portrait && std::fabs(previousDistance - d) < 0.0003f) {
+            ReleaseBuffers();
+            developing = false;
+            distance = previousDistance;
+            return;
+        }
+    }
+    distance = d;
+    sample = 0;
+    radius = std::min(0.008f, d * 0.017f / camera.ProjectionMatrix()(1, 1));
+    failed = false;
+    developing = true;
+    count = platform::Device::ApiLevel() > 0 ? 32 : 128;
+}
+
+// --- The distance map -----------------------------------------------------------------------------
+
+StudyRange::StudyRange(int w, int h, platform::ComputeShader* shader)
+    : width(w / 2), height(h / 2), expose(shader), kernel(shader->FindKernel("Range")) {
+    eventOrder = platform::RenderEvent::BeforeRenderingPostProcessing;
+}
+
+StudyRange::~StudyRange() { Dispose(); }
+
+void StudyRange::Capture(platform::Camera& camera) {
+    depths = std::make_unique<platform::ComputeBuffer>(width * height, 4);
+    depths->SetName("Distances in study view");
+    camera.EnqueuePass(this);
+}
+
+void StudyRange::Record(platform::RenderGraph& graph, platform::FrameData& frame) {
+    const platform::TextureHandle depth = frame.ActiveDepth();
+    if (!depth.IsValid() || frame.camera.Orthographic() || !depths) return;
+    platform::TextureDesc water;
+    water.width = width;
+    water.height = height;
+    water.format = platform::TextureFormat::Depth;
+    water.depthBits = 24;
+    water.filter = platform::FilterMode::Point;
+    water.clear = true;
+    water.name = "Distance to water";
+    const platform::TextureHandle surface = graph.CreateTexture(water);
+    platform::RendererListDesc wet;
+    wet.passTag = "StudySurface";
+    wet.queueMin = platform::QueueRange::TransparentMin;
+    wet.queueMax = platform::QueueRange::TransparentMax;
+    const platform::RendererListHandle list = graph.CreateRendererList(wet);
+    graph.AddRasterPass("Measure water at the surface", [&](platform::RasterPassBuilder& pass) {
+        pass.UseRendererList(list);
+        pass.SetDepthAttachment(surface);
+        pass.SetRenderFunc([index = list.index](platform::CommandBuffer& cmd) { cmd.DrawRendererList(index); });
+    });
+    const platform::Camera& camera = frame.camera;
+    const platform::Vector4 scale{static_cast<float>(width), static_cast<float>(height),
+                                  1 / camera.NearClipPlane(), 1 / camera.FarClipPlane()};
+    graph.AddComputePass("Measure the study view", [&](platform::ComputePassBuilder& pass) {
+        pass.AllowPassCulling(false);
+        pass.SetRenderFunc([shader = expose, k = kernel, scene = depth.texture, wetDepth = surface.texture,
+                            buffer = depths.get(), scale, w = width, h = height](platform::CommandBuffer& cmd) {
+            cmd.SetComputeTextureParam(shader, k, "_StudyDepth", scene);
+            cmd.SetComputeTextureParam(shader, k, "_StudyWater", wetDepth);
+            cmd.SetComputeBufferParam(shader, k, "_Distances", buffer);
+            cmd.SetComputeVectorParam(shader, "_DistanceScale", scale);
+            cmd.DispatchCompute(shader, k, (w + 7) / 8, (h + 7) / 8, 1);
+        });
+    });
+    measured = true;
+}
+
+void StudyRange::Read() {
+    if (measured && depths) {
+        std::vector<float> map = depths->GetData<float>();
+        Use(std::move(map));
+    }
+    depths.reset();
+}
+
+void StudyRange::Use(std::vector<float> map) {
+    distances.clear();
+    float lo = 1e30f, hi = -1e30f;
+    for (std::size_t i = 0; i < map.size(); i += 23)
+        if (map[i] > 0.01f && map[i] < 200) {
+            lo = std::min(lo, map[i]);
+            hi = std::max(hi, map[i]);
+        }
+    if (map.empty() || !(hi - lo >= 0.002f)) return;
+    distances = std::move(map);
+}
+
+void StudyRange::Dispose() { depths.reset(); }
+
+float StudyRange::At(platform::Vector2 uv) const {
+    if (distances.empty() || static_cast<std::size_t>(width) * height != distances.size()) return 0;
+    const int cx = std::clamp(static_cast<int>(uv.x * static_cast<float>(width)), 0, width - 1);
+    const int cy = std::clamp(static_cast<int>(uv.y * static_cast<float>(height)), 0, height - 1);
+    float block[9];
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int x = std::clamp(cx + dx, 0, width - 1), y = std::clamp(cy + dy, 0, height - 1);
+            block[n++] = distances[static_cast<std::size_t>(y) * width + x];
+        }
+    std::sort(block, block + 9);
+    return std::clamp(block[4], 0.065f, 40.0f);
 }
 
 // --- Saving ---------------------------------------------------------------------------------------
@@ -291,13 +473,13 @@ void StudyImage::WriteNew(const std::filesystem::path& folder, const std::string
 }
 
 void StudyImage::Save() {
-    if (!Ready() || !savedPlain.empty()) return;
+    if (!Ready() || !Saved().empty()) return;
     try {
         const std::string name = FileName();
         platform::Image image;
         image.width = width;
         image.height = height;
-        image.rgba = pixels;
+        image.rgba = Pixels();
         const std::vector<std::uint8_t> png = platform::EncodePng(image);
         bool published = false;
         try {
@@ -311,7 +493,7 @@ void StudyImage::Save() {
             folder = PicturesFolder();
             WriteNew(folder, name, png);
         }
-        savedPlain = name;
+        (Focused() ? savedPortrait : savedPlain) = name;
         savedFolder = folder;
         failed = false;
         failure.clear();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/math/Vector.h"
+#include "platform/render/RenderPass.h"
 
 namespace platform {
 class Camera;
@@ -31,6 +32,36 @@ struct PipelineSettings;
 }  // namespace platform
 
 namespace devezer {
+
+// The distance map of the still's view, measured at half its size with its first sample: the
+// camera's depth and that of the water's surfaces turned into metres along the view.
+class StudyRange final : public platform::RenderPass {
+public:
+    StudyRange(int width, int height, platform::ComputeShader* shader);
+    ~StudyRange() override;
+    // Makes the distance buffer and enqueues the measuring on the camera now beginning to render.
+    void Capture(platform::Camera& camera);
+    void Record(platform::RenderGraph& graph, platform::FrameData& frame) override;
+    // Reads the map back (after the last plain sample); a map whose values hardly differ is no map.
+    void Read();
+    void Dispose();
+    // The distance at a point of the picture (0..1, from the bottom left): the middle of the 3 x 3
+    // values about it, within 0.065 .. 40 m; 0 without a map.
+    float At(platform::Vector2 uv) const;
+    bool Available() const { return !distances.empty(); }
+    // Takes a map as read (for a test, or a device that measured it otherwise).
+    void Use(std::vector<float> map);
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+private:
+    int width, height;
+    platform::ComputeShader* expose;
+    int kernel;
+    std::unique_ptr<platform::ComputeBuffer> depths;
+    std::vector<float> distances;
+    bool measured = false;
+};
 
 class StudyImage {
 public:
@@ -48,7 +79,18 @@ public:
     // Releases every target and the picture.
     void Dispose();
 
-    bool Ready() const { return picture != nullptr; }
+    bool Ready() const { return picture != nullptr && !developing; }
+    // Focus mode: a point picked in the picture is brought into focus by a render through a lens
+    // (Select); the refocused picture is shown and saved in place of the plain one.
+    bool Focusing() const { return focusing; }
+    bool Developing() const { return developing; }
+    bool Focused() const { return focusing && portrait != nullptr; }
+    bool CanFocus() const { return picture && range && range->Available(); }
+    float Distance() const { return distance; }
+    platform::Vector2 Point() const { return point; }
+    void Select(platform::Vector2 uv, const platform::Camera& camera);
+    void ToggleFocus();
+    StudyRange* Range() const { return range.get(); }
     // The texture to show: the finished picture, else the last sample while it develops.
     const platform::Texture* Image() const;
     float Progress() const;
@@ -56,14 +98,15 @@ public:
     int Height() const { return height; }
     int Count() const { return count; }
     int Samples() const { return sample; }
-    // The file name it was saved under, empty until saved; the folder it went into.
-    const std::string& Saved() const { return savedPlain; }
+    // The file name the picture shown was saved under, empty until saved (and while a refocus
+    // develops); the folder it went into.
+    const std::string& Saved() const;
     const std::filesystem::path& SavedFolder() const { return savedFolder; }
     bool Failed() const { return failed; }
     const std::string& Failure() const { return failure; }
     bool LocalOnly() const { return localOnly; }
-    // The finished picture as a PNG would hold it (rows top first); empty before Ready.
-    const std::vector<std::uint8_t>& Pixels() const { return pixels; }
+    // The picture shown as a PNG would hold it (rows top first); empty before Ready.
+    const std::vector<std::uint8_t>& Pixels() const { return Focused() ? portraitPixels : pixels; }
 
     // --- The arithmetic of the still ---------------------------------------------------------------
     struct Size {
@@ -93,6 +136,7 @@ public:
 private:
     void Finish();
     void ReleaseBuffers();
+    void Abandon();
 
     int width = 8, height = 8;
     int count = 1, sample = 0;
@@ -100,9 +144,13 @@ private:
     int add = -1, transfer = -1;
     std::unique_ptr<platform::RenderTexture> shutter;
     std::unique_ptr<platform::ComputeBuffer> sheets;
-    std::unique_ptr<platform::Texture2D> picture;
-    std::vector<std::uint8_t> pixels;
-    std::string savedPlain, failure;
+    std::unique_ptr<platform::Texture2D> picture, portrait;
+    std::vector<std::uint8_t> pixels, portraitPixels;
+    std::unique_ptr<StudyRange> range;
+    bool focusing = false, developing = false;
+    float distance = 0, previousDistance = 0, radius = 0;
+    platform::Vector2 point{}, previousPoint{};
+    std::string savedPlain, savedPortrait, failure;
     std::filesystem::path savedFolder;
     bool failed = false, localOnly = false;
 };

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/io/Png.h"
+#include "platform/render/ComputeShader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/RenderSettings.h"
@@ -108,6 +109,55 @@ TEST_F(StillSamples, WithoutComputeOneRenderMakesThePictureAndTheCameraIsGivenBa
     EXPECT_EQ(image.Samples(), 1);
 }
 
+TEST_F(StillSamples, ARefocusRendersThroughALensAndIsSavedOnItsOwn) {
+    Compute(true);
+    platform::Camera* camera = scene->CreateObject("Main Camera")->AddComponent<platform::Camera>();
+    StudyImage::SetFolder(folder / "pictures");
+    StudyImage image(*camera);
+    ASSERT_NE(image.Range(), nullptr);
+    const platform::Vector3 eye = camera->GetTransform().Position();
+    for (int s = 0; s < image.Count(); ++s) image.Sample(*camera, nullptr, nullptr);
+    ASSERT_TRUE(image.Ready());
+    EXPECT_FALSE(image.CanFocus()) << "the null device measures no map";
+    // A measured map of the view: near at the left, far at the right.
+    const StudyRange& r = *image.Range();
+    std::vector<float> map(static_cast<std::size_t>(r.Width()) * r.Height());
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) map[std::size_t(y) * r.Width() + x] = 0.5f + 3.0f * x / r.Width();
+    image.Range()->Use(map);
+    ASSERT_TRUE(image.CanFocus());
+    image.Save();
+    const std::string plain = image.Saved();
+    ASSERT_FALSE(plain.empty());
+
+    image.Select({0.5f, 0.5f}, *camera);
+    EXPECT_FALSE(image.Developing()) << "focus mode is off";
+    image.ToggleFocus();
+    image.Select({0.5f, 0.5f}, *camera);
+    ASSERT_TRUE(image.Developing());
+    EXPECT_FALSE(image.Ready());
+    EXPECT_EQ(image.Count(), 128);
+    EXPECT_NEAR(image.Distance(), 2.0f, 0.05f);
+    EXPECT_TRUE(image.Saved().empty()) << "nothing saved shows while it develops";
+    for (int s = 0; s < 128; ++s) {
+        image.Sample(*camera, nullptr, nullptr);
+        EXPECT_EQ(camera->GetTransform().Position(), eye) << "the eye is given back after each sample";
+    }
+    ASSERT_TRUE(image.Ready());
+    EXPECT_TRUE(image.Focused());
+    EXPECT_TRUE(image.Saved().empty()) << "the refocused picture is not saved yet";
+    image.Save();
+    EXPECT_FALSE(image.Saved().empty());
+    EXPECT_NE(image.Saved(), plain);
+    // The same distance again moves the point and renders nothing.
+    image.Select({0.5f, 0.9f}, *camera);
+    EXPECT_FALSE(image.Developing());
+    // Leaving focus mode shows the plain picture, saved before.
+    image.ToggleFocus();
+    EXPECT_EQ(image.Saved(), plain);
+    StudyImage::SetFolder({});
+}
+
 TEST_F(StillSamples, EverySaveIsANewPictureAndAFolderThatCannotBeWrittenLosesNothing) {
     Compute(false);
     platform::Camera* camera = scene->CreateObject("Main Camera")->AddComponent<platform::Camera>();
@@ -159,6 +209,25 @@ TEST_F(StillSamples, EverySaveIsANewPictureAndAFolderThatCannotBeWrittenLosesNot
     EXPECT_FALSE(image.Failed());
     EXPECT_FALSE(image.Saved().empty());
     StudyImage::SetFolder({});
+}
+
+TEST(StillPicture, TheDistanceMapReadsTheMiddleOfNineAndAFlatViewHasNone) {
+    // A 24 x 12 map (of a 48 x 24 still): 1 + the column in metres, the last column 100 m.
+    auto shader = platform::ComputeShader::Parse("@kernel Range 8 8 1\nvoid main() {}\n", "Range");
+    StudyRange range(48, 24, shader.get());
+    std::vector<float> map(24 * 12);
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = i % 24 == 23 ? 100.0f : 1.0f + float(i % 24);
+    range.Use(map);
+    ASSERT_TRUE(range.Available());
+    EXPECT_FLOAT_EQ(range.At({0, 0}), 1);            // the corner's block, clamped: columns 0, 0, 1
+    EXPECT_FLOAT_EQ(range.At({0.5f, 0.5f}), 13);     // columns 11, 12, 13
+    EXPECT_FLOAT_EQ(range.At({0.99f, 0.99f}), 40);   // 100 m is held to 40
+    range.Use(std::vector<float>(map.size(), 0.5f));
+    EXPECT_FALSE(range.Available()) << "a flat view";
+    std::vector<float> far(map.size(), 300.0f);
+    range.Use(far);
+    EXPECT_FALSE(range.Available()) << "nothing between 0.01 and 200 m";
+    EXPECT_FLOAT_EQ(range.At({0.5f, 0.5f}), 0);
 }
 
 TEST(StillPicture, ThePicturesGoIntoTheGamesDataFolder) {
