@@ -117,11 +117,13 @@ void main() {
         thickness = max(size, 0.0004);
         edge = clamp(kind - 4.0, 0.0, 1.0);
     }
-    // The jet's far surface, when the stream-exit pass drew it: the stream's true depth here.
+    // The jet's far surface, when the stream-exit pass drew it: the stream's true depth here,
+    // deeper than its width where the jet is seen along its fall (never shallower: across a
+    // tube the width is the depth its middle shows).
     vec2 screen = gl_FragCoord.xy * _ScreenSize.zw;
     if (_WaterExitStrength > 0.0 && !still) {
         vec4 back = texture(_JetExit, screen);
-        if (back.w > 0.0) thickness = mix(thickness, max(back.w - v_Eye, 0.0), _WaterExitStrength);
+        if (back.w > 0.0) thickness = mix(thickness, max(back.w - v_Eye, thickness), _WaterExitStrength);
     }
 
     // What lies behind, bent by the surface and tinted by the water's depth. The bend is a shift

@@ -14,6 +14,7 @@
 #include "choreography/OutfitShelf.h"
 #include "choreography/PrayerWrist.h"
 #include "controller/RuzuvodPlayer.h"
+#include "rendering/CameraPasses.h"
 #include "platform/core/Time.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
@@ -46,6 +47,9 @@ void RuzuvodPlayer::AfterFrame() {
     FrameCards();
     // The render scale follows the view on phones and at the ultra level.
     if (Phone() || picture == 3) SizeUltra(false);
+    if (RuzuvodLens* l = film.Get())
+        l->InMotion = !washComplete && (oneStep || !(journal || commentaryHeld || actionHeld || watching)) &&
+                      ((duration > 0 && !reading) || (stage >= Stage::Drain && walk && walk->Speed() > 0.14f));
     const bool held = journal || commentaryHeld || (actionHeld && !oneStep) || (washComplete && !washNeedsPose);
     float dt = 0;
     if (watching || !held || restoreAfterWatch) {

@@ -19,7 +19,7 @@ constexpr bool BedsideStudy() { return false; }
 
 // The still picture: F9, the phone header's "Zoom" tab and the settings' "F9  Pause & zoom" and
 // "Zoom / Pause and inspect" lines.
-constexpr bool StillPicture() { return false; }
+constexpr bool StillPicture() { return true; }
 
 // The garment viewer: the study book's "Study four moments in 3D   I" on a garment step's page.
 constexpr bool GarmentViewer() { return false; }

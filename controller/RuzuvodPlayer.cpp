@@ -14,6 +14,8 @@
 #include "clothing/Tzitzit.h"
 #include "content/MotionLessons.h"
 #include "controller/ObjectGlow.h"
+#include "interface/StudyPause.h"
+#include "rendering/CameraPasses.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"

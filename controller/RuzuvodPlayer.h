@@ -87,7 +87,10 @@ class WashChair;
 class WashingPose;
 struct WashingParts;
 class WashingWater;
-class StudyPause;
+struct StudyPause;
+class RuzuvodLens;
+class WaterExit;
+class SkinLight;
 struct ActionBarView;
 struct ReadingStudy;
 }  // namespace devezer
@@ -222,6 +225,9 @@ public:
     platform::Handle<BathSuite> suite;
     platform::DepthOfFieldSettings* lens = nullptr;  // the daylight's depth of field, when dressed
     platform::Handle<RoomLight> roomLight;      // the apartment's lighting object
+    platform::Handle<RuzuvodLens> film;         // the player camera's anti-aliasing and exposure
+    std::unique_ptr<WaterExit> farInterface;    // the far side of the tap's jet
+    std::unique_ptr<SkinLight> skinLight;       // the lit skin for its diffusion
     std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::optional<platform::PipelineSettings> pipelineFound;         // the pipeline before the daylight
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
@@ -322,7 +328,7 @@ public:
     bool sourcePage = false;
     bool inspecting = false;
     bool reviewOpen = false;
-    StudyPause* still = nullptr;     // the open still picture, or none
+    std::unique_ptr<StudyPause> still;  // the open still picture, or none
     bool watching = false;
     bool watchSources = false;
     bool watchRun = false;
@@ -553,6 +559,8 @@ public:
     virtual bool VoiceCommand(Command cmd);
     virtual bool WashCommand(Command& cmd);
     virtual bool StudyFrame(Command cmd);
+    // Leaves the still picture: the time scale, the audio pause and walking as they were before.
+    void ReleaseStill();
     virtual bool RiseInput(Command cmd);
     virtual void OpenObject();
     virtual bool WatchCommand(Command cmd);

@@ -28,6 +28,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "rendering/BathSuite.h"
 #include "rendering/BedroomFinish.h"
+#include "rendering/CameraPasses.h"
 #include "rendering/Daylight.h"
 #include "rendering/LightAndCloth.h"
 #include "rendering/MirrorFinish.h"
@@ -91,10 +92,21 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.pipelineFound = platform::RenderSettings::Pipeline();
              p.lens = Daylight::DressScene(p.GetScene(), p.view.Get(), p.daylight);
          }},
-        {"exposure and anti-aliasing", nullptr},
-        {"water jet pass", nullptr},
+        {"exposure and anti-aliasing",
+         [](P& p) {
+             if (p.view) p.film = RuzuvodLens::Fit(*p.view);
+         }},
+        {"water jet pass",
+         [](P& p) {
+             if (!p.view) return;
+             p.farInterface = std::make_unique<WaterExit>(*p.view);
+             p.farInterface->Jet = [] { return WashingWater::HasJet(); };
+         }},
         {"picture settings", [](P& p) { p.SetUpPicture(); }},
-        {"skin light pass", nullptr},
+        {"skin light pass",
+         [](P& p) {
+             if (p.view) p.skinLight = std::make_unique<SkinLight>(*p.view);
+         }},
         {"finishes",
          [](P& p) {
              VesselFinish::Install(p.bedCup.Get(), p.basin.Get(), p.sinkCup.Get());
@@ -241,6 +253,10 @@ void RuzuvodPlayer::Destroy() {
     SetTouch(false);
     pictureBefore.Restore(pipeline);
     pipeline = nullptr;
+    if (skinLight) skinLight->Dispose();
+    skinLight.reset();
+    if (farInterface) farInterface->Dispose();
+    farInterface.reset();
     if (pipelineFound) platform::RenderSettings::Pipeline() = *pipelineFound;  // the daylight's share
     pipelineFound.reset();
     activeObjects.reset();
@@ -296,6 +312,9 @@ void RuzuvodPlayer::Destroy() {
 }
 
 // The washing camera is left; the next stage shot places the camera.
-void RuzuvodPlayer::Disable() { ClearWashCamera(); }
+void RuzuvodPlayer::Disable() {
+    ReleaseStill();
+    ClearWashCamera();
+}
 
 }  // namespace devezer

@@ -74,7 +74,6 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
-bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
 void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }

@@ -5,6 +5,7 @@
 
 #include "controller/CaptureSettings.h"
 #include "controller/RuzuvodPlayer.h"
+#include "rendering/CameraPasses.h"
 #include "interface/PreferenceKeys.h"
 #include "platform/core/Time.h"
 #include "platform/io/Device.h"
@@ -79,6 +80,7 @@ void RuzuvodPlayer::SetUpPicture() {
 void RuzuvodPlayer::Picture(int index, bool remember) {
     if (!pipeline) return;
     picture = index;
+    if (farInterface) farInterface->Amount = index == 2 ? 0.0f : 1.0f;
     pictureBefore.Restore(pipeline);
     platform::PipelineSettings& p = *pipeline;
     Daylight::LimitPipeline(p);
@@ -103,6 +105,7 @@ void RuzuvodPlayer::Picture(int index, bool remember) {
     } else if (index == 3) {
         SizeUltra(true);
     }
+    if (RuzuvodLens* l = film.Get()) l->SetTemporal(true, index == 3, Phone() && index == 0);
     if (remember) {
         changedPicture = platform::Time::UnscaledTime();
         platform::Preferences::SetInt(prefs::ImageDetail, index);

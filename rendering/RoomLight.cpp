@@ -18,6 +18,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
+#include "rendering/ApartmentShadows.h"
 #include "rendering/DaylightLights.h"
 #include "rendering/RenderingNames.h"
 #include "rendering/RoomData.h"
@@ -84,6 +85,9 @@ RoomLight* RoomLight::Install(platform::Scene& scene) {
     // lamps of the bathroom set).
     for (platform::Light* l : scene.FindComponents<platform::Light>(true))
         if (!Held(l->Owner().Name())) l->SetRenderingLayerMask(l->RenderingLayerMask() | RoomSurfaces);
+    // The furniture's and the walls' shadow silhouettes, the wall occlusion and the static lamp
+    // shadows, over the finished renderers.
+    ApartmentShadows::Install(light->Owner());
     return light;
 }
 

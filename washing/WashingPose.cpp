@@ -13,6 +13,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/AssetHold.h"
+#include "rendering/ApartmentShadows.h"
 #include "washing/PoolMotion.h"
 #include "washing/WaterSection.h"
 
@@ -122,9 +123,13 @@ platform::Transform* WashingPose::Prop(const platform::Transform& source, bool i
     const auto* filter = source.Owner().GetComponent<platform::MeshFilter>();
     const auto* renderer = source.Owner().GetComponent<platform::MeshRenderer>();
     platform::Mesh* mesh = filter ? filter->GetMesh() : nullptr;
-    ceramic->AddComponent<platform::MeshFilter>()->SetMesh(mesh);
+    auto* shape = ceramic->AddComponent<platform::MeshFilter>();
+    shape->SetMesh(mesh);
     auto* shown = ceramic->AddComponent<platform::MeshRenderer>();
     if (renderer) shown->SetSharedMaterials(renderer->SharedMaterials());
+    // The copy throws the scene vessel's silhouette (when the apartment's are installed yet;
+    // copies made before are given theirs by the install).
+    ApartmentShadows::Carry(shape);
     // The copy keeps what the vessel draws with alive as long as the vessel does.
     if (const auto* held = source.Owner().GetComponent<platform::AssetHold>()) {
         auto* hold = ceramic->AddComponent<platform::AssetHold>();

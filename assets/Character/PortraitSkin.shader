@@ -6,7 +6,9 @@
 // toward the finger ends (wet beyond the front). On the hands the baked light between the fingers
 // ("_FingerAtlas", when "_FingerReady") darkens the skin the fingers shade, blended from the four
 // poses "_FingerRows" and "_FingerWeights" name for each hand, found by the third texture
-// coordinates.
+// coordinates. With the skin pass on ("_SkinDiffusion" above 0), the lit skin around a point,
+// drawn by the "DermalLight" pass into "_SkinLight" (irradiance and distance along the view),
+// bleeds a little warm light into its shade, as light that entered the skin nearby comes out.
 @shader Portrait Skin
 @queue Geometry
 @property _BaseColor Color 1 1 1 1
@@ -29,6 +31,7 @@ uniform highp vec4 _Gaze;
 uniform highp float _FingerReady;
 uniform highp vec4 _FingerRows[2];
 uniform highp vec4 _FingerWeights[2];
+uniform highp float _SkinDiffusion;
 
 @pass Forward
 @tags LightMode=Forward
@@ -64,6 +67,7 @@ void main() {
 @fragment
 uniform sampler2D _BaseMap;
 uniform sampler2D _Dermis;
+uniform highp sampler2D _SkinLight;
 in vec3 v_Position;
 in vec3 v_Normal;
 in vec2 v_Texcoord;
@@ -97,5 +101,52 @@ void main() {
     color += tone * vec3(0.32, 0.08, 0.04) * wrap * m.color * m.attenuation;
     // Daylight from the room scatters under the skin too: a warm share of the ambient.
     color += tone * vec3(0.16, 0.05, 0.02) * SampleAmbient(n) * s.occlusion;
+    // Light diffused under the skin: the lit skin within about 6 mm and at a like depth.
+    if (_SkinDiffusion > 0.0) {
+        vec2 uv = gl_FragCoord.xy * _ScreenSize.zw;
+        vec4 here = texture(_SkinLight, uv);
+        if (here.w > 0.0) {
+            vec2 reach = vec2(0.006 * _ViewToClip[1][1] * 0.5 * _ScreenSize.y / max(here.w, 0.05)) * _ScreenSize.zw;
+            vec3 sum = here.rgb;
+            float weight = 1.0;
+            for (int i = 0; i < 8; ++i) {
+                float a = float(i) * 0.7853982;
+                vec2 o = vec2(cos(a), sin(a)) * ((i & 1) == 0 ? 1.0 : 0.5);
+                vec4 near = texture(_SkinLight, uv + o * reach);
+                float w = near.w > 0.0 ? exp(-abs(near.w - here.w) * 200.0) : 0.0;
+                sum += near.rgb * w;
+                weight += w;
+            }
+            vec3 spread = sum / weight;
+            color += tone * vec3(0.45, 0.16, 0.09) * max(spread - here.rgb, vec3(0.0)) * _SkinDiffusion;
+        }
+    }
     o_Color = vec4(color, 1.0);
+}
+
+@pass DermalLight
+@tags LightMode=DermalLight
+@vertex
+out vec3 v_Position;
+out vec3 v_Normal;
+out float v_Eye;
+void main() {
+    v_Position = ObjectToWorldPosition(a_Position);
+    v_Normal = ObjectToWorldNormal(a_Normal);
+    v_Eye = (_WorldToView * vec4(v_Position, 1.0)).z;
+    gl_Position = WorldToClipPosition(v_Position);
+}
+@fragment
+in vec3 v_Position;
+in vec3 v_Normal;
+in float v_Eye;
+out vec4 o_Color;
+void main() {
+    // The light reaching the skin's surface here (the sun with its shadow and the room's
+    // ambient), and how far along the view it lies.
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    LightSample m = GetMainLight(v_Position, n);
+    vec3 e = m.color * m.attenuation * clamp(dot(n, m.direction), 0.0, 1.0) + SampleAmbient(n);
+    o_Color = vec4(e, v_Eye);
 }

@@ -87,8 +87,17 @@ void AddFinishTextures(Outputs& out);
 void AddHills(Outputs& out);
 void AddOiledOak(Outputs& out);
 
-// Scene.cpp: the apartment scene file.
-std::vector<std::uint8_t> BuildApartmentScene();
+// Scene.cpp: the apartment scene file, and with it (when asked) its shadow silhouette pack.
+std::vector<std::uint8_t> BuildApartmentScene(std::vector<std::uint8_t>* silhouettes = nullptr);
+constexpr const char* SilhouetteFile = "Interiors/Shadows";
+
+// Silhouettes.cpp: the shadow silhouette pack of a scene's meshes, and of the meshes that the
+// game puts in place of some of them (the scene object's name, the mesh it is given).
+std::vector<std::uint8_t> SilhouettePack(const Document& scene,
+                                         const std::vector<std::pair<std::string, Mesh>>& replaced);
+// Models.cpp: the vessels' models in their finishes' sub-mesh order, as the game puts them in
+// place of the scene's cups and basin (scene object, mesh).
+std::vector<std::pair<std::string, Mesh>> VesselModels();
 constexpr const char* SceneFile = "Apartment.glb";
 
 }  // namespace assetgen

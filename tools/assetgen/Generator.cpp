@@ -6,7 +6,7 @@ namespace assetgen {
 
 Outputs GenerateAll() {
     Outputs out;
-    out[SceneFile] = BuildApartmentScene();
+    out[SceneFile] = BuildApartmentScene(&out[SilhouetteFile]);
     AddModels(out);
     AddWalkingOutfit(out);
     AddPortrait(out);

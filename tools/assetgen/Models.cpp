@@ -14,6 +14,10 @@ namespace {
 
 const Matrix4x4 I = Matrix4x4::Identity();
 
+const VesselPaints vesselFinishes{"Peacock glaze#vessel", "Chased brass#vessel", "Celadon slip#vessel",
+                                  "Pomegranate#vessel",   "wave#vessel",         "Warm cotton#vessel",
+                                  "Bottle green#vessel",  "Wheat#vessel"};
+
 std::vector<std::uint8_t> Finish(Document& doc) {
     DefineUsedMaterials(doc);
     return doc.WriteGlb();
@@ -94,6 +98,14 @@ Mesh Rack() {
 
 }  // namespace
 
+std::vector<std::pair<std::string, Mesh>> VesselModels() {
+    std::vector<std::pair<std::string, Mesh>> v;
+    v.emplace_back("NetilahCup", WashingCupMesh("BedCup", vesselFinishes, false));
+    v.emplace_back("WashBasin", WashingBasinMesh("Basin", vesselFinishes));
+    v.emplace_back("WashingCup", WashingCupMesh("SinkCup", vesselFinishes, true));
+    return v;
+}
+
 void AddModels(Outputs& out) {
     {
         Document doc;
@@ -117,12 +129,10 @@ void AddModels(Outputs& out) {
         Document doc;
         SceneBuilder b(doc);
         const int root = b.Group("RuzuvodVessels");
-        const VesselPaints finishes{"Peacock glaze#vessel", "Chased brass#vessel", "Celadon slip#vessel",
-                                    "Pomegranate#vessel",   "wave#vessel",         "Warm cotton#vessel",
-                                    "Bottle green#vessel",  "Wheat#vessel"};
-        b.Renderer("BedCup", root, WashingCupMesh("BedCup", finishes, false));
-        b.Renderer("Basin", root, WashingBasinMesh("Basin", finishes));
-        b.Renderer("SinkCup", root, WashingCupMesh("SinkCup", finishes, true));
+        for (auto& [object, mesh] : VesselModels()) {
+            const std::string name = mesh.name;
+            b.Renderer(name, root, std::move(mesh));
+        }
         out["RuzuvodVessels.glb"] = Finish(doc);
     }
     {

@@ -8,7 +8,7 @@ namespace assetgen {
 
 using namespace plan;
 
-std::vector<std::uint8_t> BuildApartmentScene() {
+std::vector<std::uint8_t> BuildApartmentScene(std::vector<std::uint8_t>* silhouettes) {
     Document doc;
     SceneBuilder b(doc);
     const ApartmentRoots rooms = BuildShell(b);
@@ -55,6 +55,7 @@ std::vector<std::uint8_t> BuildApartmentScene() {
                  {"bag", b.Path(props.bag)}});
 
     DefineUsedMaterials(doc);
+    if (silhouettes) *silhouettes = SilhouettePack(doc, VesselModels());
     return doc.WriteGlb();
 }
 
