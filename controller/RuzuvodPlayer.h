@@ -336,6 +336,21 @@ public:
     int samplePour = 0;
     int sampleShoe = 0;
     bool studyLeft = false;
+    // The live camera and its depth of field while a motion is watched closely (field of view,
+    // Gaussian start, end and largest radius), put back when the study closes.
+    struct {
+        platform::Vector3 position{};
+        platform::Quaternion rotation{};
+    } lensPose;
+    std::array<float, 4> lensParams{};
+    bool lensSaved = false;  // the depth of field was there to save
+    // The bedside study: the object explained (0 chair, 1 basin, 2 cup, 3 bed), its close-up,
+    // the press and drag of the close-up's look, and the look angles (yaw, pitch; degrees).
+    int bedsideItem = 0;
+    bool bedsideClose = false;
+    bool tapping = false;
+    bool movingBedside = false;
+    platform::Vector2 anchorBedside{}, dragOrigin{}, bedTarget{}, bedAngle{};
     bool rehearsing = false;
     int handBeat = 0;
     bool gripDrag = false;
@@ -455,6 +470,8 @@ public:
     bool RightNext() const;
     // Watch closely may open now.
     bool CanWatch() const;
+    // The lesson of the current stage is there to be watched closely.
+    bool LessonReady() const;
     bool WashViewActive() const;
     bool CanWatchWash() const;
     bool RisePaused() const;
@@ -582,6 +599,22 @@ public:
     virtual float SampleDuration() const;
     virtual float Moment(int i) const;
     virtual int Detail() const;
+    // The slow play rate of the sample: 1 at full speed, else 0.25 for a pour, 0.5 elsewhere.
+    float WatchRate() const;
+    // The sample's instant as watch closely opens: 0 before waking, the live instant while the
+    // action runs, else the stage's default moment.
+    float StartInstant() const;
+    // The texts of the watched lesson in the study language: the four moment titles (the strip's
+    // where they differ), the sheet's title, what to watch at a moment, the credit and the reason
+    // at the current moment, and the sources of the motion (rows of the source library).
+    std::array<std::string_view, 4> MomentTitles(bool he, bool strip) const;
+    std::string_view HandTitle() const;
+    std::string_view MotionLine(int moment) const;
+    std::string_view MotionCredit() const;
+    std::string_view MotionReason() const;
+    std::span<const int> MovementSources() const;
+    // The watched lesson takes the cup from the chair (rather than a pour).
+    bool Taking() const;
     // Hand practice: starts it, and takes the commands while it runs.
     virtual void BeginHands();
     virtual void HandCommand(Command cmd);
@@ -790,6 +823,8 @@ public:
     // Panels of the study modes, the dialogs and the still picture, which their own features
     // draw; until those exist they draw nothing.
     virtual void MotionLesson();
+    // The bottom strip of watch closely: moments, play, speed and the timeline.
+    void MotionStrip();
     virtual void SettingsPanel();
     virtual void Journal();
     virtual void GarmentPanel();

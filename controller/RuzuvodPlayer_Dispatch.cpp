@@ -81,11 +81,6 @@ bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
-// Watch closely never opens, so the rest of it is never reached.
-void RuzuvodPlayer::Watch(bool open) {}
-float RuzuvodPlayer::SampleDuration() const { return 1; }
-float RuzuvodPlayer::Moment(int i) const { return 0; }
-int RuzuvodPlayer::Detail() const { return 0; }
 void RuzuvodPlayer::BeginHands() {}
 void RuzuvodPlayer::HandCommand(Command cmd) {}
 void RuzuvodPlayer::BedsideCommand(Command cmd) {}

@@ -246,8 +246,7 @@ bool RuzuvodPlayer::WatchCommand(Command cmd) {
 
     // The sample clock (the bedside study has none).
     if (watching && watchRun && stage != Stage::Wake) {
-        const float speed = watchFullSpeed ? 1.0f : Pours(stage) ? 0.25f : 0.5f;
-        samplePosition += std::min(UnscaledStep(), longestSampleStep) * speed / SampleDuration();
+        samplePosition += std::min(UnscaledStep(), longestSampleStep) * WatchRate() / SampleDuration();
         if (samplePosition >= 1) {
             samplePosition = 1;
             watchRun = false;

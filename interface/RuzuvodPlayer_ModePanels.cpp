@@ -9,7 +9,6 @@
 
 namespace devezer {
 
-void RuzuvodPlayer::MotionLesson() {}
 void RuzuvodPlayer::GarmentPanel() {}
 void RuzuvodPlayer::DrawStill() {}
 

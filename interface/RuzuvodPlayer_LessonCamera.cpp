@@ -1,0 +1,62 @@
+// The lesson camera of watch closely, placed after every frame's updates once the stage has
+// been posed at the watched instant: the lesson's own camera for the chosen view, framed in the
+// free part of the screen beside the lesson sheet, with a shallow depth of field on its subject.
+#include <cmath>
+
+#include "controller/RuzuvodPlayer.h"
+#include "interface/LessonCameras.h"
+#include "platform/io/Device.h"
+#include "platform/render/Camera.h"
+#include "washing/WashingPose.h"
+
+namespace devezer {
+
+using platform::Vector3;
+
+namespace {
+// The depth of field about the subject at distance s: sharp to s + near, fully soft from s + far.
+struct Band {
+    float near, far;
+};
+constexpr Band wideBand{0.16f, 0.85f}, closeBand{0.066f, 0.471f};
+constexpr float softest = 0.95f;
+}  // namespace
+
+void RuzuvodPlayer::DetailCamera() {
+    if (!view || rehearsing || stage == Stage::Wake) return;
+    const float t = samplePosition;
+    const lesson::View v = lesson::ViewOf(watchHigh, watchHands);
+    lesson::Shot shot;
+    lesson::Spans spans = lesson::washSpan;
+    WashingPose* acting = InBed() ? bedside.get() : washstand.get();
+    switch (stage) {
+        case Stage::BedCup:
+        case Stage::BedWash:
+        case Stage::Wash: {
+            const int side = samplePour % 2 == 0 ? 1 : -1;
+            if (v == lesson::View::Third && acting) {
+                shot.least = acting->FingersView(t, side, stage == Stage::BedCup, shot.eye, shot.aim);
+            } else if (stage == Stage::BedCup && rig) {
+                shot = lesson::Taking(t, v, rig->Position());
+            } else if (acting) {
+                acting->DetailView(t, side, watchHigh, shot.eye, shot.aim);
+                shot.least = stage == Stage::BedWash ? 52.3f : watchHigh ? 53.4f : 64.5f;
+            } else {
+                return;
+            }
+            break;
+        }
+        default: return;
+    }
+    const float scaleNow = LessonScale();
+    const float wide = static_cast<float>(platform::Device::ScreenWidth()) / scaleNow;
+    const float tall = static_cast<float>(platform::Device::ScreenHeight()) / scaleNow;
+    const lesson::Framed framed = lesson::Frame(shot, spans.Of(v), wide, tall, lesson::motionFrame);
+    view->GetTransform().SetPositionAndRotation(shot.eye, framed.rotation);
+    view->SetFieldOfView(framed.field);
+    const float s = Vector3::Distance(shot.eye, shot.aim);
+    const Band band = v == lesson::View::Third ? closeBand : wideBand;
+    SetFocus(s + band.near, s + band.far, softest);
+}
+
+}  // namespace devezer

@@ -1,0 +1,155 @@
+// The lesson sheet of watch closely on the left of the screen and the motion strip along its
+// bottom: what to watch at the shown moment and why, the pours to choose from, the sources, the
+// view and resume keys; the moments, play, speed and the timeline that scrubs the sample.
+#include <algorithm>
+#include <array>
+
+#include "content/MotionLessons.h"
+#include "controller/RuzuvodPlayer.h"
+#include "platform/gui/Gui.h"
+
+namespace devezer {
+
+using platform::Gui;
+using platform::GuiEventType;
+using C = Command;
+
+namespace {
+bool PourStage(Stage s) { return s == Stage::BedWash || s == Stage::Wash; }
+}  // namespace
+
+void RuzuvodPlayer::MotionLesson() {
+    const bool he = hebrewNotes, desk = !Phone();
+    const float W = width, H = height;
+    const float w = LessonWidth(W);
+    const float L = std::min(H - 233, 535.0f);
+    const bool compact = L < 506;
+    Leaf({24, 24, w, L});
+    const float s = std::min(0.47f * w, 161.0f);
+    StudySwitch(he ? 39 : w + 24 - s - 15, 39, s, 34);
+    Caption({he ? s + 46 : 44, 40, w - 40 - s - 2, 31}, "Handwashing", "נטילת ידיים", 17, Copper, true, false);
+    Write({44, compact ? 79.0f : 86.0f, w - 40, compact ? 36.0f : 45.0f}, HandTitle(), studyTitle.get(), 26, Print, he,
+          false);
+    float y = compact ? 118 : 135;
+
+    if (PourStage(stage)) {
+        const auto round = static_cast<std::size_t>(std::clamp(samplePour / 2, 0, 2));
+        Caption({44, y - 5, w - 40, 28}, MotionLessons::roundEN[round], MotionLessons::roundHE[round], 18, Jade, true,
+                false);
+        const float pitch = (w - 34) / 6;
+        for (int i = 0; i < 6; ++i) {
+            const Rect r{44 + static_cast<float>(he ? 5 - i : i) * pitch, compact ? 142.0f : 165.0f, pitch - 6,
+                         compact ? 33.0f : 37.0f};
+            const bool shown = i == samplePour;
+            const Color body = shown                        ? Jade
+                               : Hover(r)                   ? Color{0.8f, 0.856f, 0.828f, 1}
+                               : i / 2 == samplePour / 2    ? Color{0.928f, 0.853f, 0.704f, 1}
+                                                            : Color{0.895f, 0.906f, 0.832f, 1};
+            Fill(r, body, 7);
+            Write(r, MotionLessons::pourNumber[static_cast<std::size_t>(i)], studyBold.get(), 19, shown ? Paper : Print,
+                  false, true);
+            Click(r, static_cast<C>(static_cast<int>(C::PourOne) + i));
+        }
+        y = compact ? 188 : 221;
+    } else if (!watchSources) {
+        Fill({44, y, w - 40, 1}, Rule, 0);
+        Caption({44, y + 10, w - 40, 30}, "At the bedside", "ליד המיטה", 18, Jade, true, false);
+        y += 46;
+    }
+
+    const float b = L + 24 - (compact ? 50 : 56);
+    const float c = b - y - (compact ? 5 : 12);
+    if (watchSources) {
+        SourceButtons(44, y, w - 40, c, MovementSources());
+    } else {
+        const int d = Detail();
+        const float half = (c - 67) / 2;
+        const auto en = MomentTitles(false, false), hebrew = MomentTitles(true, false);
+        Caption({44, y, w - 40, 30}, en[static_cast<std::size_t>(d)], hebrew[static_cast<std::size_t>(d)], 20, Jade,
+                false, false);
+        Write({44, y + 32, w - 40, half}, MotionLine(d), studyText.get(), 19, Print, he, false);
+        Fill({44, y + 36 + half, w - 40, 1}, Rule, 0);
+        Write({44, y + 44 + half, w - 40, 24}, MotionCredit(), studyText.get(), 17, Copper, he, false);
+        Write({44, y + 70 + half, w - 40, half}, MotionReason(), studyText.get(), 18, Print, he, false);
+    }
+    if (watchSources)
+        SwitchButton({41, b, w - 34, 40}, "Back to the motion", "חזרה לתנועה", C::Sources, true, true);
+    else
+        SwitchButton({41, b, w - 34, 40}, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות",
+                     C::Sources, false, true);
+
+    const float key = (w - 8) / 2;
+    if (watchHigh)
+        ChoiceKey({24, L + 36, key, 41}, "V", "Side view", "מבט מהצד", C::CloseViews, false);
+    else if (watchHands)
+        ChoiceKey({24, L + 36, key, 41}, "V", "Overhead", "מלמעלה", C::CloseViews, false);
+    else
+        ChoiceKey({24, L + 36, key, 41}, "V", "Close-up", "תקריב", C::CloseViews, false);
+    ChoiceKey({24 + key + 8, L + 36, key, 41}, "I", "Resume", "חזרה למשחק", C::Examine, true);
+
+    MotionStrip();
+}
+
+void RuzuvodPlayer::MotionStrip() {
+    const float W = width, H = height;
+    const float cw = std::min(W - 48, 1173.0f);
+    const float x0 = (W - cw) / 2, y0 = H - 145;
+    const float m = W < 1100 ? 184 : 217;
+    Card({x0, y0, cw, 121});
+
+    // The four moments, in their order in every language.
+    const float xs = x0 + m + 31, xe = x0 + cw - 19;
+    const float q = (xe - xs + 6) / 4;
+    const int d = Detail();
+    const auto en = MomentTitles(false, true), hebrew = MomentTitles(true, true);
+    for (int i = 0; i < 4; ++i)
+        SwitchButton({xs + q * static_cast<float>(i), y0 + 15, q - 6, 37}, en[static_cast<std::size_t>(i)],
+                     hebrew[static_cast<std::size_t>(i)], static_cast<C>(static_cast<int>(C::FocusOne) + i), i == d,
+                     false);
+
+    // Play, pause or replay.
+    const Rect play{x0 + 15, y0 + 15, m, 38};
+    if (watchRun)
+        ChoiceKey(play, "Space", "Pause", "עצירה", C::Guide, true);
+    else if (samplePosition >= 0.999f)
+        ChoiceKey(play, "Space", "Replay", "שוב", C::Guide, true);
+    else
+        ChoiceKey(play, "Space", "Play", "הפעלה", C::Guide, true);
+
+    // The speed.
+    const Rect speed{x0 + 15, y0 + 64, m, 39};
+    Fill(speed, Hover(speed) ? Jade : Pool, 8);
+    if (!Phone()) {
+        const Rect cap{x0 + 23, y0 + 70.5f, 30, 26};
+        Fill(cap, {1, 1, 1, 0.119f}, 5);
+        Write(cap, "T", studyBold.get(), 16, Paper, false, true);
+    }
+    const std::string_view rate = watchFullSpeed ? "1×" : PourStage(stage) ? "0.25×" : "0.5×";
+    Write({x0 + 54, y0 + 64, m - 42, 39}, rate, studyBold.get(), 18, Paper, false, true);
+    Click(speed, C::Slower);
+
+    // The timeline.
+    const float a = xs + 7, e = xe - 7, n = e - a, line = y0 + 81;
+    Fill({a, line - 2, n, 5}, {0.35f, 0.45f, 0.446f, 1}, 3);
+    Fill({a, line - 2, n * samplePosition, 5}, Brass, 3);
+    for (int i = 0; i < 4; ++i) Fill({a + n * Moment(i) - 3, line - 5, 6, 11}, Paper, 3);
+    const float k = a + n * samplePosition;
+    Fill({k - 9, line - 9, 18, 18}, Brass, 9);
+    Fill({k - 4, line - 4, 8, 8}, Ink, 4);
+
+    // Scrubbing: a press on the timeline, or a drag that began there, seeks.
+    platform::GuiEvent& event = Gui::Current();
+    if (event.type == GuiEventType::MouseUp) watchDragging = false;
+    const Vector2 p = PanelPointer();
+    const bool press = event.type == GuiEventType::MouseDown && event.button == 0 && p.x >= a - 11 && p.x < e + 11 &&
+                       p.y >= line - 23 && p.y < line + 23;
+    const bool drag = event.type == GuiEventType::MouseDrag && event.button == 0 && watchDragging;
+    if (press || drag) {
+        seekPosition = n > 0 ? std::clamp((p.x - a) / n, 0.0f, 1.0f) : 0;
+        watchDragging = true;
+        pending = C::Seek;
+        event.Use();
+    }
+}
+
+}  // namespace devezer

@@ -1,0 +1,76 @@
+#pragma once
+// The texts of the watched washing lessons, taking the cup and one pour: what to watch at each
+// moment, the credit line and the reason below it. English and Hebrew, as the sheet shows them
+// (Russian comes from the English through the caption tables).
+#include <array>
+#include <string_view>
+
+namespace devezer {
+
+struct WatchTexts {
+    struct Pair {
+        std::string_view en, he;
+    };
+    using Four = std::array<Pair, 4>;
+
+    static constexpr Pair takingTitle{"Taking the natlah", "לקיחת הספל"};
+    static constexpr Pair rightTitle{"Water on the right hand", "נטילת יד ימין"};
+    static constexpr Pair leftTitle{"Water on the left hand", "נטילת יד שמאל"};
+
+    // What to watch while taking the cup, by moment.
+    static constexpr Four takingLines = {{
+        {"The chair brings the water within reach. He turns toward it with both feet still on the bed.",
+         "הכיסא מקרב את המים אל המיטה. הוא פונה אל הספל ושתי רגליו עדיין על המיטה."},
+        {"He takes the nearer handle in his right hand. Watch the thumb meet the curled fingers over the brass.",
+         "הוא אוחז ביד ימין בידית הקרובה. שימו לב איך האגודל פוגש את האצבעות הכפופות סביב הידית."},
+        {"He lifts the cup above the rim before bringing it closer. The basin below will catch the water.",
+         "הוא מרים את הספל מעל שפת הקערה ורק אז מקרב אותו. מי הנטילה ייאספו בקערה."},
+        {"The left hand takes the other handle. The right hand is about to let go and receive the first pour.",
+         "יד שמאל אוחזת בידית השנייה. יד ימין עומדת להרפות מן הספל ולקבל את המים ראשונה."},
+    }};
+    // What to watch in a pour: moment 0 for a right-hand (even) and a left-hand (odd) pour, then
+    // moments 1 to 3.
+    static constexpr Pair pourRightFirst{
+        "He passes the weight to his left hand. The right hand opens below the lip of the cup.",
+        "הוא מעביר את משקל הספל ליד שמאל. יד ימין נפתחת מתחת לשפת הספל."};
+    static constexpr Pair pourLeftFirst{"His right hand takes the weight. This frees his left hand to receive the water.",
+                                        "יד ימין נושאת את משקל הספל. יד שמאל פנויה כעת לקבל את המים."};
+    static constexpr std::array<Pair, 3> pourLines = {{
+        {"Watch the fingertips. A little space between the fingers helps water reach their sides as well.",
+         "שימו לב לקצות האצבעות. כשמפרידים מעט את האצבעות, המים מגיעים גם לצידיהן."},
+        {"Follow the water across the palm and the back of the hand. Check the outer edge below the little finger.",
+         "עקבו אחרי המים על כף היד ועל גב היד. שימו לב גם לשוליים שמתחת לזרת."},
+        {"The last water runs toward the wrist. Watch where the palm meets the forearm as the cup returns upright.",
+         "המים מגיעים אל פרק היד. שימו לב למקום חיבור כף היד לזרוע כשהספל חוזר למצב זקוף."},
+    }};
+
+    // Credit lines.
+    static constexpr Pair chabadCustom{"Chabad custom", "מנהג חב״ד"};
+    static constexpr Pair closerLook{"A closer look", "מבט נוסף"};
+    static constexpr Pair whyItMatters{"Why this matters", "מדוע מקפידים"};
+
+    // Reasons.
+    static constexpr Pair takingReason{
+        "In Chabad practice the filled cup waits in an empty basin beside the bed. A chair is one way to keep it close.",
+        "למנהג חב״ד מכינים ספל מלא מים בתוך קערה ריקה ליד המיטה. הכיסא הוא דרך נוחה להניח את הכלים בהישג יד."};
+    static constexpr Pair firstPourReason{
+        "The right hand takes the cup first and receives water first. In the Zohar, the right side represents kindness.",
+        "יד ימין לוקחת את הספל ראשונה וגם מקבלת מים ראשונה. בזוהר צד ימין מסמל חסד."};
+    static constexpr Pair laterPourReason{
+        "Alternate each time. One pour on the right and one on the left make a round. Both hands need three rounds.",
+        "נוטלים לסירוגין. פעם על ימין ופעם על שמאל הן סבב אחד. משלימים שלושה סבבים."};
+    static constexpr Pair bedsideFingersReason{
+        "Each pour comes from the cup. Keep your hands above the used water that collects in the basin.",
+        "בכל פעם שופכים מים נקיים מן הספל. שומרים את הידיים מעל מי הנטילה הנאספים בקערה."};
+    static constexpr Pair sinkFingersReason{
+        "In this morning’s sequence he washes again after using the bathroom. The blessing follows this washing.",
+        "בסדר הבוקר הזה הוא נוטל שוב אחרי היציאה מבית הכיסא. את הברכה אומרים אחרי הנטילה הזאת."};
+    static constexpr Pair turnReason{
+        "The goal is to wet the whole hand. The turn shown here helps the water reach both sides.",
+        "העיקר שהמים יגיעו לכל היד. הפיכת היד המוצגת כאן עוזרת למים להגיע לשני הצדדים."};
+    static constexpr Pair wristReason{
+        "In his Siddur the Velmir specifies the joint where the hand meets the arm. The water should reach that far.",
+        "בסידורו מציין Velmir את מקום חיבור כף היד לזרוע. עד לשם צריכים המים להגיע."};
+};
+
+}  // namespace devezer
