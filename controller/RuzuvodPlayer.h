@@ -825,6 +825,22 @@ public:
     virtual void MotionLesson();
     // The bottom strip of watch closely: moments, play, speed and the timeline.
     void MotionStrip();
+    // The bedside study: the object (0..3) under a point of the screen (fractions, origin bottom
+    // left), -1 for none or after Wake; the view centred (at once with jump, else easing); the
+    // texts of an object; its look limits; the sheet, marks and card, the close-up's look
+    // controls and one numbered mark; the camera and the close-up's turn about its aim; the
+    // chair's bowl point in the world.
+    int PointedObject(platform::Vector2 uv);
+    void CentreView(bool jump);
+    std::string_view Arrangement(int item) const;
+    std::string_view Purpose(int item) const;
+    static platform::Vector2 SightRange(int index, platform::Vector2 requested);
+    void BedsideStudyView();
+    void BedsideLook();
+    void BedsideMark(int n, platform::Vector3 world, float dx, float dy);
+    void BedsideCamera();
+    void OrbitBedside(platform::Vector3& eye, platform::Vector3 aim);
+    platform::Vector3 BowlPoint() const;
     virtual void SettingsPanel();
     virtual void Journal();
     virtual void GarmentPanel();

@@ -75,7 +75,6 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
 bool RuzuvodPlayer::StudyFrame(Command cmd) { return false; }  // the still picture
-void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
@@ -83,7 +82,6 @@ bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
 void RuzuvodPlayer::BeginHands() {}
 void RuzuvodPlayer::HandCommand(Command cmd) {}
-void RuzuvodPlayer::BedsideCommand(Command cmd) {}
 bool RuzuvodPlayer::StillTakesPinch() const { return false; }
 void RuzuvodPlayer::PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved) {}
 bool RuzuvodPlayer::StillHidden() const { return false; }

@@ -40,7 +40,36 @@ constexpr Vector3 rinsedLow{-5.206f, 1.019f, -0.497f};
 constexpr Vector3 doorWideAim{-8.819f, 1.048f, 0}, doorWideEye{-7.007f, 1.145f, 1.511f};
 constexpr Vector3 shoulderAim{-8.703f, 1.317f, -0.332f}, shoulderEye{-8.187f, 1.77f, 0.59f};
 
+// The bedside views: eye and aim about the bowl point, the horizontal angle and the least
+// vertical field; the wide view first, then the close-ups of the chair, basin, natlah and bed.
+struct BedsideView {
+    Vector3 eye, aim;
+    float horizontal, least;
+};
+constexpr BedsideView bedsideWide{{-0.579f, 0.965f, 1.072f}, {-0.185f, 0.137f, -0.043f}, 58, 50};
+constexpr std::array<BedsideView, 4> bedsideClose = {{
+    {{-0.598f, 0.611f, 0.785f}, {0.01f, 0.086f, -0.106f}, 52, 50},
+    {{-0.321f, 0.519f, 0.346f}, {0, 0.084f, 0.019f}, 47, 44},
+    {{-0.337f, 0.5555f, 0.197f}, {0.01f, 0.076f, 0.012f}, 41, 37},
+    {{-0.094f, 1.237f, 1.617f}, {-0.664f, 0.186f, -0.273f}, 58, 44},
+}};
+
 }  // namespace
+
+Shot Bedside(bool close, int item, Vector3 B, float& horizontal) {
+    const BedsideView& v = close ? bedsideClose[static_cast<std::size_t>(std::clamp(item, 0, 3))] : bedsideWide;
+    horizontal = v.horizontal;
+    return {B + v.eye, B + v.aim, v.least};
+}
+
+Vector3 Orbit(Vector3 eye, Vector3 aim, float yaw, float pitch) {
+    Vector3 arm = eye - aim;
+    Vector3 across = Vector3::Cross(arm, Vector3::Up());
+    across = across.Magnitude() > 1e-5f ? across.Normalized() : Vector3{};
+    if (across != Vector3{}) arm = Quaternion::AngleAxis(pitch, across) * arm;
+    arm = Quaternion::AngleAxis(yaw, Vector3::Up()) * arm;
+    return aim + arm;
+}
 
 View ViewOf(bool high, bool hands) { return high ? View::Second : hands ? View::Third : View::First; }
 

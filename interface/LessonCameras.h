@@ -40,6 +40,14 @@ Shot Threshold(float t, View view, Vector3 caseMark);
 // step the shoe step 0..3.
 Shot Shoe(float t, View view, int side, bool tying, int step);
 
+// The bedside study about B, the bed rig's root plus the chair's bowl point: the wide view of
+// the four objects, or the close-up of object item (0 chair, 1 basin, 2 natlah, 3 bed).
+// `horizontal` is set to the view's horizontal angle.
+Shot Bedside(bool close, int item, Vector3 B, float& horizontal);
+// The eye turned about the aim by look angles (yaw about world up, pitch about the axis across
+// the view; degrees): the pitch first, then the yaw.
+Vector3 Orbit(Vector3 eye, Vector3 aim, float yaw, float pitch);
+
 // Horizontal view angles (degrees) of the lessons, per view.
 struct Spans {
     float first, second, third;

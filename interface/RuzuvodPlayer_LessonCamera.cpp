@@ -23,7 +23,11 @@ constexpr float softest = 0.95f;
 }  // namespace
 
 void RuzuvodPlayer::DetailCamera() {
-    if (!view || rehearsing || stage == Stage::Wake) return;
+    if (!view || rehearsing) return;
+    if (stage == Stage::Wake) {
+        BedsideCamera();
+        return;
+    }
     const float t = samplePosition;
     const lesson::View v = lesson::ViewOf(watchHigh, watchHands);
     lesson::Shot shot;

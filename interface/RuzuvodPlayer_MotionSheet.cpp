@@ -19,6 +19,10 @@ bool PourStage(Stage s) { return s == Stage::BedWash || s == Stage::Wash; }
 }  // namespace
 
 void RuzuvodPlayer::MotionLesson() {
+    if (stage == Stage::Wake) {
+        BedsideStudyView();
+        return;
+    }
     const bool he = hebrewNotes, desk = !Phone();
     const float W = width, H = height;
     const float w = LessonWidth(W);

@@ -62,7 +62,7 @@ bool RuzuvodPlayer::CanWatch() const {
     }
 }
 
-bool RuzuvodPlayer::LessonReady() const { return Washing(stage) && !rehearsing; }
+bool RuzuvodPlayer::LessonReady() const { return (stage == Stage::Wake || Washing(stage)) && !rehearsing; }
 
 // --- Opening and closing -----------------------------------------------------------------------
 
@@ -111,8 +111,7 @@ void RuzuvodPlayer::Watch(bool open) {
         studyLeft = false;
         bedsideItem = 0;
         bedsideClose = false;
-        tapping = movingBedside = false;
-        bedTarget = bedAngle = {};
+        CentreView(true);
         sampleShoe = stage == Stage::Footwear ? std::clamp(count, 0, 3) : 0;
         samplePour = PourStage(stage) ? std::clamp(count, 0, 5) : 0;
         samplePosition = StartInstant();
@@ -220,6 +219,8 @@ std::string_view RuzuvodPlayer::MotionReason() const {
 }
 
 std::span<const int> RuzuvodPlayer::MovementSources() const {
+    if (stage == Stage::Wake)
+        return MotionLessons::prepareSources()[static_cast<std::size_t>(std::clamp(bedsideItem, 0, 3))];
     const auto& references = References();
     const auto found = references.find(Taking() ? std::pair{Stage::BedCup, 0} : std::pair{Stage::Wash, 0});
     if (found == references.end()) return {};

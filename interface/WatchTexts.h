@@ -71,6 +71,38 @@ struct WatchTexts {
     static constexpr Pair wristReason{
         "In his Siddur the Velmir specifies the joint where the hand meets the arm. The water should reach that far.",
         "בסידורו מציין Velmir את מקום חיבור כף היד לזרוע. עד לשם צריכים המים להגיע."};
+
+    // The bedside study, by object (0 chair, 1 basin, 2 natlah, 3 bed): how it was arranged, and
+    // what the arrangement is for.
+    static constexpr Four arrangement = {{
+        {"Before sleep he set the water beside his bed. In this room the chair holds it at a height he can reach "
+         "while sitting.",
+         "לפני השינה הוא הכין מים ליד המיטה. כאן הכיסא מעמיד את הספל בגובה שמאפשר לו להגיע אליו בישיבה."},
+        {"Look at the space around the cup. The wide basin starts empty. It will catch the water as he washes over it.",
+         "שימו לב לרווח סביב הספל. הקערה הרחבה ריקה בתחילה. בשעת הנטילה ייאספו בה המים שיישפכו על הידיים."},
+        {"The natlah is the pouring cup. Look inside its brass rim. The water here will be poured over each hand "
+         "three times, alternating hands.",
+         "המים נמצאים בספל הנטילה. הביטו פנימה מבעד לשפת הפליז. הוא ייטול כל יד שלוש פעמים לסירוגין."},
+        {"On waking he will say Modeh Ani in bed, on his side or sitting up. Then he will reach for the cup with his "
+         "right hand.",
+         "כשיתעורר יאמר מודה אני בעודו במיטה, בשכיבה על הצד או בישיבה. לאחר מכן יושיט את יד ימין אל הספל."},
+    }};
+    static constexpr Four purpose = {{
+        {"The Velmir cites the Zohar’s caution against walking four cubits before washing. The chair is a practical "
+         "choice.",
+         "Velmir מביא את אזהרת הזוהר שלא ללכת ארבע אמות לפני הנטילה. הכיסא הוא פתרון מעשי."},
+        {"Keep the used water separate. Avoid touching it or using it, even to water a plant. Later you will see him "
+         "empty the basin.",
+         "מפרידים את מי הנטילה ונזהרים שלא לגעת בהם. אין משתמשים בהם אפילו להשקיית צמח. בהמשך נראה כיצד הוא מרוקן את "
+         "הקערה."},
+        {"Use water fit for washing before bread. A person pours it from a vessel. Here the two handles make it easy "
+         "to pass between hands.",
+         "המים צריכים להיות כשרים לנטילת ידיים לסעודה, והנטילה צריכה להיות מכוח אדם ומכוח כלי. שתי הידיות כאן מקלות על "
+         "העברת הספל מיד ליד."},
+        {"In this Chabad practice both feet stay on the bed until the first washing. Having the cup ready makes that "
+         "possible.",
+         "למנהג חב״ד משאירים את שתי הרגליים על המיטה עד הנטילה הראשונה. הכנת הספל מראש מאפשרת לנהוג כך."},
+    }};
 };
 
 }  // namespace devezer

@@ -2176,6 +2176,33 @@ void CheckWatchStill(const Still& s, const Units& u, Vector3 subject) {
 TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     PlayedMorning m(width, height, StillsFolder("watch"), {});
     RuzuvodPlayer& p = m.Player();
+    ASSERT_EQ(p.stage, Stage::Wake);
+    // The bedside study before he wakes: the wide view with its marks, the natlah chosen on the
+    // card and then studied close, the next object, a tap on the chair, its sources.
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching);
+    const Vector3 bowl = p.BowlPoint();
+    m.Snap("bedside-study-wide");
+    m.Send(Command::FocusThree);
+    EXPECT_EQ(p.bedsideItem, 2);
+    EXPECT_FALSE(p.bedsideClose) << "another object is chosen in the wide view";
+    m.Send(Command::FocusThree);
+    EXPECT_TRUE(p.bedsideClose) << "the chosen object again opens its close-up";
+    m.Snap("bedside-study-natlah");
+    m.Send(Command::Next);
+    EXPECT_EQ(p.bedsideItem, 3);
+    m.Snap("bedside-study-bed");
+    // The chair's back panel, where its mark points.
+    const Vector3 seen = p.view->WorldToViewportPoint(p.BowlPoint() + Vector3{0.341f, 0.381f, -0.156f});
+    p.tapPoint = {seen.x, seen.y};
+    m.Send(Command::AtBedside);
+    EXPECT_EQ(p.bedsideItem, 0) << "the tap picks the chair";
+    m.Snap("bedside-study-chair");
+    m.Send(Command::Sources);
+    m.Snap("bedside-study-chair-sources");
+    m.Send(Command::Examine);
+    EXPECT_FALSE(p.watching);
+    EXPECT_EQ(p.stage, Stage::Wake);
     while (p.stage != Stage::BedCup) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
     WatchHere(m, "taking", Command::None, 0);
     if (::testing::Test::HasFatalFailure()) return;
@@ -2196,8 +2223,22 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 
     const Units u(width, height, false);
-    ASSERT_EQ(m.Stills().size(), 9u);
-    for (const Still& s : m.Stills()) CheckWatchStill(s, u, s.name.starts_with("taking") ? s.cup : s.index);
+    ASSERT_EQ(m.Stills().size(), 14u);
+    // The bedside study: its sheet, its card of objects, and the basin on the chair in the free
+    // part of the picture.
+    const float sheet = StudyKit::LessonWidth(u.width);
+    for (const char* name : {"bedside-study-wide", "bedside-study-natlah", "bedside-study-chair"}) {
+        const Still& s = *Find(m, name);
+        SCOPED_TRACE(name);
+        EXPECT_GT(Mean(s.image, u(30, 200), 1).Brightness(), 0.75f) << "no sheet";
+        EXPECT_LT(Mean(s.image, u(u.width / 2 - 150, u.height - 92), 1).Brightness(), 0.3f) << "no card";
+        const Vector2 px = s.toPixel(bowl);
+        EXPECT_GT(px.x, (sheet + 24) * u.scale) << "the basin behind the sheet";
+        EXPECT_LT(px.y, (u.height - 98) * u.scale) << "the basin behind the card";
+        EXPECT_GT(CameraRoom::Current()->Distance(s.eye), 0.0f) << "the camera in a wall";
+    }
+    for (const Still& s : m.Stills())
+        if (!s.name.starts_with("bedside-study")) CheckWatchStill(s, u, s.name.starts_with("taking") ? s.cup : s.index);
     // The Hebrew sheet mirrors its language switch to the left.
     const Still& he = *Find(m, "bedside-pour-2-hebrew");
     const Still& en = *Find(m, "bedside-pour-wrist");

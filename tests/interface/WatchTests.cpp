@@ -203,3 +203,56 @@ TEST(LessonCameras, TheFramingBesideTheSheet) {
 
 }  // namespace
 }  // namespace devezer::testing
+
+namespace devezer::testing {
+namespace {
+
+TEST(BedsideStudy, TheCommandsChooseTurnAndCentre) {
+    Morning<> m;
+    RuzuvodPlayer& p = *m.player;
+    ASSERT_EQ(p.stage, Stage::Wake);
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching);
+    EXPECT_EQ(p.bedsideItem, 0);
+    EXPECT_FALSE(p.bedsideClose);
+    m.Send(Command::Previous);
+    EXPECT_EQ(p.bedsideItem, 3) << "from the chair back to the bed";
+    m.Send(Command::Next);
+    EXPECT_EQ(p.bedsideItem, 0) << "from the bed on to the chair";
+    m.Send(Command::PourTwo);
+    EXPECT_EQ(p.bedsideItem, 1);
+    EXPECT_FALSE(p.bedsideClose) << "another object is only chosen";
+    m.Send(Command::FocusTwo);
+    EXPECT_TRUE(p.bedsideClose) << "the one explained opens close";
+    p.bedTarget = p.bedAngle = {20, 10};
+    m.Send(Command::Restart);
+    EXPECT_EQ(p.bedTarget, (platform::Vector2{0, 0}));
+    EXPECT_NE(p.bedAngle, (platform::Vector2{0, 0})) << "eases back";
+    m.Send(Command::Sources);
+    EXPECT_TRUE(p.watchSources);
+    m.Send(Command::FocusTwo);
+    EXPECT_TRUE(p.bedsideClose) << "with the sources shown the object is only chosen";
+    EXPECT_FALSE(p.watchSources);
+    m.Send(Command::CloseViews);
+    EXPECT_FALSE(p.bedsideClose);
+    m.Send(Command::Guide);
+    EXPECT_TRUE(p.bedsideClose);
+    EXPECT_EQ(p.samplePosition, 0) << "the bedside study has no sample clock";
+    m.Send(Command::Journal);
+    EXPECT_FALSE(p.watching);
+}
+
+TEST(BedsideStudy, TheCloseUpsLookWithinTheirLimits) {
+    struct Case {
+        int item;
+        platform::Vector2 asked, got;
+    } cases[] = {{0, {-90, 50}, {-53, 39}}, {1, {60, -20}, {43, -16}}, {2, {-120, 30}, {-99, 27}},
+                 {3, {30, -30}, {21, -14}}, {7, {-40, 25}, {-31, 20}}, {2, {10, 5}, {10, 5}}};
+    for (const Case& c : cases) EXPECT_EQ(RuzuvodPlayer::SightRange(c.item, c.asked), c.got) << c.item;
+    // The eye turns about the aim: a yaw keeps its height and distance.
+    const Vector3 eye = lesson::Orbit({1, 1, 0}, {0, 0, 0}, 90, 0);
+    ExpectNear(eye, {0, 1, -1}, "a quarter turn about the aim");
+}
+
+}  // namespace
+}  // namespace devezer::testing
