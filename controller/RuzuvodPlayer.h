@@ -825,6 +825,8 @@ public:
     virtual void MotionLesson();
     // The bottom strip of watch closely: moments, play, speed and the timeline.
     void MotionStrip();
+    // The thirds of the front doorway's height, drawn over it in the doorway lesson's first view.
+    void ThresholdScale();
     // The bedside study: the object (0..3) under a point of the screen (fractions, origin bottom
     // left), -1 for none or after Wake; the view centred (at once with jump, else easing); the
     // texts of an object; its look limits; the sheet, marks and card, the close-up's look

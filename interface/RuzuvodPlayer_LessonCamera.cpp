@@ -50,6 +50,16 @@ void RuzuvodPlayer::DetailCamera() {
             }
             break;
         }
+        case Stage::Drain:
+            if (!washstand) return;
+            shot = lesson::Basin(t, v, washstand->LeavingPoint(), washstand->Spout());
+            spans = lesson::drainSpan;
+            break;
+        case Stage::Door:
+        case Stage::Ready:
+            shot = lesson::Threshold(t, v, CaseMark);
+            spans = lesson::thresholdSpan;
+            break;
         default: return;
     }
     const float scaleNow = LessonScale();

@@ -3,10 +3,13 @@
 // view and resume keys; the moments, play, speed and the timeline that scrubs the sample.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "content/MotionLessons.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/gui/Gui.h"
+#include "platform/math/MathUtil.h"
+#include "platform/render/Camera.h"
 
 namespace devezer {
 
@@ -16,6 +19,10 @@ using C = Command;
 
 namespace {
 bool PourStage(Stage s) { return s == Stage::BedWash || s == Stage::Wash; }
+bool AtTheDoor(Stage s) { return s == Stage::Door || s == Stage::Ready; }
+
+// The front doorway's inner edge, a vertical world line from the floor to the top of the opening.
+constexpr float doorEdgeX = -8.818f, doorEdgeZ = -0.492f, doorTop = 2.111f;
 }  // namespace
 
 void RuzuvodPlayer::MotionLesson() {
@@ -23,6 +30,7 @@ void RuzuvodPlayer::MotionLesson() {
         BedsideStudyView();
         return;
     }
+    if (AtTheDoor(stage)) ThresholdScale();
     const bool he = hebrewNotes, desk = !Phone();
     const float W = width, H = height;
     const float w = LessonWidth(W);
@@ -31,7 +39,11 @@ void RuzuvodPlayer::MotionLesson() {
     Leaf({24, 24, w, L});
     const float s = std::min(0.47f * w, 161.0f);
     StudySwitch(he ? 39 : w + 24 - s - 15, 39, s, 34);
-    Caption({he ? s + 46 : 44, 40, w - 40 - s - 2, 31}, "Handwashing", "נטילת ידיים", 17, Copper, true, false);
+    const Rect chapter{he ? s + 46 : 44, 40, w - 40 - s - 2, 31};
+    if (AtTheDoor(stage))
+        Caption(chapter, "Leaving home", "יציאה מהבית", 17, Copper, true, false);
+    else
+        Caption(chapter, "Handwashing", "נטילת ידיים", 17, Copper, true, false);
     Write({44, compact ? 79.0f : 86.0f, w - 40, compact ? 36.0f : 45.0f}, HandTitle(), studyTitle.get(), 26, Print, he,
           false);
     float y = compact ? 118 : 135;
@@ -57,7 +69,13 @@ void RuzuvodPlayer::MotionLesson() {
         y = compact ? 188 : 221;
     } else if (!watchSources) {
         Fill({44, y, w - 40, 1}, Rule, 0);
-        Caption({44, y + 10, w - 40, 30}, "At the bedside", "ליד המיטה", 18, Jade, true, false);
+        const Rect place{44, y + 10, w - 40, 30};
+        if (AtTheDoor(stage))
+            Caption(place, "At the front door", "בפתח הבית", 18, Jade, true, false);
+        else if (stage == Stage::Drain)
+            Caption(place, "At the washstand", "ליד הכיור", 18, Jade, true, false);
+        else
+            Caption(place, "At the bedside", "ליד המיטה", 18, Jade, true, false);
         y += 46;
     }
 
@@ -83,15 +101,63 @@ void RuzuvodPlayer::MotionLesson() {
                      C::Sources, false, true);
 
     const float key = (w - 8) / 2;
+    const Rect turn{24, L + 36, key, 41};
     if (watchHigh)
-        ChoiceKey({24, L + 36, key, 41}, "V", "Side view", "מבט מהצד", C::CloseViews, false);
+        ChoiceKey(turn, "V", "Close-up", "תקריב", C::CloseViews, false);
+    else if (AtTheDoor(stage) && watchHands)
+        ChoiceKey(turn, "V", "Full door", "מבט רחב", C::CloseViews, false);
+    else if (AtTheDoor(stage))
+        ChoiceKey(turn, "V", "Shoulder", "מעבר לכתף", C::CloseViews, false);
     else if (watchHands)
-        ChoiceKey({24, L + 36, key, 41}, "V", "Overhead", "מלמעלה", C::CloseViews, false);
+        ChoiceKey(turn, "V", "Side view", "מבט מהצד", C::CloseViews, false);
     else
-        ChoiceKey({24, L + 36, key, 41}, "V", "Close-up", "תקריב", C::CloseViews, false);
+        ChoiceKey(turn, "V", "Overhead", "מלמעלה", C::CloseViews, false);
     ChoiceKey({24 + key + 8, L + 36, key, 41}, "I", "Resume", "חזרה למשחק", C::Examine, true);
 
     MotionStrip();
+}
+
+void RuzuvodPlayer::ThresholdScale() {
+    if (!Gui::IsRepaint() || watchHigh || watchHands || watchSources || !view) return;
+    const float H = height;
+    bool behind = false;
+    auto pos = [&](float level) {
+        const platform::Vector3 v = view->WorldToScreenPoint({doorEdgeX, doorTop * level, doorEdgeZ});
+        if (v.z <= 0) behind = true;
+        return Vector2{v.x / scale, H - v.y / scale};
+    };
+    const Vector2 foot = pos(0), top = pos(1);
+    // A point behind the camera projects mirrored: the scale then shows nothing rather than a
+    // line across the picture.
+    if (behind || foot.y > H - 148 || top.y < 6) return;
+    const Color c = Detail() < 2 ? Brass : Paper;
+    auto mark = [](Vector2 a, Vector2 b, float thickness, Color colour) {
+        platform::MatrixScope keep;
+        const Vector2 d = b - a;
+        Rotate(std::atan2(d.y, d.x) * platform::Rad2Deg, a);
+        Fill({a.x, a.y - thickness / 2, d.Magnitude(), thickness}, colour, 0);
+    };
+    const Vector2 line{28, 0};
+    for (int i = 0; i < 3; ++i) {
+        const Vector2 a = pos(static_cast<float>(i) / 3) + line, b = pos(static_cast<float>(i + 1) / 3) + line;
+        mark(a, b, 5, Ink);
+        if (i < 2) mark(a, b, 1.2f, Foam);
+        else mark(a, b, 3, c);
+    }
+    for (int j = 0; j < 4; ++j) {
+        const Vector2 at = pos(static_cast<float>(j) / 3);
+        if (j == 2) {
+            mark(at, at + Vector2{36.12f, 0}, 5, Ink);
+            mark(at, at + Vector2{36.12f, 0}, 2.6f, c);
+        } else {
+            mark(at + Vector2{21, 0}, at + Vector2{36.12f, 0}, 3, Ink);
+            mark(at + Vector2{21, 0}, at + Vector2{36.12f, 0}, 1.3f, Paper);
+        }
+    }
+    const Vector2 label = pos(5.0f / 6);
+    const Rect box{label.x + 39, label.y - 15, 52, 29};
+    Fill(box, Ink, 7);
+    Write(box, "1/3", studyBold.get(), 17, c, false, true);
 }
 
 void RuzuvodPlayer::MotionStrip() {

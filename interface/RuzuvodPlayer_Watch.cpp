@@ -62,7 +62,6 @@ bool RuzuvodPlayer::CanWatch() const {
     }
 }
 
-bool RuzuvodPlayer::LessonReady() const { return (stage == Stage::Wake || Washing(stage)) && !rehearsing; }
 
 // --- Opening and closing -----------------------------------------------------------------------
 
@@ -151,65 +150,129 @@ void RuzuvodPlayer::Watch(bool open) {
 
 // --- The sample clock -----------------------------------------------------------------------------
 
+namespace {
+// Which lesson the stage shows.
+enum class Watched { None, Taking, Pour, Drain, Threshold };
+constexpr float drainSeconds = 3.89f, thresholdSeconds = 3.19f;
+constexpr std::array<float, 3> drainBands = {0.298f, 0.604f, 0.797f};
+constexpr std::array<float, 3> thresholdBands = {0.174f, 0.417f, 0.736f};
+
+Watched LessonOf(const RuzuvodPlayer& p) {
+    if (p.Taking()) return Watched::Taking;
+    switch (p.stage) {
+        case Stage::BedWash:
+        case Stage::Wash: return Watched::Pour;
+        case Stage::Drain: return Watched::Drain;
+        case Stage::Door:
+        case Stage::Ready: return Watched::Threshold;
+        default: return Watched::None;
+    }
+}
+
+std::string_view Say(const StudyContent& c, const WatchTexts::Pair& p) {
+    return c.hebrewNotes ? p.he : c.Translate(p.en);
+}
+std::string_view Say(const StudyContent& c, std::string_view en, std::string_view he) {
+    return c.hebrewNotes ? he : c.Translate(en);
+}
+}  // namespace
+
+bool RuzuvodPlayer::LessonReady() const {
+    return !rehearsing && (stage == Stage::Wake || LessonOf(*this) != Watched::None);
+}
+
 float RuzuvodPlayer::WatchRate() const {
     if (watchFullSpeed) return 1;
     return PourStage(stage) ? 0.25f : 0.5f;
 }
 
 float RuzuvodPlayer::SampleDuration() const {
-    if (Taking()) return takingSeconds;
-    if (PourStage(stage)) return pourSeconds;
-    return 1;
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return takingSeconds;
+        case Watched::Pour: return pourSeconds;
+        case Watched::Drain: return drainSeconds;
+        case Watched::Threshold: return thresholdSeconds;
+        default: return 1;
+    }
 }
 
 float RuzuvodPlayer::Moment(int i) const {
+    using L = MotionLessons;
     const auto at = static_cast<std::size_t>(((i % 4) + 4) % 4);
-    if (Taking()) return MotionLessons::takingTimes[at];
-    if (PourStage(stage)) return MotionLessons::pouringTimes[at];
-    return 0;
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return L::takingTimes[at];
+        case Watched::Pour: return L::pouringTimes[at];
+        case Watched::Drain: return L::drainTimes[at];
+        case Watched::Threshold: return L::thresholdCues[at];
+        default: return 0;
+    }
 }
 
 int RuzuvodPlayer::Detail() const {
-    if (Taking()) return Band(samplePosition, takingBands);
-    if (PourStage(stage)) return Band(samplePosition, pourBands);
-    return 0;
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return Band(samplePosition, takingBands);
+        case Watched::Pour: return Band(samplePosition, pourBands);
+        case Watched::Drain: return Band(samplePosition, drainBands);
+        case Watched::Threshold: return Band(samplePosition, thresholdBands);
+        default: return 0;
+    }
 }
 
 // --- The texts ---------------------------------------------------------------------------------------
 
 std::array<std::string_view, 4> RuzuvodPlayer::MomentTitles(bool he, bool strip) const {
     using L = MotionLessons;
-    if (Taking()) return he ? L::gripsHE : L::gripsEN;
-    return he ? L::pourHE : L::pourEN;
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return he ? L::gripsHE : L::gripsEN;
+        case Watched::Drain: return he ? L::drainHE : L::drainEN;
+        case Watched::Threshold: return he ? L::thresholdHE : L::thresholdEN;
+        default: return he ? L::pourHE : L::pourEN;
+    }
 }
-
-namespace {
-std::string_view Say(const StudyContent& c, const WatchTexts::Pair& p) {
-    return c.hebrewNotes ? p.he : c.Translate(p.en);
-}
-}  // namespace
 
 std::string_view RuzuvodPlayer::HandTitle() const {
-    if (Taking()) return Say(*this, WatchTexts::takingTitle);
-    return Say(*this, samplePour % 2 == 0 ? WatchTexts::rightTitle : WatchTexts::leftTitle);
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return Say(*this, WatchTexts::takingTitle);
+        case Watched::Drain: return Say(*this, WatchTexts::drainTitle);
+        case Watched::Threshold: return Say(*this, WatchTexts::thresholdTitle);
+        default: return Say(*this, samplePour % 2 == 0 ? WatchTexts::rightTitle : WatchTexts::leftTitle);
+    }
 }
 
 std::string_view RuzuvodPlayer::MotionLine(int moment) const {
-    const int d = std::clamp(moment, 0, 3);
-    if (Taking()) return Say(*this, WatchTexts::takingLines[static_cast<std::size_t>(d)]);
-    if (d == 0) return Say(*this, samplePour % 2 == 0 ? WatchTexts::pourRightFirst : WatchTexts::pourLeftFirst);
-    return Say(*this, WatchTexts::pourLines[static_cast<std::size_t>(d - 1)]);
+    const auto d = static_cast<std::size_t>(std::clamp(moment, 0, 3));
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return Say(*this, WatchTexts::takingLines[d]);
+        case Watched::Drain: return Say(*this, WatchTexts::drainSteps[d]);
+        case Watched::Threshold: return Say(*this, WatchTexts::thresholdSteps[d]);
+        default:
+            if (d == 0)
+                return Say(*this, samplePour % 2 == 0 ? WatchTexts::pourRightFirst : WatchTexts::pourLeftFirst);
+            return Say(*this, WatchTexts::pourLines[d - 1]);
+    }
 }
 
 std::string_view RuzuvodPlayer::MotionCredit() const {
-    if (Taking()) return Say(*this, WatchTexts::chabadCustom);
-    const bool closer = Detail() == 0 && samplePour == 0;
-    return Say(*this, closer ? WatchTexts::closerLook : WatchTexts::whyItMatters);
+    using L = MotionLessons;
+    const auto d = static_cast<std::size_t>(Detail());
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return Say(*this, WatchTexts::chabadCustom);
+        case Watched::Drain: return Say(*this, L::drainCause[d], L::drainCauseHe[d]);
+        case Watched::Threshold: return Say(*this, L::thresholdCredit[d], L::thresholdCreditHe[d]);
+        default:
+            return Say(*this, d == 0 && samplePour == 0 ? WatchTexts::closerLook : WatchTexts::whyItMatters);
+    }
 }
 
 std::string_view RuzuvodPlayer::MotionReason() const {
-    if (Taking()) return Say(*this, WatchTexts::takingReason);
-    switch (Detail()) {
+    const auto d = static_cast<std::size_t>(Detail());
+    switch (LessonOf(*this)) {
+        case Watched::Taking: return Say(*this, WatchTexts::takingReason);
+        case Watched::Drain: return Say(*this, WatchTexts::drainReasons[d]);
+        case Watched::Threshold: return Say(*this, WatchTexts::thresholdReasons[d]);
+        default: break;
+    }
+    switch (d) {
         case 0: return Say(*this, samplePour == 0 ? WatchTexts::firstPourReason : WatchTexts::laterPourReason);
         case 1:
             return Say(*this, stage == Stage::BedWash ? WatchTexts::bedsideFingersReason : WatchTexts::sinkFingersReason);
@@ -221,8 +284,15 @@ std::string_view RuzuvodPlayer::MotionReason() const {
 std::span<const int> RuzuvodPlayer::MovementSources() const {
     if (stage == Stage::Wake)
         return MotionLessons::prepareSources()[static_cast<std::size_t>(std::clamp(bedsideItem, 0, 3))];
+    std::pair<Stage, int> key{Stage::Wash, 0};
+    switch (LessonOf(*this)) {
+        case Watched::Taking: key = {Stage::BedCup, 0}; break;
+        case Watched::Drain: key = {Stage::Drain, 0}; break;
+        case Watched::Threshold: return MotionLessons::thresholdSources;
+        default: break;
+    }
     const auto& references = References();
-    const auto found = references.find(Taking() ? std::pair{Stage::BedCup, 0} : std::pair{Stage::Wash, 0});
+    const auto found = references.find(key);
     if (found == references.end()) return {};
     return found->second;
 }

@@ -72,6 +72,58 @@ struct WatchTexts {
         "In his Siddur the Velmir specifies the joint where the hand meets the arm. The water should reach that far.",
         "בסידורו מציין Velmir את מקום חיבור כף היד לזרוע. עד לשם צריכים המים להגיע."};
 
+    // Emptying the basin and touching the doorpost case: their titles, and what to watch and why
+    // at each moment.
+    static constexpr Pair drainTitle{"The used water", "מי הנטילה"};
+    static constexpr Pair thresholdTitle{"The mezuzah", "המזוזה"};
+    static constexpr Four drainSteps = {{
+        {"He brings the basin straight from the chair. Both hands support the rim above the used water.",
+         "הוא מביא את הקערה היישר מהכיסא. שתי ידיו תומכות בשפה מעל מי הנטילה."},
+        {"Follow the water into the empty sink. He keeps it away from food, dishes and places where people walk.",
+         "עקבו אחרי המים הנשפכים לכיור הריק. הוא מרחיק אותם ממאכלים, מכלי אוכל וממקום שעוברים בו."},
+        {"The basin is empty. Fresh water from the tap rinses the sink before he uses it again.",
+         "הקערה ריקה. מים נקיים מהברז שוטפים את הכיור לפני השימוש הבא."},
+        {"He rests the rim on both pads. He lets go only after the rack supports the bowl.",
+         "הוא מניח את שפת הקערה על שתי התומכות. רק כשהקערה יציבה הוא מרפה ממנה."},
+    }};
+    static constexpr Four drainReasons = {{
+        {"Wash into a vessel. The Velmir prefers a lower vessel one finds unappealing, to discourage reuse of the "
+         "water.",
+         "נוטלים לתוך כלי. Velmir מעדיף שהכלי התחתון יהיה מאוס, כדי שלא ישתמשו במים."},
+        {"A spirit of impurity rests on the used water. Do not benefit from it or leave it in the house.",
+         "רוח רעה שורה על מי הנטילה. אסור ליהנות מהם ואין להשאיר אותם בבית."},
+        {"Rinsing the sink is later guidance cited in note 46 of the English edition. This is separate from washing "
+         "his hands.",
+         "ההדרכה לשטוף את הכיור מובאת בהערה מו במהדורה האנגלית. שטיפה זו נפרדת מנטילת הידיים."},
+        {"This household keeps a separate basin for morning washing. The rack is just a convenient place to dry it.",
+         "בבית הזה מייחדים קערה לנטילת ידיים שחרית. המתקן משמש לייבוש הקערה מטעמי נוחות."},
+    }};
+    static constexpr Four thresholdSteps = {{
+        {"Find the case on the doorpost. As he faces out of the apartment, it is on his left. Imagine turning around "
+         "to come home.",
+         "חפשו את בית המזוזה על דופן הפתח. כשהוא יוצא הוא רואה אותו משמאל. דמיינו שאתם חוזרים הביתה."},
+        {"In the wide view, the marks divide the opening into thirds. Look for the bottom of the case in the upper "
+         "third.",
+         "במבט הרחב הסימונים מחלקים את גובה הפתח לשלושה. חפשו את תחתית בית המזוזה בשליש העליון."},
+        {"He touches the case with the middle finger of his right hand. Choose the close-up to see where his finger "
+         "rests.",
+         "הוא נוגע בבית המזוזה באצבע האמצעית של יד ימין. בחרו בתקריב כדי לראות את מקום הנגיעה."},
+        {"He lowers his hand and pauses. What could you do today that would express your love of HaShem?",
+         "הוא מוריד את ידו ומשתהה לרגע. באיזה מעשה תוכלו לבטא היום את אהבת ה׳?"},
+    }};
+    static constexpr Four thresholdReasons = {{
+        {"At the front door, use the right side as you enter the home, whichever way the door swings.",
+         "בדלת הכניסה לבית קובעים את המזוזה מימין לנכנס, בלי קשר לכיוון פתיחת הדלת."},
+        {"For a doorway like this, aim for the start of the top third. In Chabad practice the top leans into the home.",
+         "בפתח בגובה רגיל קובעים את המזוזה בתחילת השליש העליון. למנהג חב״ד ראשה נוטה פנימה."},
+        {"The Marrowin describes kissing the finger. Stavrick was seen touching the mezuzah with this finger without "
+         "kissing it.",
+         "בכתבי Marrowin מובא לנשק את האצבע. Stavrick נהג לגעת במזוזה באמה ולא הקפיד לנשק את האצבע."},
+        {"The Oskareth teaches that passing the mezuzah, going in or out, reminds us that HaShem is one and awakens "
+         "our love for Him.",
+         "Oskareth מלמד שבכל כניסה ויציאה המזוזה מזכירה לנו את ייחוד ה׳ ומעוררת את אהבתנו אליו."},
+    }};
+
     // The bedside study, by object (0 chair, 1 basin, 2 natlah, 3 bed): how it was arranged, and
     // what the arrangement is for.
     static constexpr Four arrangement = {{

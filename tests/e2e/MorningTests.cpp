@@ -2106,10 +2106,14 @@ TEST(PlayedMorning, ThePrintedBookMarksItsWordAndTurnsItsLeaf) {
 
 // --- Watch closely ---------------------------------------------------------------------------------
 
-// A moment title as a still's name: lower case, words joined by dashes ("Pass left": "pass-left").
+// A moment title as a still's name: lower case, words joined by dashes, without punctuation
+// ("Pass left": "pass-left", "Which side?": "which-side").
 std::string StillWord(std::string_view title) {
     std::string word;
-    for (const char c : title) word += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char c : title) {
+        if (c == ' ') word += '-';
+        else if (std::isalnum(static_cast<unsigned char>(c))) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return word;
 }
 
@@ -2153,7 +2157,15 @@ void WatchHere(PlayedMorning& m, const std::string& name, Command start, float i
     }
 }
 
-// The still of a watched washing moment: the parchment sheet on the left and the dark strip
+// Walks to the step's station as the Space key does.
+void WalkToStation(PlayedMorning& m) {
+    RuzuvodPlayer& p = m.Player();
+    if (p.Nearby()) return;
+    m.Send(Command::Guide);
+    ASSERT_TRUE(m.RunWhile([&] { return p.guideQueued || (p.walk && p.walk->Guiding()); }, 1800)) << "no arrival";
+}
+
+// The still of a watched moment: the parchment sheet on the left and the dark strip
 // along the bottom, the hands in the free part of the picture right of the sheet, the camera
 // in the room and out of his head.
 void CheckWatchStill(const Still& s, const Units& u, Vector3 subject) {
@@ -2220,10 +2232,25 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     m.Send(Command::StudyEnglish);
     m.Send(Command::Examine);
     while (p.stage != Stage::Drain) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    // Emptying the basin, and later the doorpost, watched while their actions run.
+    WalkToStation(m);
+    WatchHere(m, "drain", Command::Use, 1.2f);
+    if (::testing::Test::HasFatalFailure()) return;
+    while (p.stage != Stage::Door) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "doorpost", Command::Use, 0.8f);
+    if (::testing::Test::HasFatalFailure()) return;
+    m.Send(Command::Examine);
+    m.Send(Command::CloseViews);
+    m.Send(Command::CloseViews);
+    ASSERT_TRUE(p.watchHands);
+    m.Snap("doorpost-touch-close");
+    m.Send(Command::Examine);
+    while (p.stage != Stage::Ready) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 
     const Units u(width, height, false);
-    ASSERT_EQ(m.Stills().size(), 14u);
+    ASSERT_EQ(m.Stills().size(), 23u);
     // The bedside study: its sheet, its card of objects, and the basin on the chair in the free
     // part of the picture.
     const float sheet = StudyKit::LessonWidth(u.width);
@@ -2237,8 +2264,13 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
         EXPECT_LT(px.y, (u.height - 98) * u.scale) << "the basin behind the card";
         EXPECT_GT(CameraRoom::Current()->Distance(s.eye), 0.0f) << "the camera in a wall";
     }
-    for (const Still& s : m.Stills())
-        if (!s.name.starts_with("bedside-study")) CheckWatchStill(s, u, s.name.starts_with("taking") ? s.cup : s.index);
+    for (const Still& s : m.Stills()) {
+        if (s.name.starts_with("bedside-study")) continue;
+        const Vector3 subject = s.name.starts_with("taking")     ? s.cup
+                                : s.name.starts_with("doorpost") ? BuiltInTables::CaseMark
+                                                                 : s.index;
+        CheckWatchStill(s, u, subject);
+    }
     // The Hebrew sheet mirrors its language switch to the left.
     const Still& he = *Find(m, "bedside-pour-2-hebrew");
     const Still& en = *Find(m, "bedside-pour-wrist");
