@@ -195,6 +195,64 @@ Shot Shoe(float t, View view, int side, bool tying, int step) {
     return s;
 }
 
+SinkShape MouthRinse(float t, Vector3 H2, Vector3 N) {
+    const float V = Rise(t, 0.714f, 0.181f);
+    SinkShape s;
+    s.aim = Lerp(H2, N + Vector3{0, -0.063f, -0.127f}, Rise(t, 0.257f, 0.128f)) - 0.149f * V * Vector3::Up();
+    s.v = 1 + 0.37f * V;
+    s.w = 1 - Rise(t, 0.239f, 0.121f);
+    s.h = Rise(t, 0.242f, 0.144f);
+    s.m = 0.227f;
+    return s;
+}
+
+SinkShape ThreeRubs(float t, Vector3 Hm) {
+    const float b = std::min(t, 1 - t);
+    SinkShape s;
+    s.aim = Hm - 0.013f * Vector3::Up();
+    s.v = 1.266f - 0.366f * S(b / 0.238f);
+    s.m = 0.292f;
+    s.close = 1 - S((b - 0.003f) / 0.264f);
+    return s;
+}
+
+Shot Washstand(const SinkShape& k, View view, Vector3 N) {
+    const float a = platform::Clamp01(k.g);
+    auto mix = [](float x, float y, float f) { return x + (y - x) * f; };
+    Shot s;
+    s.aim = k.aim;
+    switch (view) {
+        case View::Third: {
+            const float B = k.close;
+            const float cx = mix(0.457f * k.v - 0.163f * k.u, 0.371f * k.v, B) - 0.019f * k.w;
+            const float cy = mix(0.137f * k.v, 0.368f * k.v, B) + 0.133f * k.w;
+            const float Z = 0.139f * k.w + mix(-0.232f * k.v - 0.221f * k.u, -0.337f * k.v, B);
+            s.eye = {s.aim.x + mix(cx, 0.412f, a), s.aim.y + mix(cy, 0.039f, a),
+                     std::max(s.aim.z + mix(Z, 0.19f, a), -0.866f)};
+            s.least = 39;
+            break;
+        }
+        case View::Second: {
+            const float B = platform::Clamp01(k.h);
+            s.eye = {s.aim.x + mix(k.v * (0.221f + 0.236f * B), 0.348f, a),
+                     s.aim.y + mix(k.v * (0.603f - 0.195f * B), 0.53f, a),
+                     std::max(s.aim.z + mix(-k.v * (0.117f + 0.214f * B), 0.206f, a), -0.674f)};
+            s.least = 46.1f;
+            break;
+        }
+        case View::First: {
+            const float B = platform::Clamp01((k.m + 0.28f * k.u) * (1 - 0.878f * k.g));
+            s.aim = Lerp(s.aim, N, B);
+            s.eye = {s.aim.x + mix(0.806f - 0.224f * k.u - 0.078f * k.w, 0.612f, a),
+                     s.aim.y + mix(0.167f + 0.119f * k.w, 0.137f, a),
+                     std::max(s.aim.z + mix(-0.348f - 0.174f * k.u + 0.205f * k.w, 0.319f, a), -0.787f)};
+            s.least = 48;
+            break;
+        }
+    }
+    return s;
+}
+
 Framed Frame(const Shot& shot, float horizontal, float wide, float tall, const SheetFrame& sheet) {
     const float share = 0.273f * wide;
     const float edge = share < 289 ? sheet.narrowEdge : std::min(share, 377.0f) + sheet.reach;

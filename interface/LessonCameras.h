@@ -48,6 +48,19 @@ Shot Bedside(bool close, int item, Vector3 B, float& horizontal);
 // the view; degrees): the pitch first, then the yaw.
 Vector3 Orbit(Vector3 eye, Vector3 aim, float yaw, float pitch);
 
+// The washstand: each motion first gives an aim and the values that shape the eye's place
+// about it (v the distance, u, w, g, h and m the turns of the part, close the nearness of the
+// third view); the view then places the eye, never behind the wall's clear line.
+struct SinkShape {
+    Vector3 aim;
+    float v = 1, u = 0, w = 0, g = 0, h = 0, m = 0, close = 0;
+};
+// Rinsing the mouth: the free hand's wrist point H2 and the neck point N (0.071 above "Neck").
+SinkShape MouthRinse(float t, Vector3 H2, Vector3 N);
+// The three rubs: the point Hm between the wrists.
+SinkShape ThreeRubs(float t, Vector3 Hm);
+Shot Washstand(const SinkShape& shape, View view, Vector3 N);
+
 // Horizontal view angles (degrees) of the lessons, per view.
 struct Spans {
     float first, second, third;

@@ -55,6 +55,20 @@ void RuzuvodPlayer::DetailCamera() {
             shot = lesson::Basin(t, v, washstand->LeavingPoint(), washstand->Spout());
             spans = lesson::drainSpan;
             break;
+        case Stage::Freshen:
+        case Stage::Dry: {
+            const platform::Transform* neck = standingSpine ? standingSpine->Find("Neck") : nullptr;
+            if (!neck || !carryArm.wrist || !freeArm.wrist) return;
+            const Vector3 wristPoint{0, 0, -0.096f};
+            const Vector3 H1 = carryArm.wrist->TransformPoint(wristPoint);
+            const Vector3 H2 = freeArm.wrist->TransformPoint(wristPoint);
+            const Vector3 N = neck->Position() + 0.071f * Vector3::Up();
+            const lesson::SinkShape shape =
+                stage == Stage::Freshen ? lesson::MouthRinse(t, H2, N) : lesson::ThreeRubs(t, (H1 + H2) * 0.5f);
+            shot = lesson::Washstand(shape, v, N);
+            spans = lesson::sinkSpan;
+            break;
+        }
         case Stage::Door:
         case Stage::Ready:
             shot = lesson::Threshold(t, v, CaseMark);

@@ -42,6 +42,8 @@ void RuzuvodPlayer::MotionLesson() {
     const Rect chapter{he ? s + 46 : 44, 40, w - 40 - s - 2, 31};
     if (AtTheDoor(stage))
         Caption(chapter, "Leaving home", "יציאה מהבית", 17, Copper, true, false);
+    else if (stage == Stage::Freshen || stage == Stage::Dry)
+        Caption(chapter, "Devezer", "השכמה", 17, Copper, true, false);
     else
         Caption(chapter, "Handwashing", "נטילת ידיים", 17, Copper, true, false);
     Write({44, compact ? 79.0f : 86.0f, w - 40, compact ? 36.0f : 45.0f}, HandTitle(), studyTitle.get(), 26, Print, he,
@@ -72,7 +74,7 @@ void RuzuvodPlayer::MotionLesson() {
         const Rect place{44, y + 10, w - 40, 30};
         if (AtTheDoor(stage))
             Caption(place, "At the front door", "בפתח הבית", 18, Jade, true, false);
-        else if (stage == Stage::Drain)
+        else if (stage == Stage::Drain || stage == Stage::Freshen || stage == Stage::Dry)
             Caption(place, "At the washstand", "ליד הכיור", 18, Jade, true, false);
         else
             Caption(place, "At the bedside", "ליד המיטה", 18, Jade, true, false);

@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcess.h"
 #include "washing/WashingPose.h"
+#include "washing/WashingWater.h"
 
 namespace devezer {
 
@@ -114,6 +115,7 @@ void RuzuvodPlayer::Watch(bool open) {
         sampleShoe = stage == Stage::Footwear ? std::clamp(count, 0, 3) : 0;
         samplePour = PourStage(stage) ? std::clamp(count, 0, 5) : 0;
         samplePosition = StartInstant();
+        if (stage == Stage::Freshen && tap) tap->PauseRinse(true);
         watchRun = watchHigh = watchHands = watchFullSpeed = watchSources = watchDragging = false;
         if (before) {
             if (bedCup) bedCup->SetActive(false);
@@ -136,6 +138,7 @@ void RuzuvodPlayer::Watch(bool open) {
             focus.radius = lensParams[3];
         }
         watchSources = watchDragging = false;
+        if (stage == Stage::Freshen && tap) tap->PauseRinse(false);
         if (before) {
             if (bedside) bedside->Hide();
             if (bedCup) bedCup->SetActive(true);
@@ -152,7 +155,7 @@ void RuzuvodPlayer::Watch(bool open) {
 
 namespace {
 // Which lesson the stage shows.
-enum class Watched { None, Taking, Pour, Drain, Threshold };
+enum class Watched { None, Taking, Pour, Drain, Sink, Threshold };
 constexpr float drainSeconds = 3.89f, thresholdSeconds = 3.19f;
 constexpr std::array<float, 3> drainBands = {0.298f, 0.604f, 0.797f};
 constexpr std::array<float, 3> thresholdBands = {0.174f, 0.417f, 0.736f};
@@ -163,6 +166,8 @@ Watched LessonOf(const RuzuvodPlayer& p) {
         case Stage::BedWash:
         case Stage::Wash: return Watched::Pour;
         case Stage::Drain: return Watched::Drain;
+        case Stage::Freshen:
+        case Stage::Dry: return Watched::Sink;
         case Stage::Door:
         case Stage::Ready: return Watched::Threshold;
         default: return Watched::None;
@@ -175,10 +180,25 @@ std::string_view Say(const StudyContent& c, const WatchTexts::Pair& p) {
 std::string_view Say(const StudyContent& c, std::string_view en, std::string_view he) {
     return c.hebrewNotes ? he : c.Translate(en);
 }
+
+// The washstand's part p: 0 rinsing the mouth, 1 washing the face, 2 the three rubs, 3 drying
+// and lifting the hands.
+int SinkPartOf(const RuzuvodPlayer& p) { return std::clamp(p.stage == Stage::Dry ? p.count + 2 : p.count, 0, 3); }
+
+// The moments of the washstand's parts: the mouth and the rubs on the sample's fraction, the
+// face and the drying on seconds into their motion (10.2 s and 7.188 s long).
+constexpr std::array<std::array<float, 3>, 4> sinkBands = {
+    {{0.244f, 0.397f, 0.712f}, {1.79784f, 2.49084f, 3.465f}, {0.395f, 0.605f, 0.815f}, {2.26512f, 3.98736f, 6.24f}}};
+constexpr std::array<float, 4> sinkSeconds = {5.56f, 10.2f, 1.95f, 7.188f};
 }  // namespace
 
 bool RuzuvodPlayer::LessonReady() const {
-    return !rehearsing && (stage == Stage::Wake || LessonOf(*this) != Watched::None);
+    if (rehearsing) return false;
+    if (stage == Stage::Wake) return true;
+    const Watched lesson = LessonOf(*this);
+    // The face and the drying show the towel, which has no study pose of its own yet.
+    if (lesson == Watched::Sink) return SinkPartOf(*this) % 2 == 0;
+    return lesson != Watched::None;
 }
 
 float RuzuvodPlayer::WatchRate() const {
@@ -191,6 +211,7 @@ float RuzuvodPlayer::SampleDuration() const {
         case Watched::Taking: return takingSeconds;
         case Watched::Pour: return pourSeconds;
         case Watched::Drain: return drainSeconds;
+        case Watched::Sink: return sinkSeconds[static_cast<std::size_t>(SinkPartOf(*this))];
         case Watched::Threshold: return thresholdSeconds;
         default: return 1;
     }
@@ -203,6 +224,7 @@ float RuzuvodPlayer::Moment(int i) const {
         case Watched::Taking: return L::takingTimes[at];
         case Watched::Pour: return L::pouringTimes[at];
         case Watched::Drain: return L::drainTimes[at];
+        case Watched::Sink: return L::sinkCues[static_cast<std::size_t>(SinkPartOf(*this))][at];
         case Watched::Threshold: return L::thresholdCues[at];
         default: return 0;
     }
@@ -213,6 +235,11 @@ int RuzuvodPlayer::Detail() const {
         case Watched::Taking: return Band(samplePosition, takingBands);
         case Watched::Pour: return Band(samplePosition, pourBands);
         case Watched::Drain: return Band(samplePosition, drainBands);
+        case Watched::Sink: {
+            const int part = SinkPartOf(*this);
+            const float at = part % 2 == 0 ? samplePosition : samplePosition * SampleDuration();
+            return Band(at, sinkBands[static_cast<std::size_t>(part)]);
+        }
         case Watched::Threshold: return Band(samplePosition, thresholdBands);
         default: return 0;
     }
@@ -225,6 +252,10 @@ std::array<std::string_view, 4> RuzuvodPlayer::MomentTitles(bool he, bool strip)
     switch (LessonOf(*this)) {
         case Watched::Taking: return he ? L::gripsHE : L::gripsEN;
         case Watched::Drain: return he ? L::drainHE : L::drainEN;
+        case Watched::Sink: {
+            const auto part = static_cast<std::size_t>(SinkPartOf(*this));
+            return he ? L::sinkHE[part] : L::sinkEN[part];
+        }
         case Watched::Threshold: return he ? L::thresholdHE : L::thresholdEN;
         default: return he ? L::pourHE : L::pourEN;
     }
@@ -234,6 +265,7 @@ std::string_view RuzuvodPlayer::HandTitle() const {
     switch (LessonOf(*this)) {
         case Watched::Taking: return Say(*this, WatchTexts::takingTitle);
         case Watched::Drain: return Say(*this, WatchTexts::drainTitle);
+        case Watched::Sink: return Say(*this, WatchTexts::sinkTitles[static_cast<std::size_t>(SinkPartOf(*this))]);
         case Watched::Threshold: return Say(*this, WatchTexts::thresholdTitle);
         default: return Say(*this, samplePour % 2 == 0 ? WatchTexts::rightTitle : WatchTexts::leftTitle);
     }
@@ -244,6 +276,10 @@ std::string_view RuzuvodPlayer::MotionLine(int moment) const {
     switch (LessonOf(*this)) {
         case Watched::Taking: return Say(*this, WatchTexts::takingLines[d]);
         case Watched::Drain: return Say(*this, WatchTexts::drainSteps[d]);
+        case Watched::Sink: {
+            const auto& card = MotionLessons::sinkCards[static_cast<std::size_t>(4 * SinkPartOf(*this)) + d];
+            return Say(*this, card[0], card[1]);
+        }
         case Watched::Threshold: return Say(*this, WatchTexts::thresholdSteps[d]);
         default:
             if (d == 0)
@@ -258,6 +294,8 @@ std::string_view RuzuvodPlayer::MotionCredit() const {
     switch (LessonOf(*this)) {
         case Watched::Taking: return Say(*this, WatchTexts::chabadCustom);
         case Watched::Drain: return Say(*this, L::drainCause[d], L::drainCauseHe[d]);
+        case Watched::Sink:
+            return Say(*this, *WatchTexts::sinkCredits[static_cast<std::size_t>(4 * SinkPartOf(*this)) + d]);
         case Watched::Threshold: return Say(*this, L::thresholdCredit[d], L::thresholdCreditHe[d]);
         default:
             return Say(*this, d == 0 && samplePour == 0 ? WatchTexts::closerLook : WatchTexts::whyItMatters);
@@ -269,6 +307,10 @@ std::string_view RuzuvodPlayer::MotionReason() const {
     switch (LessonOf(*this)) {
         case Watched::Taking: return Say(*this, WatchTexts::takingReason);
         case Watched::Drain: return Say(*this, WatchTexts::drainReasons[d]);
+        case Watched::Sink: {
+            const auto& card = MotionLessons::sinkCards[static_cast<std::size_t>(4 * SinkPartOf(*this)) + d];
+            return Say(*this, card[2], card[3]);
+        }
         case Watched::Threshold: return Say(*this, WatchTexts::thresholdReasons[d]);
         default: break;
     }
@@ -288,6 +330,7 @@ std::span<const int> RuzuvodPlayer::MovementSources() const {
     switch (LessonOf(*this)) {
         case Watched::Taking: key = {Stage::BedCup, 0}; break;
         case Watched::Drain: key = {Stage::Drain, 0}; break;
+        case Watched::Sink: key = {stage, count}; break;
         case Watched::Threshold: return MotionLessons::thresholdSources;
         default: break;
     }

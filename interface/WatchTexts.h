@@ -124,6 +124,20 @@ struct WatchTexts {
          "Oskareth מלמד שבכל כניסה ויציאה המזוזה מזכירה לנו את ייחוד ה׳ ומעוררת את אהבתנו אליו."},
     }};
 
+    // The washstand's motions p: their titles, and the credit of each of their sixteen moments
+    // (4 p + moment).
+    static constexpr Four sinkTitles = {{{"Rinsing the mouth", "שטיפת הפה"},
+                                         {"Washing the face", "רחיצת הפנים"},
+                                         {"Three rubs", "שלושה שפשופים"},
+                                         {"Drying and lifting", "ניגוב והגבהה"}}};
+    static constexpr Pair inThisExample{"In this example", "דרך הביצוע"};
+    static constexpr Pair theVelmir{"The Velmir", "שולחן ערוך הרב"};
+    static constexpr Pair kabbalistic{"Kabbalistic practice", "על פי הקבלה"};
+    static constexpr std::array<const Pair*, 16> sinkCredits = {
+        &inThisExample, &inThisExample, &chabadCustom,  &chabadCustom,  &theVelmir,   &theVelmir,
+        &inThisExample, &theVelmir,     &kabbalistic,   &kabbalistic,   &kabbalistic, &kabbalistic,
+        &inThisExample, &chabadCustom,  &inThisExample, &chabadCustom};
+
     // The bedside study, by object (0 chair, 1 basin, 2 natlah, 3 bed): how it was arranged, and
     // what the arrangement is for.
     static constexpr Four arrangement = {{

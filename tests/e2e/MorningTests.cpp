@@ -2236,6 +2236,15 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     WalkToStation(m);
     WatchHere(m, "drain", Command::Use, 1.2f);
     if (::testing::Test::HasFatalFailure()) return;
+    // Two motions of the washstand: rinsing the mouth and the three rubs.
+    while (p.stage != Stage::Freshen) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "washstand-mouth", Command::Use, 1.5f);
+    if (::testing::Test::HasFatalFailure()) return;
+    while (p.stage != Stage::Dry) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "washstand-rubs", Command::Use, 0.4f);
+    if (::testing::Test::HasFatalFailure()) return;
     while (p.stage != Stage::Door) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
     WalkToStation(m);
     WatchHere(m, "doorpost", Command::Use, 0.8f);
@@ -2250,7 +2259,7 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 
     const Units u(width, height, false);
-    ASSERT_EQ(m.Stills().size(), 23u);
+    ASSERT_EQ(m.Stills().size(), 31u);
     // The bedside study: its sheet, its card of objects, and the basin on the chair in the free
     // part of the picture.
     const float sheet = StudyKit::LessonWidth(u.width);
