@@ -470,8 +470,10 @@ public:
     bool RightNext() const;
     // Watch closely may open now.
     bool CanWatch() const;
-    // The lesson of the current stage is there to be watched closely.
+    // The lesson of the current stage is there to be watched closely; the shoe step (0..3) can
+    // be shown in the shoe lesson.
     bool LessonReady() const;
+    virtual bool ShoeStepShown(int step) const;
     bool WashViewActive() const;
     bool CanWatchWash() const;
     bool RisePaused() const;
@@ -825,6 +827,11 @@ public:
     virtual void MotionLesson();
     // The bottom strip of watch closely: moments, play, speed and the timeline.
     void MotionStrip();
+    // The shoe lesson's sheet and the labels over the two shoes.
+    void FootGuide();
+    void PairLabels();
+    // The sign of the shoe the shoe lesson shows: +1 right, -1 left.
+    int ShoeSide() const;
     // The thirds of the front doorway's height, drawn over it in the doorway lesson's first view.
     void ThresholdScale();
     // The bedside study: the object (0..3) under a point of the screen (fractions, origin bottom

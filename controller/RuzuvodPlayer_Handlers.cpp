@@ -194,6 +194,7 @@ bool RuzuvodPlayer::WatchCommand(Command cmd) {
         BedsideCommand(cmd);
         return true;  // the bedside study has no sample clock
     } else if (stage == Stage::Footwear && InRange(cmd, C::PourOne, C::PourFour)) {
+        if (!ShoeStepShown(a)) return true;  // a step the shoes cannot show yet
         const int before = sampleShoe;
         sampleShoe = a;
         if ((a > 1) != (before / 2 == 1)) samplePosition = Moment(a > 1 ? 2 : 1);

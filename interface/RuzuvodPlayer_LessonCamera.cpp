@@ -3,6 +3,8 @@
 // free part of the screen beside the lesson sheet, with a shallow depth of field on its subject.
 #include <cmath>
 
+#include "character/BedroomWalk.h"
+#include "character/WalkingAvatar.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/LessonCameras.h"
 #include "platform/io/Device.h"
@@ -67,6 +69,16 @@ void RuzuvodPlayer::DetailCamera() {
                 stage == Stage::Freshen ? lesson::MouthRinse(t, H2, N) : lesson::ThreeRubs(t, (H1 + H2) * 0.5f);
             shot = lesson::Washstand(shape, v, N);
             spans = lesson::sinkSpan;
+            break;
+        }
+        case Stage::Footwear: {
+            WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr;
+            if (!avatar) return;
+            shot = lesson::Shoe(t, v, ShoeSide(), sampleShoe >= 2, sampleShoe);
+            const platform::Transform& body = avatar->GetTransform();
+            shot.eye = body.TransformPoint(shot.eye);
+            shot.aim = body.TransformPoint(shot.aim);
+            spans = lesson::shoeSpan;
             break;
         }
         case Stage::Door:

@@ -5,8 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "character/BedroomWalk.h"
+#include "character/WalkingAvatar.h"
 #include "content/MotionLessons.h"
 #include "controller/RuzuvodPlayer.h"
+#include "interface/WatchTexts.h"
 #include "platform/gui/Gui.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
@@ -28,6 +31,10 @@ constexpr float doorEdgeX = -8.818f, doorEdgeZ = -0.492f, doorTop = 2.111f;
 void RuzuvodPlayer::MotionLesson() {
     if (stage == Stage::Wake) {
         BedsideStudyView();
+        return;
+    }
+    if (stage == Stage::Footwear) {
+        FootGuide();
         return;
     }
     if (AtTheDoor(stage)) ThresholdScale();
@@ -118,6 +125,115 @@ void RuzuvodPlayer::MotionLesson() {
 
     MotionStrip();
 }
+
+// --- The shoes ---------------------------------------------------------------------------------------
+
+int RuzuvodPlayer::ShoeSide() const {
+    const int k = sampleShoe ^ (studyLeft ? 1 : 0);
+    return k == 0 || k == 3 ? 1 : -1;
+}
+
+void RuzuvodPlayer::FootGuide() {
+    const bool he = hebrewNotes, desk = !Phone();
+    const float W = width, H = height;
+    const float w = LessonWidth(W);
+    const float L = std::min(H - 233, 543.0f);
+    const bool compact = L < 504;
+    Leaf({24, 24, w, L});
+    const float s = std::min(0.47f * w, 161.0f);
+    StudySwitch(he ? 38 : w + 24 - s - 15, 38, s, 34);
+    Caption({he ? s + 42 : 41, 39, w - 34 - s - 2, 31}, "Shoe order", "סדר הנעילה", 17, Copper, true, false);
+    Write({41, compact ? 74.0f : 81.0f, w - 34, compact ? 36.0f : 43.0f}, HandTitle(), studyTitle.get(), 26, Print,
+          he, false);
+    const float b = L + 24 - (compact ? 50 : 56);
+    const float y1 = compact ? 113 : 134;
+    if (watchSources) {
+        SourceButtons(41, y1, w - 34, b - y1 - 9, MovementSources());
+    } else {
+        const float half = (w - 40) / 2;
+        const float first = he ? 41 + half + 6 : 41, second = he ? 41 : 41 + half + 6;
+        SwitchButton({first, y1, half, compact ? 32.0f : 38.0f}, "Right-handed", "ימני", C::Right, !studyLeft, true);
+        SwitchButton({second, y1, half, compact ? 32.0f : 38.0f}, "Left-handed", "איטר", C::Left, studyLeft, true);
+        // The steps the shoes can show, numbered in their order.
+        const float q = (w - 28) / 4;
+        for (int i = 0; i < 4; ++i) {
+            if (!ShoeStepShown(i)) continue;
+            const Rect r{41 + q * static_cast<float>(he ? 3 - i : i), compact ? 152.0f : 180.0f, q - 6,
+                         compact ? 30.0f : 35.0f};
+            const bool shown = i == sampleShoe;
+            const Color body = shown                          ? Jade
+                               : Hover(r)                     ? Color{0.76f, 0.86f, 0.82f, 1}
+                               : (i < 2) == (sampleShoe < 2)  ? Color{0.934f, 0.86f, 0.707f, 1}
+                                                              : Color{0.908f, 0.915f, 0.843f, 1};
+            Fill(r, body, 6);
+            Write(r, MotionLessons::pourNumber[static_cast<std::size_t>(i)], studyBold.get(), 18, shown ? Paper : Print,
+                  false, true);
+            Click(r, static_cast<C>(static_cast<int>(C::PourOne) + i));
+        }
+        float y3 = compact ? 190 : 228;
+        const float c = (b - y3 - (compact ? 11 : 24)) / 2;
+        const Rect source{41, y3, w - 34, 23};
+        if (studyLeft)
+            Caption(source, "R. Zemmorin’s example", "דוגמה לפי הרב Zemmorin", 17, Jade, true, false);
+        else
+            Caption(source, "Velmir · 2:4", "שו״ע הרב ב, ד", 17, Jade, true, false);
+        const int size = compact ? 16 : 18;
+        const auto& rule = WatchTexts::shoeOnRules[static_cast<std::size_t>(std::clamp(sampleShoe, 0, 1))]
+                                                  [studyLeft ? 1 : 0];
+        Write({41, y3 + 25, w - 34, c - 24}, he ? rule.he : Translate(rule.en), studyText.get(), size, Print, he, false);
+        // What to watch, where the plain shoes show it: the foot set down.
+        if (Detail() == 3) {
+            y3 += c + (compact ? 3 : 8);
+            Fill({41, y3, w - 34, 1}, Rule, 0);
+            y3 += compact ? 4 : 8;
+            Caption({41, y3, w - 34, 23}, "Watch the movement", "התבוננו בתנועה", 17, Copper, false, false);
+            const auto& note = WatchTexts::footDown;
+            Write({41, y3 + 25, w - 34, c - 24}, he ? note.he : Translate(note.en), studyText.get(), size, Print, he,
+                  false);
+        }
+    }
+    if (watchSources)
+        SwitchButton({39, b, w - 30, 40}, "Back to the motion", "חזרה לתנועה", C::Sources, true, true);
+    else
+        SwitchButton({39, b, w - 30, 40}, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות",
+                     C::Sources, false, true);
+    const float key = (w - 8) / 2;
+    const Rect turn{24, L + 36, key, 41};
+    if (watchHigh)
+        ChoiceKey(turn, "V", "Side view", "מבט מהצד", C::CloseViews, false);
+    else if (watchHands)
+        ChoiceKey(turn, "V", "Both shoes", "שתי נעליים", C::CloseViews, false);
+    else
+        ChoiceKey(turn, "V", "Close-up", "תקריב", C::CloseViews, false);
+    ChoiceKey({24 + key + 8, L + 36, key, 41}, "I", "Resume", "חזרה למשחק", C::Examine, true);
+    if (!watchHigh && !watchHands) PairLabels();
+    MotionStrip();
+}
+
+void RuzuvodPlayer::PairLabels() {
+    WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr;
+    if (!avatar || !view) return;
+    const float W = width;
+    const float share = 0.273f * W;
+    const float l = share < 289 ? 328 : LessonWidth(W) + 39;
+    const float lw = std::clamp(0.145f * (W - l), 94.0f, 128.0f);
+    for (const int sign : {1, -1}) {
+        const platform::Vector3 at =
+            avatar->GetTransform().TransformPoint({0.102f * static_cast<float>(sign), 0.133f, 0.137f});
+        const platform::Vector3 v = view->WorldToViewportPoint(at);
+        const float centre = std::clamp(v.x * W, l + lw / 2, std::max(l + lw / 2, W - lw / 2 - 15));
+        const bool shown = sign == ShoeSide();
+        Fill({centre - lw / 2 - 1, 27, lw + 2, 32}, Shade, 9);
+        const Rect box{centre - lw / 2, 24, lw, 32};
+        Fill(box, shown ? Brass : Ink, 8);
+        if (sign > 0)
+            Caption(box, "His right", "ימין שלו", 17, shown ? Ink : Paper, true, true);
+        else
+            Caption(box, "His left", "שמאל שלו", 17, shown ? Ink : Paper, true, true);
+    }
+}
+
+// --- The doorway's thirds ----------------------------------------------------------------------------
 
 void RuzuvodPlayer::ThresholdScale() {
     if (!Gui::IsRepaint() || watchHigh || watchHands || watchSources || !view) return;

@@ -155,8 +155,10 @@ void RuzuvodPlayer::Watch(bool open) {
 
 namespace {
 // Which lesson the stage shows.
-enum class Watched { None, Taking, Pour, Drain, Sink, Threshold };
-constexpr float drainSeconds = 3.89f, thresholdSeconds = 3.19f;
+enum class Watched { None, Taking, Pour, Drain, Sink, Shoe, Threshold };
+constexpr float drainSeconds = 3.89f, thresholdSeconds = 3.19f, shoeOnSeconds = 2.52f, tyingSeconds = 6.32f;
+constexpr std::array<float, 3> shoeOnBands = {0.293f, 0.476f, 0.692f};
+constexpr std::array<float, 3> tyingBands = {0.302f, 0.462f, 0.696f};
 constexpr std::array<float, 3> drainBands = {0.298f, 0.604f, 0.797f};
 constexpr std::array<float, 3> thresholdBands = {0.174f, 0.417f, 0.736f};
 
@@ -168,6 +170,7 @@ Watched LessonOf(const RuzuvodPlayer& p) {
         case Stage::Drain: return Watched::Drain;
         case Stage::Freshen:
         case Stage::Dry: return Watched::Sink;
+        case Stage::Footwear: return Watched::Shoe;
         case Stage::Door:
         case Stage::Ready: return Watched::Threshold;
         default: return Watched::None;
@@ -198,8 +201,12 @@ bool RuzuvodPlayer::LessonReady() const {
     const Watched lesson = LessonOf(*this);
     // The face and the drying show the towel, which has no study pose of its own yet.
     if (lesson == Watched::Sink) return SinkPartOf(*this) % 2 == 0;
+    if (lesson == Watched::Shoe) return ShoeStepShown(count);
     return lesson != Watched::None;
 }
+
+// Putting the shoes on; the tying waits for the laced pair.
+bool RuzuvodPlayer::ShoeStepShown(int step) const { return step >= 0 && step < 2; }
 
 float RuzuvodPlayer::WatchRate() const {
     if (watchFullSpeed) return 1;
@@ -212,6 +219,7 @@ float RuzuvodPlayer::SampleDuration() const {
         case Watched::Pour: return pourSeconds;
         case Watched::Drain: return drainSeconds;
         case Watched::Sink: return sinkSeconds[static_cast<std::size_t>(SinkPartOf(*this))];
+        case Watched::Shoe: return sampleShoe < 2 ? shoeOnSeconds : tyingSeconds;
         case Watched::Threshold: return thresholdSeconds;
         default: return 1;
     }
@@ -225,6 +233,7 @@ float RuzuvodPlayer::Moment(int i) const {
         case Watched::Pour: return L::pouringTimes[at];
         case Watched::Drain: return L::drainTimes[at];
         case Watched::Sink: return L::sinkCues[static_cast<std::size_t>(SinkPartOf(*this))][at];
+        case Watched::Shoe: return sampleShoe < 2 ? L::onClock[at] : L::tieClock[at];
         case Watched::Threshold: return L::thresholdCues[at];
         default: return 0;
     }
@@ -240,6 +249,7 @@ int RuzuvodPlayer::Detail() const {
             const float at = part % 2 == 0 ? samplePosition : samplePosition * SampleDuration();
             return Band(at, sinkBands[static_cast<std::size_t>(part)]);
         }
+        case Watched::Shoe: return Band(samplePosition, sampleShoe < 2 ? shoeOnBands : tyingBands);
         case Watched::Threshold: return Band(samplePosition, thresholdBands);
         default: return 0;
     }
@@ -256,6 +266,9 @@ std::array<std::string_view, 4> RuzuvodPlayer::MomentTitles(bool he, bool strip)
             const auto part = static_cast<std::size_t>(SinkPartOf(*this));
             return he ? L::sinkHE[part] : L::sinkEN[part];
         }
+        case Watched::Shoe:
+            if (sampleShoe < 2) return he ? L::onHE : L::onEN;
+            return he ? L::tieHE : L::tieEN;
         case Watched::Threshold: return he ? L::thresholdHE : L::thresholdEN;
         default: return he ? L::pourHE : L::pourEN;
     }
@@ -266,6 +279,8 @@ std::string_view RuzuvodPlayer::HandTitle() const {
         case Watched::Taking: return Say(*this, WatchTexts::takingTitle);
         case Watched::Drain: return Say(*this, WatchTexts::drainTitle);
         case Watched::Sink: return Say(*this, WatchTexts::sinkTitles[static_cast<std::size_t>(SinkPartOf(*this))]);
+        case Watched::Shoe:
+            return Say(*this, WatchTexts::shoeOnTitles[static_cast<std::size_t>((sampleShoe ^ (studyLeft ? 1 : 0)) & 1)]);
         case Watched::Threshold: return Say(*this, WatchTexts::thresholdTitle);
         default: return Say(*this, samplePour % 2 == 0 ? WatchTexts::rightTitle : WatchTexts::leftTitle);
     }
@@ -331,6 +346,7 @@ std::span<const int> RuzuvodPlayer::MovementSources() const {
         case Watched::Taking: key = {Stage::BedCup, 0}; break;
         case Watched::Drain: key = {Stage::Drain, 0}; break;
         case Watched::Sink: key = {stage, count}; break;
+        case Watched::Shoe: key = {Stage::Footwear, 2}; break;
         case Watched::Threshold: return MotionLessons::thresholdSources;
         default: break;
     }

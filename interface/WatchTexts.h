@@ -138,6 +138,24 @@ struct WatchTexts {
         &inThisExample, &theVelmir,     &kabbalistic,   &kabbalistic,   &kabbalistic, &kabbalistic,
         &inThisExample, &chabadCustom,  &inThisExample, &chabadCustom};
 
+    // The shoes. Titles by the shoe shown (step xor the left-handed example); the order rule of
+    // putting each on for a right- and a left-handed man; what to watch as the shoe is set down
+    // (the other moments follow the laces and the tying, which the plain shoes do not have).
+    static constexpr std::array<Pair, 2> shoeOnTitles = {{{"Right shoe on", "נעילת נעל ימין"},
+                                                          {"Left shoe on", "נעילת נעל שמאל"}}};
+    static constexpr std::array<std::array<Pair, 2>, 2> shoeOnRules = {{
+        {{{"He favors the right side when getting dressed. The right shoe goes on first.",
+           "בלבישה מקדימים את צד ימין. לכן הוא נועל תחילה את נעל ימין."},
+          {"In this example he uses his left hand for everything. Rabbi Zemmorin gives his left side priority.",
+           "בדוגמה זו הוא עושה הכול ביד שמאל. לפי הרב Zemmorin, האיטר מקדים את צד שמאל."}}},
+        {{{"Both shoes go on before he ties either one. With slip-ons he would finish here.",
+           "הוא נועל את שתי הנעליים לפני הקשירה. בנעליים ללא שרוכים היה מסיים כאן."},
+          {"In this case he puts the right shoe on second. Both are still untied.",
+           "בדוגמה זו הוא נועל את נעל ימין שנייה. שתי הנעליים עדיין אינן קשורות."}}},
+    }};
+    static constexpr Pair footDown{"He sets his foot down. Compare the positions of the two shoes.",
+                                   "הרגל חוזרת לרצפה. שימו לב למקומה של כל נעל."};
+
     // The bedside study, by object (0 chair, 1 basin, 2 natlah, 3 bed): how it was arranged, and
     // what the arrangement is for.
     static constexpr Four arrangement = {{

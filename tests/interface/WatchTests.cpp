@@ -124,8 +124,26 @@ TEST(WatchClosely, MomentBandsOfTheWashing) {
         p.samplePosition = c.at;
         EXPECT_EQ(p.Detail(), c.moment) << StageName(c.stage) << " " << c.at;
     }
+    // The washstand: the face washing's moment 3 from 3.465 s of its 10.2 s, however far into the
+    // drying; the drying's moment 3 from the end of the 6.24 s towel motion of its 7.188 s.
+    struct Sink {
+        Stage stage;
+        int count;
+        float at;
+        int moment;
+    } sinks[] = {{Stage::Freshen, 0, 0.243f, 0},          {Stage::Freshen, 0, 0.712f, 3},
+                 {Stage::Freshen, 1, 3.464f / 10.2f, 2},   {Stage::Freshen, 1, 3.466f / 10.2f, 3},
+                 {Stage::Freshen, 1, 0.99f, 3},            {Stage::Dry, 0, 0.605f, 2},
+                 {Stage::Dry, 1, 6.239f / 7.188f, 2},      {Stage::Dry, 1, 6.2401f / 7.188f, 3}};
+    for (const Sink& c : sinks) {
+        p.stage = c.stage;
+        p.count = c.count;
+        p.samplePosition = c.at;
+        EXPECT_EQ(p.Detail(), c.moment) << StageName(c.stage) << " " << c.count << " " << c.at;
+    }
+    p.count = 0;
     // Every moment lies inside its own band.
-    for (Stage s : {Stage::BedCup, Stage::BedWash})
+    for (Stage s : {Stage::BedCup, Stage::BedWash, Stage::Drain, Stage::Freshen, Stage::Dry, Stage::Door})
         for (int i = 0; i < 4; ++i) {
             p.stage = s;
             p.samplePosition = p.Moment(i);
@@ -167,6 +185,15 @@ TEST(LessonCameras, TheBasinTheDoorpostAndTheShoesAtTheirKeys) {
     s = lesson::Threshold(0, View::Third, {1, 1, 1});
     ExpectNear(s.aim, {1.005f, 0.992f, 1.001f}, "the case");
     ExpectNear(s.eye, {1.106f, 1.009f, 1.372f}, "the case");
+
+    // The three rubs at their start, from the side (third view): B = 1 − S(−0.003 / 0.264) = 1,
+    // v = 1.266, so the eye stands (0.371 v, 0.368 v, −0.337 v) from the point between the wrists,
+    // but never behind z = −0.866.
+    s = lesson::Washstand(lesson::ThreeRubs(0, {0, 1, 0}), View::Third, {});
+    ExpectNear(s.aim, {0, 0.987f, 0}, "between the wrists");
+    ExpectNear(s.eye, {0.371f * 1.266f, 0.987f + 0.368f * 1.266f, -0.337f * 1.266f}, "beside the rubbing hands");
+    s = lesson::Washstand(lesson::ThreeRubs(0, {0, 1, -0.6f}), View::Third, {});
+    EXPECT_FLOAT_EQ(s.eye.z, -0.866f) << "the eye stays in front of the wall";
 
     s = lesson::Shoe(0, View::First, 1, true, 2);
     ExpectNear(s.aim, {0.029f, 0.076f, 0.156f}, "the feet from ahead");
