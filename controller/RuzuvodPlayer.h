@@ -468,7 +468,7 @@ public:
     // The right hand or side acts next: in BedWash and Wash at even pours, in Dress as the
     // dressing table says, elsewhere at steps 0 and 3.
     bool RightNext() const;
-    // Watch closely may open now.
+    // Watch closely may open now: the stage has a lesson to watch and nothing keeps it shut.
     bool CanWatch() const;
     // The lesson of the current stage is there to be watched closely; the shoe step (0..3) can
     // be shown in the shoe lesson.

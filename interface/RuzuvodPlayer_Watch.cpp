@@ -38,7 +38,7 @@ int Band(float t, const std::array<float, 3>& bands) {
 // --- When it opens ------------------------------------------------------------------------------
 
 bool RuzuvodPlayer::CanWatch() const {
-    if (journal || options || approach) return false;
+    if (journal || options || approach || !LessonReady()) return false;
     if (rehearsing && handBeat < 2) return true;
     switch (stage) {
         case Stage::Wake:
@@ -62,7 +62,6 @@ bool RuzuvodPlayer::CanWatch() const {
             return false;
     }
 }
-
 
 // --- Opening and closing -----------------------------------------------------------------------
 
@@ -196,7 +195,6 @@ constexpr std::array<float, 4> sinkSeconds = {5.56f, 10.2f, 1.95f, 7.188f};
 }  // namespace
 
 bool RuzuvodPlayer::LessonReady() const {
-    if (rehearsing) return false;
     if (stage == Stage::Wake) return true;
     const Watched lesson = LessonOf(*this);
     // The face and the drying show the towel, which has no study pose of its own yet.

@@ -110,6 +110,38 @@ TEST(WatchClosely, TheSampleClockPlaysStepsAndReplays) {
     EXPECT_GT(p.elapsed, 0.3f);
 }
 
+TEST(WatchClosely, TheMotionsWithoutTheirPropsAreNotOffered) {
+    // The face washing and the drying move the towel, the tying needs laces: until those can be
+    // posed at a studied instant, watch closely is not offered there.
+    struct Case {
+        Stage stage;
+        int count;
+        bool offered;
+    } cases[] = {{Stage::Freshen, 0, true}, {Stage::Freshen, 1, false}, {Stage::Dry, 0, true},
+                 {Stage::Dry, 1, false},    {Stage::Footwear, 1, true}, {Stage::Footwear, 2, false}};
+    for (const Case& c : cases) {
+        Morning<> m;
+        RuzuvodPlayer& p = *m.player;
+        p.stage = c.stage;
+        p.count = c.count;
+        p.duration = 5;
+        EXPECT_EQ(p.CanWatch(), c.offered) << StageName(c.stage) << " " << c.count;
+        m.Send(Command::Examine);
+        EXPECT_EQ(p.watching, c.offered) << StageName(c.stage) << " " << c.count;
+    }
+    // With the plain shoes the keys of the tying steps choose nothing.
+    Morning<> m;
+    RuzuvodPlayer& p = *m.player;
+    p.stage = Stage::Footwear;
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching);
+    m.Send(Command::PourTwo);
+    EXPECT_EQ(p.sampleShoe, 1);
+    m.Send(Command::PourThree);
+    EXPECT_EQ(p.sampleShoe, 1);
+    EXPECT_TRUE(p.watching);
+}
+
 TEST(WatchClosely, MomentBandsOfTheWashing) {
     Morning<> m;
     RuzuvodPlayer& p = *m.player;
