@@ -54,6 +54,7 @@
 #include "controller/CaptureSettings.h"
 #include "controller/Enumerations.h"
 #include "interface/StudyKit.h"
+#include "interface/WatchTexts.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
@@ -827,6 +828,10 @@ public:
     virtual void MotionLesson();
     // The bottom strip of watch closely: moments, play, speed and the timeline.
     void MotionStrip();
+    // The foot of a lesson sheet: the sources toggle (reading `back` while the list is shown),
+    // then in the row `keys` the view key, labelled with the view it turns to, and the key back
+    // to the morning.
+    void SheetFoot(Rect toggle, WatchTexts::Pair back, Rect keys, WatchTexts::Pair turn, WatchTexts::Pair resume);
     // The shoe lesson's sheet and the labels over the two shoes.
     void FootGuide();
     void PairLabels();

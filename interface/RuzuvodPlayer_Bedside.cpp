@@ -125,7 +125,7 @@ std::string_view RuzuvodPlayer::Purpose(int item) const {
 
 void RuzuvodPlayer::BedsideStudyView() {
     using L = MotionLessons;
-    const bool he = hebrewNotes, desk = !Phone();
+    const bool he = hebrewNotes;
     const float W = width, H = height;
     BedsideLook();
     const Vector3 B = BowlPoint();
@@ -155,17 +155,9 @@ void RuzuvodPlayer::BedsideStudyView() {
         Caption({44, r + 9, w - 40, 29}, L::teachingEN[item], L::teachingHE[item], 18, Copper, false, false);
         Write({44, r + 42, w - 40, half}, Purpose(bedsideItem), studyText.get(), 18, Print, he, false);
     }
-    if (watchSources)
-        SwitchButton({41, b, w - 34, 41}, "Back to the bedside", "חזרה להסבר", C::Sources, true, true);
-    else
-        SwitchButton({41, b, w - 34, 41}, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות",
-                     C::Sources, false, true);
-    const float key = (w - 8) / 2;
-    if (bedsideClose)
-        ChoiceKey({24, L0 + 36, key, 41}, "V", "Wide view", "מבט רחב", C::CloseViews, false);
-    else
-        ChoiceKey({24, L0 + 36, key, 41}, "V", "Close-up", "תקריב", C::CloseViews, false);
-    ChoiceKey({24 + key + 8, L0 + 36, key, 41}, "I", "Return", "חזרה", C::Examine, true);
+    SheetFoot({41, b, w - 34, 41}, {"Back to the bedside", "חזרה להסבר"}, {24, L0 + 36, w, 41},
+              bedsideClose ? WatchTexts::Pair{"Wide view", "מבט רחב"} : WatchTexts::Pair{"Close-up", "תקריב"},
+              {"Return", "חזרה"});
 
     // The object card.
     const float cw = std::min(W - 48, 817.0f), cx = (W - cw) / 2;

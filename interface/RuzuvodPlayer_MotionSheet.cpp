@@ -38,7 +38,7 @@ void RuzuvodPlayer::MotionLesson() {
         return;
     }
     if (AtTheDoor(stage)) ThresholdScale();
-    const bool he = hebrewNotes, desk = !Phone();
+    const bool he = hebrewNotes;
     const float W = width, H = height;
     const float w = LessonWidth(W);
     const float L = std::min(H - 233, 535.0f);
@@ -103,25 +103,14 @@ void RuzuvodPlayer::MotionLesson() {
         Write({44, y + 44 + half, w - 40, 24}, MotionCredit(), studyText.get(), 17, Copper, he, false);
         Write({44, y + 70 + half, w - 40, half}, MotionReason(), studyText.get(), 18, Print, he, false);
     }
-    if (watchSources)
-        SwitchButton({41, b, w - 34, 40}, "Back to the motion", "חזרה לתנועה", C::Sources, true, true);
-    else
-        SwitchButton({41, b, w - 34, 40}, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות",
-                     C::Sources, false, true);
-
-    const float key = (w - 8) / 2;
-    const Rect turn{24, L + 36, key, 41};
-    if (watchHigh)
-        ChoiceKey(turn, "V", "Close-up", "תקריב", C::CloseViews, false);
-    else if (AtTheDoor(stage) && watchHands)
-        ChoiceKey(turn, "V", "Full door", "מבט רחב", C::CloseViews, false);
-    else if (AtTheDoor(stage))
-        ChoiceKey(turn, "V", "Shoulder", "מעבר לכתף", C::CloseViews, false);
-    else if (watchHands)
-        ChoiceKey(turn, "V", "Side view", "מבט מהצד", C::CloseViews, false);
-    else
-        ChoiceKey(turn, "V", "Overhead", "מלמעלה", C::CloseViews, false);
-    ChoiceKey({24 + key + 8, L + 36, key, 41}, "I", "Resume", "חזרה למשחק", C::Examine, true);
+    const bool door = AtTheDoor(stage);
+    const WatchTexts::Pair turn = watchHigh            ? WatchTexts::Pair{"Close-up", "תקריב"}
+                                  : door && watchHands ? WatchTexts::Pair{"Full door", "מבט רחב"}
+                                  : door               ? WatchTexts::Pair{"Shoulder", "מעבר לכתף"}
+                                  : watchHands         ? WatchTexts::Pair{"Side view", "מבט מהצד"}
+                                                       : WatchTexts::Pair{"Overhead", "מלמעלה"};
+    SheetFoot({41, b, w - 34, 40}, {"Back to the motion", "חזרה לתנועה"}, {24, L + 36, w, 41}, turn,
+              {"Resume", "חזרה למשחק"});
 
     MotionStrip();
 }
@@ -134,7 +123,7 @@ int RuzuvodPlayer::ShoeSide() const {
 }
 
 void RuzuvodPlayer::FootGuide() {
-    const bool he = hebrewNotes, desk = !Phone();
+    const bool he = hebrewNotes;
     const float W = width, H = height;
     const float w = LessonWidth(W);
     const float L = std::min(H - 233, 543.0f);
@@ -192,20 +181,11 @@ void RuzuvodPlayer::FootGuide() {
                   false);
         }
     }
-    if (watchSources)
-        SwitchButton({39, b, w - 30, 40}, "Back to the motion", "חזרה לתנועה", C::Sources, true, true);
-    else
-        SwitchButton({39, b, w - 30, 40}, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות",
-                     C::Sources, false, true);
-    const float key = (w - 8) / 2;
-    const Rect turn{24, L + 36, key, 41};
-    if (watchHigh)
-        ChoiceKey(turn, "V", "Side view", "מבט מהצד", C::CloseViews, false);
-    else if (watchHands)
-        ChoiceKey(turn, "V", "Both shoes", "שתי נעליים", C::CloseViews, false);
-    else
-        ChoiceKey(turn, "V", "Close-up", "תקריב", C::CloseViews, false);
-    ChoiceKey({24 + key + 8, L + 36, key, 41}, "I", "Resume", "חזרה למשחק", C::Examine, true);
+    const WatchTexts::Pair turn = watchHigh    ? WatchTexts::Pair{"Side view", "מבט מהצד"}
+                                  : watchHands ? WatchTexts::Pair{"Both shoes", "שתי נעליים"}
+                                               : WatchTexts::Pair{"Close-up", "תקריב"};
+    SheetFoot({39, b, w - 30, 40}, {"Back to the motion", "חזרה לתנועה"}, {24, L + 36, w, 41}, turn,
+              {"Resume", "חזרה למשחק"});
     if (!watchHigh && !watchHands) PairLabels();
     MotionStrip();
 }
@@ -240,9 +220,9 @@ void RuzuvodPlayer::ThresholdScale() {
     const float H = height;
     bool behind = false;
     auto pos = [&](float level) {
-        const platform::Vector3 v = view->WorldToScreenPoint({doorEdgeX, doorTop * level, doorEdgeZ});
+        const platform::Vector3 v = view->WorldToViewportPoint({doorEdgeX, doorTop * level, doorEdgeZ});
         if (v.z <= 0) behind = true;
-        return Vector2{v.x / scale, H - v.y / scale};
+        return Vector2{v.x * width, H - v.y * H};
     };
     const Vector2 foot = pos(0), top = pos(1);
     // A point behind the camera projects mirrored: the scale then shows nothing rather than a
@@ -276,6 +256,19 @@ void RuzuvodPlayer::ThresholdScale() {
     const Rect box{label.x + 39, label.y - 15, 52, 29};
     Fill(box, Ink, 7);
     Write(box, "1/3", studyBold.get(), 17, c, false, true);
+}
+
+void RuzuvodPlayer::SheetFoot(Rect toggle, WatchTexts::Pair back, Rect keys, WatchTexts::Pair turn,
+                              WatchTexts::Pair resume) {
+    const bool desk = !Phone();
+    if (watchSources)
+        SwitchButton(toggle, back.en, back.he, C::Sources, true, true);
+    else
+        SwitchButton(toggle, desk ? "Sources    S" : "Sources", desk ? "מקורות    S" : "מקורות", C::Sources, false,
+                     true);
+    const float key = (keys.width - 8) / 2;
+    ChoiceKey({keys.x, keys.y, key, keys.height}, "V", turn.en, turn.he, C::CloseViews, false);
+    ChoiceKey({keys.x + key + 8, keys.y, key, keys.height}, "I", resume.en, resume.he, C::Examine, true);
 }
 
 void RuzuvodPlayer::MotionStrip() {

@@ -1,8 +1,12 @@
 // Watch closely: where the sample opens, its clock and commands, and the lesson cameras at
 // their keys against values worked by hand from the camera paths.
+#include <algorithm>
 #include <cmath>
 
 #include "interface/LessonCameras.h"
+#include "platform/io/Device.h"
+#include "platform/render/Camera.h"
+#include "tests/interface/GuiHarness.h"
 #include "tests/interface/InterfaceHarness.h"
 
 namespace devezer::testing {
@@ -311,6 +315,42 @@ TEST(BedsideStudy, TheCloseUpsLookWithinTheirLimits) {
     // The eye turns about the aim: a yaw keeps its height and distance.
     const Vector3 eye = lesson::Orbit({1, 1, 0}, {0, 0, 0}, 90, 0);
     ExpectNear(eye, {0, 1, -1}, "a quarter turn about the aim");
+}
+
+}  // namespace
+}  // namespace devezer::testing
+
+namespace devezer::testing {
+namespace {
+
+// The thirds of the doorway are drawn over it from the lesson's first view; seen from a camera
+// turned away from the doorway, its points lie behind the camera and nothing is drawn.
+TEST(WatchClosely, TheDoorwayThirdsOnlyOverTheDoorwayInSight) {
+    platform::Device::SetScreen(1280, 720, 96);
+    StudyMorning<> m;
+    RuzuvodPlayer& p = *m.player;
+    platform::Camera* lens = m.scene.CreateObject("Lens")->AddComponent<platform::Camera>();
+    p.view = lens;
+    p.stage = Stage::Door;
+    p.watching = true;
+    p.samplePosition = 0.05f;
+    // The lesson's own first view, and the same camera turned about to face into the flat.
+    const lesson::Shot shot = lesson::Threshold(0.05f, View::First, {});
+    const float scale = StudyKit::LessonScale();
+    const lesson::Framed framed = lesson::Frame(shot, 53, 1280 / scale, 720 / scale, lesson::motionFrame);
+    struct Case {
+        platform::Quaternion rotation;
+        bool drawn;
+    } cases[] = {{framed.rotation, true},
+                 {platform::Quaternion::AngleAxis(180, Vector3::Up()) * framed.rotation, false}};
+    GuiRun gui;
+    for (const Case& c : cases) {
+        lens->GetTransform().SetPositionAndRotation(shot.eye, c.rotation);
+        lens->SetFieldOfView(framed.field);
+        gui.Repaint([&] { p.PaintRuzuvod(); });
+        const auto texts = gui.Texts();
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "1/3") != texts.end(), c.drawn);
+    }
 }
 
 }  // namespace
