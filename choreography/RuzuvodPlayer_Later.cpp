@@ -4,7 +4,6 @@
 
 namespace devezer {
 
-void RuzuvodPlayer::DetailCamera() {}
 void RuzuvodPlayer::UpdateFold() {}
 
 }  // namespace devezer

@@ -11,11 +11,11 @@ namespace devezer::Features {
 // Watch closely: the close study of a running or coming action (the I key outside the rise, the
 // header's "Watch closely" / "Watch" tab, the side note's "Watch closely   I"), with its hand
 // practice.
-constexpr bool WatchClosely() { return false; }
+constexpr bool WatchClosely() { return true; }
 
 // The bedside study before waking: the header's "Bedside" tab, the Wake hint "Click the cup,
 // basin, chair or bed to explore.", the glow on the bedside parts and a click on one.
-constexpr bool BedsideStudy() { return false; }
+constexpr bool BedsideStudy() { return true; }
 
 // The still picture: F9, the phone header's "Zoom" tab and the settings' "F9  Pause & zoom" and
 // "Zoom / Pause and inspect" lines.

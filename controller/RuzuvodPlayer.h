@@ -54,6 +54,7 @@
 #include "controller/CaptureSettings.h"
 #include "controller/Enumerations.h"
 #include "interface/StudyKit.h"
+#include "interface/WatchTexts.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
@@ -342,6 +343,21 @@ public:
     int samplePour = 0;
     int sampleShoe = 0;
     bool studyLeft = false;
+    // The live camera and its depth of field while a motion is watched closely (field of view,
+    // Gaussian start, end and largest radius), put back when the study closes.
+    struct {
+        platform::Vector3 position{};
+        platform::Quaternion rotation{};
+    } lensPose;
+    std::array<float, 4> lensParams{};
+    bool lensSaved = false;  // the depth of field was there to save
+    // The bedside study: the object explained (0 chair, 1 basin, 2 cup, 3 bed), its close-up,
+    // the press and drag of the close-up's look, and the look angles (yaw, pitch; degrees).
+    int bedsideItem = 0;
+    bool bedsideClose = false;
+    bool tapping = false;
+    bool movingBedside = false;
+    platform::Vector2 anchorBedside{}, dragOrigin{}, bedTarget{}, bedAngle{};
     bool rehearsing = false;
     int handBeat = 0;
     bool gripDrag = false;
@@ -459,8 +475,12 @@ public:
     // The right hand or side acts next: in BedWash and Wash at even pours, in Dress as the
     // dressing table says, elsewhere at steps 0 and 3.
     bool RightNext() const;
-    // Watch closely may open now.
+    // Watch closely may open now: the stage has a lesson to watch and nothing keeps it shut.
     bool CanWatch() const;
+    // The lesson of the current stage is there to be watched closely; the shoe step (0..3) can
+    // be shown in the shoe lesson.
+    bool LessonReady() const;
+    virtual bool ShoeStepShown(int step) const;
     bool WashViewActive() const;
     bool CanWatchWash() const;
     bool RisePaused() const;
@@ -593,6 +613,22 @@ public:
     virtual float SampleDuration() const;
     virtual float Moment(int i) const;
     virtual int Detail() const;
+    // The slow play rate of the sample: 1 at full speed, else 0.25 for a pour, 0.5 elsewhere.
+    float WatchRate() const;
+    // The sample's instant as watch closely opens: 0 before waking, the live instant while the
+    // action runs, else the stage's default moment.
+    float StartInstant() const;
+    // The texts of the watched lesson in the study language: the four moment titles (the strip's
+    // where they differ), the sheet's title, what to watch at a moment, the credit and the reason
+    // at the current moment, and the sources of the motion (rows of the source library).
+    std::array<std::string_view, 4> MomentTitles(bool he, bool strip) const;
+    std::string_view HandTitle() const;
+    std::string_view MotionLine(int moment) const;
+    std::string_view MotionCredit() const;
+    std::string_view MotionReason() const;
+    std::span<const int> MovementSources() const;
+    // The watched lesson takes the cup from the chair (rather than a pour).
+    bool Taking() const;
     // Hand practice: starts it, and takes the commands while it runs.
     virtual void BeginHands();
     virtual void HandCommand(Command cmd);
@@ -802,6 +838,35 @@ public:
     // Panels of the study modes, the dialogs and the still picture, which their own features
     // draw; until those exist they draw nothing.
     virtual void MotionLesson();
+    // The bottom strip of watch closely: moments, play, speed and the timeline.
+    void MotionStrip();
+    // The foot of a lesson sheet: the sources toggle (reading `back` while the list is shown),
+    // then in the row `keys` the view key, labelled with the view it turns to, and the key back
+    // to the morning.
+    void SheetFoot(Rect toggle, WatchTexts::Pair back, Rect keys, WatchTexts::Pair turn, WatchTexts::Pair resume);
+    // The shoe lesson's sheet and the labels over the two shoes.
+    void FootGuide();
+    void PairLabels();
+    // The sign of the shoe the shoe lesson shows: +1 right, -1 left.
+    int ShoeSide() const;
+    // The thirds of the front doorway's height, drawn over it in the doorway lesson's first view.
+    void ThresholdScale();
+    // The bedside study: the object (0..3) under a point of the screen (fractions, origin bottom
+    // left), -1 for none or after Wake; the view centred (at once with jump, else easing); the
+    // texts of an object; its look limits; the sheet, marks and card, the close-up's look
+    // controls and one numbered mark; the camera and the close-up's turn about its aim; the
+    // chair's bowl point in the world.
+    int PointedObject(platform::Vector2 uv);
+    void CentreView(bool jump);
+    std::string_view Arrangement(int item) const;
+    std::string_view Purpose(int item) const;
+    static platform::Vector2 SightRange(int index, platform::Vector2 requested);
+    void BedsideStudyView();
+    void BedsideLook();
+    void BedsideMark(int n, platform::Vector3 world, float dx, float dy);
+    void BedsideCamera();
+    void OrbitBedside(platform::Vector3& eye, platform::Vector3 aim);
+    platform::Vector3 BowlPoint() const;
     virtual void SettingsPanel();
     virtual void Journal();
     virtual void GarmentPanel();

@@ -74,20 +74,13 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
-void RuzuvodPlayer::OpenObject() {}
 bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
 bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
-// Watch closely never opens, so the rest of it is never reached.
-void RuzuvodPlayer::Watch(bool open) {}
-float RuzuvodPlayer::SampleDuration() const { return 1; }
-float RuzuvodPlayer::Moment(int i) const { return 0; }
-int RuzuvodPlayer::Detail() const { return 0; }
 void RuzuvodPlayer::BeginHands() {}
 void RuzuvodPlayer::HandCommand(Command cmd) {}
-void RuzuvodPlayer::BedsideCommand(Command cmd) {}
 bool RuzuvodPlayer::StillTakesPinch() const { return false; }
 void RuzuvodPlayer::PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved) {}
 bool RuzuvodPlayer::StillHidden() const { return false; }

@@ -196,6 +196,7 @@ bool RuzuvodPlayer::WatchCommand(Command cmd) {
         BedsideCommand(cmd);
         return true;  // the bedside study has no sample clock
     } else if (stage == Stage::Footwear && InRange(cmd, C::PourOne, C::PourFour)) {
+        if (!ShoeStepShown(a)) return true;  // a step the shoes cannot show yet
         const int before = sampleShoe;
         sampleShoe = a;
         if ((a > 1) != (before / 2 == 1)) samplePosition = Moment(a > 1 ? 2 : 1);
@@ -248,8 +249,7 @@ bool RuzuvodPlayer::WatchCommand(Command cmd) {
 
     // The sample clock (the bedside study has none).
     if (watching && watchRun && stage != Stage::Wake) {
-        const float speed = watchFullSpeed ? 1.0f : Pours(stage) ? 0.25f : 0.5f;
-        samplePosition += std::min(UnscaledStep(), longestSampleStep) * speed / SampleDuration();
+        samplePosition += std::min(UnscaledStep(), longestSampleStep) * WatchRate() / SampleDuration();
         if (samplePosition >= 1) {
             samplePosition = 1;
             watchRun = false;

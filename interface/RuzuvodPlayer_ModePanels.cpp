@@ -18,7 +18,6 @@ namespace devezer {
 using platform::Gui;
 using platform::Rect;
 
-void RuzuvodPlayer::MotionLesson() {}
 void RuzuvodPlayer::GarmentPanel() {}
 
 // The still picture over the whole screen, and one card below it: how far the picture has

@@ -40,6 +40,7 @@ public:
         started.push_back(open ? "watch" : "unwatch");
     }
     float SampleDuration() const override { return 2; }
+    bool ShoeStepShown(int) const override { return true; }  // the laced pair, all four steps
     float Moment(int i) const override { return 0.1f + 0.2f * static_cast<float>(i); }
     int Detail() const override {
         return std::clamp(static_cast<int>((samplePosition - 0.1f) / 0.2f + 0.5f), 0, 3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <cmath>
@@ -2434,6 +2435,214 @@ TEST(PlayedMorning, ThePrintedBookMarksItsWordAndTurnsItsLeaf) {
         }
     EXPECT_GT(changed / static_cast<float>(samples), 0.03f) << "the print of another spread";
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+}
+
+// --- Watch closely ---------------------------------------------------------------------------------
+
+// A moment title as a still's name: lower case, words joined by dashes, without punctuation
+// ("Pass left": "pass-left", "Which side?": "which-side").
+std::string StillWord(std::string_view title) {
+    std::string word;
+    for (const char c : title) {
+        if (c == ' ') word += '-';
+        else if (std::isalnum(static_cast<unsigned char>(c))) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return word;
+}
+
+// Opens watch closely with I where the step stands, after the step's action has run `into`
+// seconds (started with `start`) when into > 0; steps through its four moments with a still of
+// each, named "<name>-<moment>"; plays the sample a while and leaves with I. The morning stays
+// where it stopped while the study is open and goes on from there once it is closed.
+void WatchHere(PlayedMorning& m, const std::string& name, Command start, float into) {
+    RuzuvodPlayer& p = m.Player();
+    if (into > 0) {
+        m.Send(start);
+        ASSERT_TRUE(m.RunWhile([&] { return p.elapsed < into; }, 600)) << name << ": the action never ran";
+    }
+    const Stage stage = p.stage;
+    const int count = p.count;
+    const float elapsed = p.elapsed;
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching) << name << ": watch closely did not open";
+    if (into > 0) {
+        EXPECT_NEAR(p.samplePosition, elapsed / p.SampleDuration(), 1e-5f) << name << ": not on the live instant";
+    }
+    const auto titles = p.MomentTitles(false, false);
+    for (int i = 0; i < 4; ++i) {
+        m.Send(i == 0 ? Command::FocusOne : Command::Next);
+        EXPECT_EQ(p.Detail(), i) << name;
+        m.Snap(name + "-" + StillWord(titles[static_cast<std::size_t>(i)]));
+    }
+    m.Send(Command::Guide);
+    for (int i = 0; i < 20; ++i) m.Frame();
+    EXPECT_GT(p.samplePosition, p.Moment(3)) << name << ": the sample plays";
+    EXPECT_EQ(p.elapsed, elapsed) << name << ": the morning moved while watched";
+    m.Send(Command::Examine);
+    EXPECT_FALSE(p.watching) << name;
+    EXPECT_EQ(p.stage, stage);
+    EXPECT_EQ(p.count, count);
+    EXPECT_EQ(p.elapsed, elapsed) << name << ": the morning moved as the study closed";
+    if (into > 0) {
+        m.Frame();
+        m.Frame();
+        EXPECT_GT(p.elapsed, elapsed) << name << ": the morning did not go on";
+    }
+}
+
+// Walks to the step's station as the Space key does.
+void WalkToStation(PlayedMorning& m) {
+    RuzuvodPlayer& p = m.Player();
+    if (p.Nearby()) return;
+    m.Send(Command::Guide);
+    ASSERT_TRUE(m.RunWhile([&] { return p.guideQueued || (p.walk && p.walk->Guiding()); }, 1800)) << "no arrival";
+}
+
+// The still of a watched moment: the parchment sheet on the left and the dark strip
+// along the bottom, the hands in the free part of the picture right of the sheet, the camera
+// in the room and out of his head.
+void CheckWatchStill(const Still& s, const Units& u, Vector3 subject) {
+    SCOPED_TRACE(s.name);
+    const float w = StudyKit::LessonWidth(u.width);
+    for (const Vector2 at : {Vector2{30, 150}, Vector2{18 + w, 200}, Vector2{30, std::min(u.height - 233, 535.0f) + 16}})
+        EXPECT_GT(Mean(s.image, u(at.x, at.y), 1).Brightness(), 0.75f) << "no sheet at " << at.x << ", " << at.y;
+    EXPECT_LT(Mean(s.image, u(u.width / 2, u.height - 34), 1).Brightness(), 0.3f) << "no strip";
+    const Vector2 px = s.toPixel(subject);
+    EXPECT_GT(px.x, (w + 24) * u.scale) << "the subject behind the sheet";
+    EXPECT_LT(px.x, static_cast<float>(s.image.width));
+    EXPECT_GT(px.y, 0);
+    EXPECT_LT(px.y, (u.height - 145) * u.scale) << "the subject behind the strip";
+    const CameraRoom* field = CameraRoom::Current();
+    ASSERT_NE(field, nullptr);
+    EXPECT_GT(field->Distance(s.eye), 0.0f) << "the camera in a wall";
+    EXPECT_GT(Vector3::Distance(s.eye, s.face), 0.14f) << "the camera in his head";
+}
+
+TEST(PlayedMorning, WatchCloselyAtTheBedside) {
+    PlayedMorning m(width, height, StillsFolder("watch"), {});
+    RuzuvodPlayer& p = m.Player();
+    ASSERT_EQ(p.stage, Stage::Wake);
+    // The bedside study before he wakes: the wide view with its marks, the natlah chosen on the
+    // card and then studied close, the next object, a tap on the chair, its sources.
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching);
+    const Vector3 bowl = p.BowlPoint();
+    m.Snap("bedside-study-wide");
+    m.Send(Command::FocusThree);
+    EXPECT_EQ(p.bedsideItem, 2);
+    EXPECT_FALSE(p.bedsideClose) << "another object is chosen in the wide view";
+    m.Send(Command::FocusThree);
+    EXPECT_TRUE(p.bedsideClose) << "the chosen object again opens its close-up";
+    m.Snap("bedside-study-natlah");
+    m.Send(Command::Next);
+    EXPECT_EQ(p.bedsideItem, 3);
+    m.Snap("bedside-study-bed");
+    // The chair's back panel, where its mark points.
+    const Vector3 seen = p.view->WorldToViewportPoint(p.BowlPoint() + Vector3{0.341f, 0.381f, -0.156f});
+    p.tapPoint = {seen.x, seen.y};
+    m.Send(Command::AtBedside);
+    EXPECT_EQ(p.bedsideItem, 0) << "the tap picks the chair";
+    m.Snap("bedside-study-chair");
+    m.Send(Command::Sources);
+    m.Snap("bedside-study-chair-sources");
+    m.Send(Command::Examine);
+    EXPECT_FALSE(p.watching);
+    EXPECT_EQ(p.stage, Stage::Wake);
+    while (p.stage != Stage::BedCup) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WatchHere(m, "taking", Command::None, 0);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    ASSERT_EQ(p.stage, Stage::BedWash);
+    WatchHere(m, "bedside-pour", Command::Right, 0.6f);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(m.RunWhile([&] { return p.stage == Stage::BedWash && p.count == 0; }, 600));
+    // The second pour in Hebrew, opened while it waits.
+    m.Send(Command::Examine);
+    ASSERT_TRUE(p.watching);
+    EXPECT_EQ(p.samplePour, 1);
+    m.Send(Command::StudyHebrew);
+    m.Snap("bedside-pour-2-hebrew");
+    m.Send(Command::StudyEnglish);
+    m.Send(Command::Examine);
+    while (p.stage != Stage::Drain) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    // Emptying the basin, and later the doorpost, watched while their actions run.
+    WalkToStation(m);
+    WatchHere(m, "drain", Command::Use, 1.2f);
+    if (::testing::Test::HasFatalFailure()) return;
+    // Two motions of the washstand: rinsing the mouth and the three rubs.
+    while (p.stage != Stage::Freshen) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "washstand-mouth", Command::Use, 1.5f);
+    if (::testing::Test::HasFatalFailure()) return;
+    while (p.stage != Stage::Dry) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "washstand-rubs", Command::Use, 0.4f);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The first shoe going on, while its step runs; the tying is not offered with the plain shoes.
+    while (p.stage != Stage::Footwear) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "shoes", p.RightNext() ? Command::Right : Command::Left, 0.6f);
+    if (::testing::Test::HasFatalFailure()) return;
+    while (p.stage == Stage::Footwear && p.count < 2) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    if (p.stage == Stage::Footwear) {
+        m.Send(Command::Examine);
+        EXPECT_FALSE(p.watching) << "the tying is watched without laces";
+    }
+    while (p.stage != Stage::Door) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    WalkToStation(m);
+    WatchHere(m, "doorpost", Command::Use, 0.8f);
+    if (::testing::Test::HasFatalFailure()) return;
+    m.Send(Command::Examine);
+    m.Send(Command::CloseViews);
+    m.Send(Command::CloseViews);
+    ASSERT_TRUE(p.watchHands);
+    m.Snap("doorpost-touch-close");
+    m.Send(Command::Examine);
+    while (p.stage != Stage::Ready) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+
+    const Units u(width, height, false);
+    ASSERT_EQ(m.Stills().size(), 35u);
+    // The bedside study: its sheet, its card of objects, and the basin on the chair in the free
+    // part of the picture.
+    const float sheet = StudyKit::LessonWidth(u.width);
+    for (const char* name : {"bedside-study-wide", "bedside-study-natlah", "bedside-study-chair"}) {
+        const Still& s = *Find(m, name);
+        SCOPED_TRACE(name);
+        EXPECT_GT(Mean(s.image, u(30, 200), 1).Brightness(), 0.75f) << "no sheet";
+        EXPECT_LT(Mean(s.image, u(u.width / 2 - 150, u.height - 92), 1).Brightness(), 0.3f) << "no card";
+        const Vector2 px = s.toPixel(bowl);
+        EXPECT_GT(px.x, (sheet + 24) * u.scale) << "the basin behind the sheet";
+        EXPECT_LT(px.y, (u.height - 98) * u.scale) << "the basin behind the card";
+        EXPECT_GT(CameraRoom::Current()->Distance(s.eye), 0.0f) << "the camera in a wall";
+    }
+    for (const Still& s : m.Stills()) {
+        if (s.name.starts_with("bedside-study")) continue;
+        const Vector3 subject = s.name.starts_with("taking")     ? s.cup
+                                : s.name.starts_with("doorpost") ? BuiltInTables::CaseMark
+                                : s.name.starts_with("shoes")    ? (s.ankles.empty() ? s.index : s.ankles.front())
+                                                                 : s.index;
+        CheckWatchStill(s, u, subject);
+    }
+    // The Hebrew sheet mirrors its language switch to the left.
+    const Still& he = *Find(m, "bedside-pour-2-hebrew");
+    const Still& en = *Find(m, "bedside-pour-wrist");
+    EXPECT_GT(std::fabs(Mean(he.image, u(60, 56), 2).Brightness() - Mean(en.image, u(60, 56), 2).Brightness()), 0.05f)
+        << "the Hebrew sheet as the English one";
+}
+
+TEST(PlayedMorning, WatchCloselyAtTheWashstandInRussian) {
+    PlayedMorning m(width, height, StillsFolder("watch"), {}, false, StudyLocale::Russian);
+    RuzuvodPlayer& p = m.Player();
+    while (p.stage != Stage::Wash) ASSERT_TRUE(m.PlayStep(true)) << m.Failure();
+    ASSERT_TRUE(m.RunWhile([&] { return !p.Nearby(); }, 600));
+    WatchHere(m, "washstand-pour", Command::Right, 0.5f);
+    if (::testing::Test::HasFatalFailure()) return;
+    while (p.stage != Stage::Dry) ASSERT_TRUE(m.PlayStep(true)) << m.Failure();
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
+    const Units u(width, height, false);
+    ASSERT_EQ(m.Stills().size(), 4u);
+    for (const Still& s : m.Stills()) CheckWatchStill(s, u, s.index);
 }
 
 }  // namespace
