@@ -9,6 +9,7 @@ Outputs GenerateAll() {
     out[SceneFile] = BuildApartmentScene();
     AddModels(out);
     AddWalkingOutfit(out);
+    AddFittedShirts(out);
     AddPortrait(out);
     AddTextures(out);
     return out;
