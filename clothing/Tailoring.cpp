@@ -402,7 +402,7 @@ void Tailoring::Panel::Publish() {
     mesh->SetNormals(normals);
     UploadMotion();
     clearMotion = fit.hasHistory;
-    mesh->RecalculateBounds();
+    // The bounds follow the vertices as they are written.
 }
 
 void Tailoring::Panel::UploadMotion() {

@@ -150,9 +150,18 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    // Shaping functions.
-    static float Ease(float a, float b, float t);
-    static float Bell(float t);
+    // Shaping functions: the smoothstep of clamp((t - a) / (b - a)) (0 when a = b; a > b falls),
+    // and max(0, 1 - t^2)^2.
+    static float Ease(float a, float b, float t) {
+        if (a == b) return 0.0f;
+        float x = (t - a) / (b - a);
+        x = x < 0 ? 0.0f : x > 1 ? 1.0f : x;
+        return x * x * (3 - 2 * x);
+    }
+    static float Bell(float t) {
+        const float q = 1 - t * t;
+        return q > 0 ? q * q : 0.0f;
+    }
     static float Pucker(float run, float width);
     // The fold-table entry of a trouser leg's vertex at column angle phi and length L.
     static platform::Vector2 Pleats(float phi, float length, float upper, int sign);

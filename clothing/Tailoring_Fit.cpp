@@ -18,6 +18,16 @@ using Fit = Tailoring::Panel::FitPanel;
 
 namespace {
 
+// One smoothing step of q between its neighbours: only a sharp kink is straightened.
+inline Vector3 Straighten(Vector3 p, Vector3 q, Vector3 r, float amount) {
+    const Vector3 d = r - q * 2 + p;
+    const float D = (q - p).SqrMagnitude() + (r - q).SqrMagnitude() + 1e-9f;
+    const float dd = d.SqrMagnitude();
+    if (dd < 0.096f * D) return q;
+    const float k = amount * 0.5f * std::min((dd / D - 0.096f) * 1.32f, 1.0f);
+    return q + d * k;
+}
+
 Vector3 Normalised(Vector3 v) {
     const float m = v.Magnitude();
     return m > 1e-5f ? v / m : Vector3{};
@@ -248,7 +258,7 @@ void Fit::Seat(int j) const {
         const float Vy = (1 - 0.94f * lift) * (1 - vv) * b2 * bump * (gx + 0.0031f * Kc + 0.0032f * 0.72f * J);
         const float z = B0 * P0.z + B1 * P1.z + B2 * P2.z + B3 * M.z - C * bump;
         const float X = B0 * P0.x + B1 * P1.x + B2 * P2.x + B3 * M.x;
-        const float l8 = std::pow(lambda, 8.0f);
+        const float l2 = lambda * lambda, l4 = l2 * l2, l8 = l4 * l4;
         const float X2 = P0.x * mu * mu * mu + M.x * l8 +
                          s * (0.182f * c * lambda * (lambda * lambda - 4 * lambda + 3) + 0.0015f * (lambda - l8));
         const float Xs = s * (X + wv * (X2 - X) + s * (Vx + pc * Vy));
@@ -269,14 +279,7 @@ void Fit::ElbowClamp() const {
     }
 }
 
-Vector3 Fit::Roll(Vector3 p, Vector3 q, Vector3 r, float amount) {
-    const Vector3 d = r - q * 2 + p;
-    const float D = (q - p).SqrMagnitude() + (r - q).SqrMagnitude() + 1e-9f;
-    const float dd = d.SqrMagnitude();
-    if (dd < 0.096f * D) return q;
-    const float k = amount * 0.5f * std::min((dd / D - 0.096f) * 1.32f, 1.0f);
-    return q + d * k;
-}
+Vector3 Fit::Roll(Vector3 p, Vector3 q, Vector3 r, float amount) { return Straighten(p, q, r, amount); }
 
 void Fit::TakeUp() const {
     const int W = width, A = around;
@@ -286,7 +289,7 @@ void Fit::TakeUp() const {
             Vector3 left = row[A - 1];
             for (int j = 0; j < A; ++j) {
                 const Vector3 before = row[j];
-                row[j] = Roll(left, before, row[j + 1], 0.588f);
+                row[j] = Straighten(left, before, row[j + 1], 0.588f);
                 left = before;
             }
             row[A] = row[0];
@@ -298,7 +301,7 @@ void Fit::TakeUp() const {
         for (int r = 3; r <= rows - 4; ++r) {
             for (int j = 0; j < A; ++j) {
                 const std::size_t i = static_cast<std::size_t>(r) * W + j;
-                normals[i] = Roll(vertices[i - W], vertices[i], vertices[i + W], 0.618f);
+                normals[i] = Straighten(vertices[i - W], vertices[i], vertices[i + W], 0.618f);
             }
             normals[static_cast<std::size_t>(r) * W + A] = normals[static_cast<std::size_t>(r) * W];
         }

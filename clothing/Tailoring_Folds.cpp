@@ -68,13 +68,6 @@ static_assert(std::size(creases) == 35, "two leading radial folds and 35 more");
 
 }  // namespace
 
-float Tailoring::Panel::Ease(float a, float b, float t) { return platform::Window(a, b, t); }
-
-float Tailoring::Panel::Bell(float t) {
-    const float q = 1 - t * t;
-    return q > 0 ? q * q : 0.0f;
-}
-
 float Tailoring::Panel::Pucker(float run, float width) {
     const float r = run / width;
     const float q = 1 - r * r;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,34 @@ void Walk(Body& b, float w) {
         b.thigh[i]->SetLocalRotation(Quaternion::Euler(-20 * std::sin(w) * s, 0, 0));
         b.thigh[i]->GetChild(0)->SetLocalRotation(Quaternion::Euler(35 + 25 * std::sin(w + 1), 0, 0));
     }
+}
+
+TEST(Tailoring, AMissingBoneFailsTheFitAndLeavesNothing) {
+    Body b;
+    b.scene.DestroyImmediate(&b.fore[1]->Owner());
+    try {
+        Tailoring::Fit(*b.spine, true);
+        ADD_FAILURE() << "fitted without a forearm";
+    } catch (const platform::InvalidDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("LeftForearm"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(b.hips->Find(Tailoring::ObjectName), nullptr);
+}
+
+TEST(Tailoring, ThePyjamaTopIsShapedAndSkinnedOnce) {
+    Body b;
+    platform::SceneObject* night = b.scene.CreateObject("Nightshirt", b.spine);
+    night->AddComponent<platform::MeshFilter>();
+    night->AddComponent<platform::MeshRenderer>();
+    Tailoring::Shirt(night->GetTransform(), false);
+    Tailoring::Pajamas(*b.spine);
+    Tailoring::Pajamas(*b.spine);
+    const platform::Mesh* mesh = night->GetComponent<platform::MeshFilter>()->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->BlendShapeCount(), 4);
+    int sateen = 0;
+    for (int i = 0; i < night->GetTransform().ChildCount(); ++i) sateen += night->GetTransform().GetChild(i)->Owner().Name() == "Navy sateen";
+    EXPECT_EQ(sateen, 1);
 }
 
 TEST(Tailoring, TheFanOutFitsAsOneJobDoes) {
@@ -369,14 +398,18 @@ TEST(Readers, FailOnMalformedFiles) {
         {ring(2, 3), "hold 40 bytes, not the 52"},
         {ring(2, 5), "hold 64 bytes, not the 52"},
     };
-    for (const Case& c : armholes) {
-        try {
-            Tailoring::ReadArmholes(c.bytes);
-            ADD_FAILURE() << "read: " << c.message;
-        } catch (const platform::InvalidDataError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    // Each case fails with its message.
+    auto fails = [](std::span<const Case> cases, auto read) {
+        for (const Case& c : cases) {
+            try {
+                read(c.bytes);
+                ADD_FAILURE() << "read: " << c.message;
+            } catch (const platform::InvalidDataError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            }
         }
-    }
+    };
+    fails(armholes, [](const std::vector<std::uint8_t>& b) { Tailoring::ReadArmholes(b); });
     EXPECT_EQ(Tailoring::ReadArmholes(ring(2, 4)).left.size(), 2u);
 
     FabricDepth::Layout good;
@@ -387,7 +420,6 @@ TEST(Readers, FailOnMalformedFiles) {
     good.source = {0, 1, 3};
     good.triangles = {0, 1, 2};
     auto library = [](std::vector<std::pair<std::string, FabricDepth::Layout>> records, std::size_t cut = 0) {
-        FabricDepth::Library one;
         std::vector<std::uint8_t> bytes;
         for (auto& [k, l] : records) {
             FabricDepth::Library single{{k, l}};
@@ -411,14 +443,7 @@ TEST(Readers, FailOnMalformedFiles) {
         {library({{"a@b", good}}, 3), "cut short"},
         {{1, 2, 3}, "Corrupt deflate stream"},
     };
-    for (const Case& c : fabric) {
-        try {
-            FabricDepth::ReadLibrary(c.bytes);
-            ADD_FAILURE() << "read: " << c.message;
-        } catch (const platform::InvalidDataError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    fails(fabric, [](const std::vector<std::uint8_t>& b) { FabricDepth::ReadLibrary(b); });
     const FabricDepth::Library read = FabricDepth::ReadLibrary(library({{"Tucked shirt@WeekdayCotton tucked", good}}));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read.begin()->second.source, good.source);

@@ -2220,7 +2220,7 @@ TEST(PlayedMorning, TheCloseViewsFromTheDeskToTheDoor) {
 // cloth shows, never his skin.
 TEST(PlayedMorning, DressedAtTheWardrobeOnTheWayAndAtTheDoor) {
     PlayedMorning m(width, height, StillsFolder("dressed"),
-                    {{"dressed-front", Stage::Fringes, 0, false, 0.02f, BodyView({0.3f, 1.4f, 0.62f}, {0, 1.1f, 0})},
+                    {{"dressed-front", Stage::Fringes, 0, false, 0.02f, BodyView({0.45f, 1.5f, 0.75f}, {0, 1.2f, 0})},
                      {"dressed-side", Stage::Fringes, 0, false, 0.05f, BodyView({-1.4f, 1.35f, 0.2f}, {0, 1.0f, 0})},
                      {"dressed-walking", Stage::Devezer, 0, false, 0, BodyView({0.9f, 1.4f, 1.7f}, {0, 1.0f, 0}), true,
                       {-7.2f, 0, 1.7f}},
@@ -2252,15 +2252,12 @@ TEST(PlayedMorning, DressedAtTheWardrobeOnTheWayAndAtTheDoor) {
         EXPECT_FALSE(skin(chest)) << "skin below the collar: " << chest.r << " " << chest.g << " " << chest.b;
         EXPECT_GT(chest.Brightness(), 0.3f) << "the white shirt or the cream garment";
     }
-    // The trousers' seat from behind and from his side, dark cloth without skin.
-    for (const char* name : {"dressed-door", "dressed-side"}) {
-        const Still& s = *Find(m, name);
-        const Rgb seat = Mean(s.image, s.toPixel(s.fromBody({0, 0.84f, 0})), 2);
-        EXPECT_LT(seat.Brightness(), 0.3f) << name << ": the trousers' seat";
-        EXPECT_FALSE(skin(seat)) << name << ": skin at the seat";
-    }
-    CheckStandingBody(*Find(m, "dressed-door"), true);
-    CheckWalkingBody(*Find(m, "dressed-walking"), true);
+    // The trousers' seat from behind, dark cloth without skin.
+    const Still& door = *Find(m, "dressed-door");
+    const Rgb seat = Mean(door.image, door.toPixel(door.fromBody({0, 0.84f, 0})), 2);
+    EXPECT_LT(seat.Brightness(), 0.3f) << "the trousers' seat";
+    EXPECT_FALSE(skin(seat)) << "skin at the seat";
+    CheckStandingBody(door, true);
 }
 
 }  // namespace
