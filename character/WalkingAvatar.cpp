@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "character/ApartmentFloor.h"
+#include "clothing/Tailoring.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -55,7 +56,19 @@ void Show(platform::SceneObject* o, bool shown) {
 }
 
 float P(float a, float b) { return platform::Pulse(a, b); }
+
+std::function<void(platform::Renderer*)>& Tailor() {
+    static std::function<void(platform::Renderer*)> outfit;
+    return outfit;
+}
+
+void Dress(platform::Renderer* renderer) {
+    if (renderer && Tailor()) Tailor()(renderer);
+}
+
 }  // namespace
+
+void WalkingAvatar::SetTailor(std::function<void(platform::Renderer*)> outfit) { Tailor() = std::move(outfit); }
 
 WalkingAvatar::Side::Side() = default;
 
@@ -123,6 +136,9 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
         dayShirt = &Attach(wardrobe, "DayShirt", *spine, {})->Owner();
         pajamas = &Attach(wardrobe, "PajamaWaist", pelvis, {})->Owner();
         waist = &Attach(wardrobe, "Waist", pelvis, {})->Owner();
+        Tailoring::Shirt(dayShirt->GetTransform(), true);
+        Dress(dayShirt->GetComponent<platform::Renderer>());
+        Dress(waist->GetComponent<platform::Renderer>());
 
         // The day shirt shows the sleeper's own skin at its neck; the night's cloth dresses the
         // pyjama waist and, at night, the trousers.
@@ -138,6 +154,7 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
                 SetMaterials(dayRenderer, dayMats);
                 break;
             }
+        Tailoring::Tuck(*dayShirt, pelvis, *spine);
         platform::Material* cotton = Named(dayMats, "Cotton");
         platform::Material* trim = Named(dayMats, "EyeWhite");
         platform::Material* twilight = Named(nightMats, "Twilight");
@@ -166,6 +183,8 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
 
             side.thigh = Attach(wardrobe, "Thigh", pelvis, right * (Radius * s));
             side.shin = Attach(wardrobe, "Shin", *side.thigh, back * BoneLength);
+            Dress(RendererOf(side.thigh));
+            Dress(RendererOf(side.shin));
             side.ankle = &GetScene().CreateObject("Ankle", side.shin)->GetTransform();
             side.ankle->SetLocalPosition(back * BoneLength);
             // Both feet wear a sock of the same name; the left one is authored inside out.
@@ -186,8 +205,10 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
             side.front = Attach(wardrobe, "Fringes", belt, {frontCorner.x * s, frontCorner.y, frontCorner.z});
             side.rear = Attach(wardrobe, "Fringes", belt, {rearCorner.x * s, rearCorner.y, rearCorner.z});
         }
+        tailor = Tailoring::Fit(*spine, true);
     } catch (...) {
         failed = true;
+        tailor.Reset();
         outfit.reset();
         if (made) GetScene().Destroy(made);
         spine = head = nullptr;
@@ -204,6 +225,13 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
     SetOutfit(false, 0, false);
     Animate(0, 0);
 }
+
+float WalkingAvatar::BagClearance(Vector3 bar, platform::Quaternion frame, bool fitLeg) const {
+    Tailoring* garments = tailor.Get();
+    return garments ? garments->BagContact(bar, frame, fitLeg) : 0.0f;
+}
+
+Tailoring* WalkingAvatar::Garments() const { return tailor.Get(); }
 
 float WalkingAvatar::BodyYaw() const { return GetTransform().EulerAngles().y; }
 

@@ -22,6 +22,7 @@
 // WalkingAvatar_Steps.cpp (the step machine, feet and legs), WalkingAvatar_Animate.cpp (the
 // per-frame animation, bearing, arm swing and the stride rhythm table).
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 
 #include "character/ArmPose.h"
 #include "clothing/Dressing.h"
+#include "platform/core/Object.h"
 #include "platform/core/Component.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector.h"
@@ -46,6 +48,7 @@ class Transform;
 namespace devezer {
 
 class RuzuvodAudio;
+class Tailoring;
 
 class WalkingAvatar : public platform::Component {
 public:
@@ -114,6 +117,9 @@ public:
     // Puts the wardrobe's skullcap on the bed model's neck unless it already wears one; the
     // outfit it loads for that stays in `outfit` (see Wardrobe).
     static void AddKippah(platform::Transform& bedModel, std::shared_ptr<platform::Model>& outfit);
+    // Who re-dresses the walking body's clothes with the apartment's cloth when it is built: the
+    // shirt, the waist and the trouser legs (the interiors' Outfit; none by default).
+    static void SetTailor(std::function<void(platform::Renderer*)> outfit);
     // The outfit model given before Initialize, so that building the body reads no file; loaded
     // there when none was given, and released once the body is built.
     std::shared_ptr<platform::Model> outfit;
@@ -154,7 +160,9 @@ public:
     void Knees(std::array<platform::Vector3, 8>& contact) const;
     platform::SceneObject* ChoiceCorner(bool right, bool front) const;
     // How far the carried bag's bar presses into the left trouser leg; 0 without fitted garments.
-    float BagClearance(platform::Vector3 bar, platform::Quaternion frame, bool fitLeg) const { return 0; }
+    float BagClearance(platform::Vector3 bar, platform::Quaternion frame, bool fitLeg) const;
+    // The fitted sleeves and trouser legs, made with the body (none before).
+    Tailoring* Garments() const;
     float StepWeight() const { return gait; }
     float LoadStep() const;
     platform::Vector3 BagMotion() const { return satchelSwing; }
@@ -273,6 +281,7 @@ private:
     platform::Vector3 neckRest{};
     platform::SceneObject *eyes = nullptr, *lids = nullptr;
     platform::SceneObject *nightshirt = nullptr, *dayShirt = nullptr, *pajamas = nullptr, *waist = nullptr;
+    platform::Handle<Tailoring> tailor;
     std::array<Side, 2> sides;
     float time = 0;
     float cycle = 0.25f;

@@ -67,6 +67,7 @@ void RuzuvodPlayer::UpdateSpeechPose() {
         downward = 0.073f;
 
     platform::Transform* root = standingSpine && !ChangingInBed() ? standingSpine.Get() : spine.Get();
+    chestMotion.Drape(root, breath, Reciting() && !atEnd, cadence.x, ActionDelta());
     float drowsy = 0;
     if (stage == Stage::Wake) drowsy = 1;
     else if (stage == Stage::Reflect)

@@ -12,6 +12,7 @@
 #include "character/BedroomWalk.h"
 #include "character/WalkingAvatar.h"
 #include "choreography/Bedding.h"
+#include "clothing/FabricDepth.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -266,6 +267,7 @@ void RuzuvodPlayer::BeginStanding() {
     WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr;
     if (avatar && avatar->Built()) {
         standingSpine = avatar->GetTransform().Find("Hips/Spine");
+        FabricDepth::Dress(avatar->GetTransform());
         if (spine) avatar->InheritArms(*spine);
         SetHands();
         if (!washstand)

@@ -47,6 +47,7 @@
 
 #include "character/ArmPose.h"
 #include "choreography/BagSwing.h"
+#include "clothing/ShirtMotion.h"
 #include "content/BuiltInTables.h"
 #include "content/ReadingPanel.h"
 #include "content/Recitation.h"
@@ -74,6 +75,7 @@ class BedroomWalk;
 class ClothHistory;
 class Duvet;
 class Linen;
+class Tailoring;
 class MirrorFinish;
 class OpenSiddur;
 class OutfitShelf;
@@ -236,6 +238,8 @@ public:
     platform::Handle<OpenSiddur> printed;  // the prayer book on the desk, or none
     std::unique_ptr<Linen> towel;
     std::unique_ptr<Portrait> portrait;         // the head and face on the rig's neck
+    ShirtMotion chestMotion;                    // the shirt's breathing and reaching shapes
+    platform::Handle<Tailoring> garments;       // the lying body's fitted sleeves
     std::unique_ptr<WashingPose> bedside;       // the seated rig
     std::unique_ptr<WashChair> chair;           // the bedside chair with the basin and cup on it
     platform::Handle<WashingWater> tap;         // the tap's water ("Faucet stream")

@@ -15,7 +15,9 @@
 #include "clothing/Bedclothes.h"
 #include "clothing/SeatPadding.h"
 #include "clothing/Dressing.h"
+#include "clothing/FabricDepth.h"
 #include "clothing/Linen.h"
+#include "clothing/Tailoring.h"
 #include "content/OpenSiddur.h"
 #include "controller/ObjectGlow.h"
 #include "controller/RuzuvodPlayer.h"
@@ -122,6 +124,10 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.clocks = std::make_unique<Timepieces>(p.GetScene());
              p.printed = OpenSiddur::Fit(p.GetScene());
              p.towel = std::make_unique<Linen>(p.GetScene());
+             // The garments take the morning's cloth step, still while the scene is held.
+             Tailoring::SetClock([&p] { return p.ClothDelta(); });
+             if (platform::Transform* shirt = p.model ? p.model->Find("RuzuvodRig/Spine/Nightshirt") : nullptr)
+                 Tailoring::Shirt(*shirt, false);
          }},
         {"skullcap",
          [](P& p) {
@@ -148,6 +154,7 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"materials and mirror",
          [](P& p) {
              LightAndCloth::Install(p.GetScene(), p.spine.Get());
+             WalkingAvatar::SetTailor(&LightAndCloth::Outfit);
              MirrorFinish::Install(p.view.Get());
          }},
         {"praying wrists",
@@ -155,7 +162,11 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              p.nearWrist = std::make_unique<PrayerWrist>(p.nearArm);
              p.farWrist = std::make_unique<PrayerWrist>(p.farArm);
          }},
-        {"hands and garments", [](P& p) { p.portrait->FitHands(*p.spine); }},
+        {"hands and garments",
+         [](P& p) {
+             p.portrait->FitHands(*p.spine);
+             p.garments = Tailoring::Fit(*p.spine, false);
+         }},
         {"bedside rig",
          [](P& p) {
              platform::Transform& cup = p.Required(p.bedCup, "bedCup").GetTransform();
@@ -165,7 +176,11 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          }},
         // The room light also reads the follow camera's field of the apartment; without it the
         // camera keeps out of the walls by its sphere casts alone.
-        {"room light and fabric shadows", [](P& p) { p.roomLight = RoomLight::Install(p.GetScene()); }},
+        {"room light and fabric shadows",
+         [](P& p) {
+             p.roomLight = RoomLight::Install(p.GetScene());
+             if (FabricDepth::Install(p.Owner()) && p.model) FabricDepth::Dress(*p.model);
+         }},
         {"shelf panel",
          [](P& p) {
              if (p.outfit) p.outfit->ClosePanel();
@@ -289,6 +304,12 @@ void RuzuvodPlayer::Destroy() {
     if (suite) scene.Destroy(&suite->Owner());
     if (printed) scene.Destroy(&printed->Owner());
     printed.Reset();
+    if (garments) scene.Destroy(&garments->Owner());
+    if (FabricDepth* shadows = FabricDepth::Current(); shadows && &shadows->Owner() == &Owner()) scene.Destroy(shadows);
+    garments.Reset();
+    Tailoring::SetClock(nullptr);
+    Tailoring::ReleaseShirts();
+    WalkingAvatar::SetTailor(nullptr);
     if (!Owner().PendingDestroy()) {
         if (sounds) scene.Destroy(sounds.Get());
         if (voice) scene.Destroy(voice.Get());

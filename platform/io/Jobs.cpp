@@ -33,14 +33,25 @@ JobSystem::~JobSystem() {
     for (auto& t : threads) t.join();
     // Anything left is run here so no job is silently dropped.
     for (auto& s : pending) TryRun(s);
-    for (auto& s : queue) TryRun(s);
+    for (std::size_t i = head; i < queue.size(); ++i) TryRun(queue[i]);
 }
 
 JobHandle JobSystem::Schedule(std::function<void()> job) {
     JobHandle h;
-    h.state = std::make_shared<JobHandle::State>();
-    h.state->job = std::move(job);
     std::lock_guard lock(mutex);
+    // A finished job's state is used again once nothing else holds it, so a frame that schedules
+    // the same few jobs every time asks the heap for nothing.
+    for (std::size_t i = 0; i < spare.size(); ++i)
+        if (spare[i].use_count() == 1) {
+            h.state = std::move(spare[i]);
+            spare[i] = std::move(spare.back());
+            spare.pop_back();
+            h.state->phase.store(0);
+            h.state->error = nullptr;
+            break;
+        }
+    if (!h.state) h.state = std::make_shared<JobHandle::State>();
+    h.state->job = std::move(job);
     pending.push_back(h.state);
     return h;
 }
@@ -77,12 +88,16 @@ void JobSystem::Complete(JobHandle& handle) {
         std::unique_lock lock(s->mutex);
         s->done.wait(lock, [&] { return s->phase.load() == 2; });
     }
+    std::exception_ptr error = s->error;
+    s->job = nullptr;
+    s->error = nullptr;
+    handle.state.reset();
     {
         std::lock_guard lock(mutex);
         std::erase(pending, s);
+        if (spare.size() < 16) spare.push_back(std::move(s));
     }
-    handle.state.reset();
-    if (s->error) std::rethrow_exception(s->error);
+    if (error) std::rethrow_exception(error);
 }
 
 void JobSystem::Work() {
@@ -92,8 +107,12 @@ void JobSystem::Work() {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return stopping || !queue.empty(); });
             if (queue.empty()) return;
-            s = std::move(queue.front());
-            queue.pop_front();
+            s = std::move(queue[head]);
+            // Taken in order; the list keeps its room for the next flush.
+            if (++head == queue.size()) {
+                queue.clear();
+                head = 0;
+            }
         }
         TryRun(s);
     }

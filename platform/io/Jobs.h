@@ -2,7 +2,6 @@
 // Jobs: work scheduled now and run later, on worker threads after a flush or on the calling
 // thread. Schedule, Flush and Complete are called from the main thread only.
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,7 +52,9 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::shared_ptr<JobHandle::State>> pending;  // scheduled, not flushed
-    std::deque<std::shared_ptr<JobHandle::State>> queue;     // flushed, waiting for a worker
+    std::vector<std::shared_ptr<JobHandle::State>> queue;    // flushed, waiting for a worker from head on
+    std::size_t head = 0;
+    std::vector<std::shared_ptr<JobHandle::State>> spare;    // finished, to be used again
     std::vector<std::thread> threads;
     bool stopping = false;
 };

@@ -176,6 +176,9 @@ TEST_F(Apartment, TheCoversAreFittedAndAFailedPushLeavesThemAsTheyWere) {
     ASSERT_EQ(static_cast<int>(p->freeFold.size()), p->paddedCover->VertexCount());
     EXPECT_EQ(p->pressedFold, p->freeFold) << "lying, the duvet is its fitted rest shape";
     ASSERT_TRUE(p->quiltMotion);
+    // The recorder takes the shape written in the frame after the frame's updates.
+    scene.RunPhase(platform::Phase::Update);
+    scene.RunPhase(platform::Phase::LateUpdate);
     EXPECT_GT(p->quiltMotion->Revision(), 0) << "written through its recorder";
     // The hidden lining: its sub-mesh has no triangles left.
     bool lining = false;

@@ -2758,5 +2758,52 @@ TEST(PlayedMorning, TheCloseViewsFromTheDeskToTheDoor) {
         ExpectLimbsClear(*Find(m, name));
 }
 
+
+// Dressed: the shirt with its sleeves on the arms, the trousers with their seat and the fringed
+// garment over the shirt, at the wardrobe from ahead and from his right, on the way to the desk
+// and at the front door, on the bathroom route. Where the sleeves, the collar and the seat are,
+// cloth shows, never his skin.
+TEST(PlayedMorning, DressedAtTheWardrobeOnTheWayAndAtTheDoor) {
+    PlayedMorning m(width, height, StillsFolder("dressed"),
+                    {{"dressed-front", Stage::Fringes, 0, false, 0.02f, BodyView({0.45f, 1.5f, 0.75f}, {0, 1.2f, 0})},
+                     {"dressed-side", Stage::Fringes, 0, false, 0.05f, BodyView({-1.4f, 1.35f, 0.2f}, {0, 1.0f, 0})},
+                     {"dressed-walking", Stage::Devezer, 0, false, 0, BodyView({0.9f, 1.4f, 1.7f}, {0, 1.0f, 0}), true,
+                      {-7.2f, 0, 1.7f}},
+                     {"dressed-door", Stage::Door, 0, false, 0.3f, BodyView({-0.9f, 1.4f, -1.5f}, {0, 0.95f, 0})}});
+    PlayWholeMorning(m, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    scene = &m.GetEngine().Loop().GetScene();
+    // His skin is warm and redder than it is green; white cotton and cream wool in the morning's
+    // warm light are warm too, but hardly redder than green.
+    auto skin = [](Rgb c) { return Warm(c) && c.r - c.g > 0.09f; };
+    for (const char* name : {"dressed-front", "dressed-side", "dressed-walking", "dressed-door"}) {
+        const Still* s = Find(m, name);
+        ASSERT_NE(s, nullptr) << name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(s->standing);
+        // The upper arms and the elbows in their sleeves.
+        for (int arm : {0, 2}) {
+            const auto& [shoulder, wrist] = s->limbs[arm];
+            for (float along : {0.25f, 0.45f}) {
+                const Vector2 px = s->toPixel(shoulder + (wrist - shoulder) * along);
+                if (px.x < 4 || px.y < 4 || px.x > width - 5 || px.y > height - 120) continue;
+                const Rgb c = Mean(s->image, px, 1);
+                EXPECT_FALSE(skin(c)) << "skin through sleeve " << arm / 2 << " at " << along << ": " << c.r << " "
+                                      << c.g << " " << c.b;
+            }
+        }
+        // Below the collar, the shirt or the garment over it.
+        const Rgb chest = Mean(s->image, s->toPixel(s->fromBody({0, 1.32f, 0})), 2);
+        EXPECT_FALSE(skin(chest)) << "skin below the collar: " << chest.r << " " << chest.g << " " << chest.b;
+        EXPECT_GT(chest.Brightness(), 0.3f) << "the white shirt or the cream garment";
+    }
+    // The trousers' seat from behind, dark cloth without skin.
+    const Still& door = *Find(m, "dressed-door");
+    const Rgb seat = Mean(door.image, door.toPixel(door.fromBody({0, 0.84f, 0})), 2);
+    EXPECT_LT(seat.Brightness(), 0.3f) << "the trousers' seat";
+    EXPECT_FALSE(skin(seat)) << "skin at the seat";
+    CheckStandingBody(door, true);
+}
+
 }  // namespace
 }  // namespace devezer::e2e

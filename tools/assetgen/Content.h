@@ -77,6 +77,10 @@ Mesh FittedDuvetMesh();
 void AddModels(Outputs& out);
 // Outfit.cpp: the walking body's wardrobe, "WalkingOutfit".
 void AddWalkingOutfit(Outputs& out);
+// The fitted shirt models (Shirts.cpp) and their two shirts.
+void AddFittedShirts(Outputs& out);
+Mesh DayShirtMesh();
+Mesh PyjamaTopMesh();
 // Portrait.cpp: the detailed head, "RuzuvodPortrait".
 void AddPortrait(Outputs& out);
 

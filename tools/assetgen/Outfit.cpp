@@ -48,6 +48,18 @@ Mesh WaistMesh(const std::string& name, const std::string& cloth) {
     });
     // The crotch, closing the garment between the legs.
     mb.Ellipsoid(At({0, 0.008f, -0.1f}), {0.1f, 0.07f, 0.04f}, 24, 10);
+    // The waistband over the fitted seat: a rounded band round the waist, a seam along its lower
+    // edge and the belt loops.
+    auto band = [](float phi, float grow, float z) {
+        const float c = std::cos(phi), s = std::sin(phi);
+        // A super-ellipse of half-width 0.197 and half-depth 0.141.
+        const float r = 1 / std::pow(std::pow(std::fabs(s) / 0.197f, 3.0f) + std::pow(std::fabs(c) / 0.141f, 3.0f), 1 / 3.0f);
+        return Vector3{(r + grow) * s, 0.004f - (r * 0.141f / 0.141f + grow) * c, z};
+    };
+    mb.Surface(I, 48, 3, [&](float u, float v) { return band(2 * Pi * u, 0.0f, 0.028f + 0.045f * v); });
+    mb.Surface(I, 48, 1, [&](float u, float v) { return band(2 * Pi * u, 0.0016f, 0.03f + 0.004f * v); });
+    for (float phi : {0.55f, 1.45f, 2.5f, 3.1416f, 3.78f, 4.83f, 5.73f})
+        mb.Surface(I, 1, 2, [&](float u, float v) { return band(phi - 0.035f + 0.07f * u, 0.003f, 0.026f + 0.05f * v); });
     return mb.Build();
 }
 

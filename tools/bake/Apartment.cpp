@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "tools/assetgen/Content.h"
 #include "rendering/DaylightLights.h"
@@ -159,6 +160,14 @@ BakeInputs ApartmentInputs() {
     in.leftHand = Hand(assetgen::HandMesh("HandLeft", -1));
     in.palmBase = PalmBase(right);
     in.duvet = assetgen::FittedDuvetMesh().positions;
+    // The day shirt as the game tucks it (a copy named after it, two bones and the four
+    // breathing shapes), and the pyjama top it skins in bed.
+    for (auto [renderer, suffix, mesh] : {std::tuple{"Tucked shirt", " tucked", assetgen::DayShirtMesh()},
+                                          std::tuple{"Navy sateen", "", assetgen::PyjamaTopMesh()}}) {
+        BakeInputs::ShirtSource shirt{renderer, mesh.name + suffix, static_cast<int>(mesh.VertexCount()), 2, 4, {}};
+        for (const assetgen::SubMesh& sub : mesh.subMeshes) shirt.parts.push_back(sub.indices);
+        in.shirts.push_back(std::move(shirt));
+    }
     return in;
 }
 

@@ -14,6 +14,7 @@
 #include "character/CarryRoom.h"
 #include "character/WalkingAvatar.h"
 #include "platform/core/Errors.h"
+#include "platform/io/Deflate.h"
 #include "rendering/RoomData.h"
 
 namespace bake {
@@ -21,6 +22,24 @@ namespace bake {
 CarryGrid CarryFieldGrid() { return {-9.00f, -3.50f, 0.02f, 582, 362}; }
 
 CameraGrid CameraFieldGrid() { return {{-9.00f, -0.10f, -3.50f}, 0.05f, 233, 60, 146, 0.01f}; }
+
+devezer::FabricDepth::Layout ShirtShadow(const BakeInputs::ShirtSource& shirt) {
+    devezer::FabricDepth::Layout l;
+    l.vertices = shirt.vertices;
+    l.parts = static_cast<int>(shirt.parts.size());
+    for (const auto& part : shirt.parts) l.original += static_cast<int>(part.size());
+    l.bones = shirt.bones;
+    l.shapes = shirt.shapes;
+    l.cull = 0;
+    std::map<std::uint32_t, std::uint16_t> proxy;
+    if (!shirt.parts.empty())
+        for (std::uint32_t v : shirt.parts.front()) {
+            auto [at, added] = proxy.emplace(v, static_cast<std::uint16_t>(l.source.size()));
+            if (added) l.source.push_back(static_cast<std::int32_t>(v));
+            l.triangles.push_back(at->second);
+        }
+    return l;
+}
 
 Baked BakeAll(const BakeInputs& in) {
     Baked b;
@@ -59,6 +78,12 @@ Baked BakeAll(const BakeInputs& in) {
     // Optional: shipped because the bolster reads it back and gives under the head.
     b.resting = BolsterContact();
     b.files["Interiors/Resting"] = WriteRestingField(b.resting);
+    {
+        devezer::FabricDepth::Library library;
+        for (const BakeInputs::ShirtSource& shirt : in.shirts) library[shirt.renderer + "@" + shirt.mesh] = ShirtShadow(shirt);
+        b.fabricRecords = devezer::FabricDepth::WriteRecords(library);
+        b.files[devezer::FabricDepth::LibraryFile] = platform::DeflateRaw(b.fabricRecords, 9);
+    }
 
     b.faceCloth = FlatFaceCloth();
     b.files["Character/FaceCloth"] = WriteFaceCloth(b.faceCloth);
@@ -187,6 +212,14 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
     for (const char* path : required)
         if (!File(b, path)) r.Fail("%s: missing", path);
     if (in.duvet && !File(b, "Interiors/Duvet")) r.Fail("Interiors/Duvet: missing");
+    if (const Bytes* f = File(b, devezer::FabricDepth::LibraryFile))
+        r.Try(devezer::FabricDepth::LibraryFile, [&] {
+            const devezer::FabricDepth::Library library = devezer::FabricDepth::ReadLibrary(*f);
+            if (library.size() != in.shirts.size() || devezer::FabricDepth::WriteRecords(library) != b.fabricRecords)
+                r.Fail("Interiors/FabricDepth: reads back different layouts");
+        });
+    else if (!in.shirts.empty())
+        r.Fail("Interiors/FabricDepth: missing");
     if (in.rightHand && !File(b, "Character/WetPoints")) r.Fail("Character/WetPoints: missing");
 
     if (const Bytes* f = File(b, "Interiors/BasinWalk"))

@@ -1,11 +1,13 @@
 #pragma once
 // The whole bake: every baked file by resource path, made from the scene description, and the
 // checks that read each file back the way the game reads it.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "clothing/FabricDepth.h"
 #include "tools/bake/Boards.h"
 #include "tools/bake/Fields.h"
 #include "tools/bake/Light.h"
@@ -32,6 +34,15 @@ struct BakeInputs {
     std::vector<Vector3> wallPoints;   // inside walls: the camera field must read 0 there
     std::optional<HandSource> rightHand, leftHand;
     std::optional<std::vector<Vector3>> duvet;  // the fitted duvet's vertices as written to the scene
+    // The skinned shirts whose shadows the fabric proxies cast: the renderer's name, the mesh's
+    // name as the game names it, its vertex count, each sub-mesh's triangle indices, and its bind
+    // poses and blend shapes as the game gives them.
+    struct ShirtSource {
+        std::string renderer, mesh;
+        int vertices = 0, bones = 0, shapes = 0;
+        std::vector<std::vector<std::uint32_t>> parts;
+    };
+    std::vector<ShirtSource> shirts;
     std::vector<assetgen::plan::FloorRect> floors;  // where the oak floor's boards are laid
     std::vector<Lamp> lamps;  // the rooms' lamps, whose light the volumes carry
     float palmBase = 2;  // height (mm) of the hand model's palm at the bottom of the hollow
@@ -58,7 +69,11 @@ struct Baked {
     std::array<GarmentMesh, GarmentCount> garments;
     StrideTable stride{};
     Outputs files;  // resource path -> bytes
+    std::vector<std::uint8_t> fabricRecords;  // the shadow layout library, inflated
 };
+
+// The shadow layout of a skinned shirt: its body (the first sub-mesh) alone, two-sided.
+devezer::FabricDepth::Layout ShirtShadow(const BakeInputs::ShirtSource& shirt);
 
 Baked BakeAll(const BakeInputs& inputs);
 
