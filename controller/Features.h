@@ -17,9 +17,13 @@ constexpr bool WatchClosely() { return true; }
 // basin, chair or bed to explore.", the glow on the bedside parts and a click on one.
 constexpr bool BedsideStudy() { return true; }
 
-// The still picture: F9, the phone header's "Zoom" tab and the settings' "F9  Pause & zoom" and
-// "Zoom / Pause and inspect" lines.
+// The still picture: F9 takes one, develops it and saves it.
 constexpr bool StillPicture() { return true; }
+
+// The still picture's own controls (zoom, pan, refocus, its note) and the touch that takes one:
+// the phone header's "Zoom" tab and the settings' "F9  Pause & zoom" and "Zoom / Pause and
+// inspect" lines, which promise them.
+constexpr bool StillControls() { return false; }
 
 // The garment viewer: the study book's "Study four moments in 3D   I" on a garment step's page.
 constexpr bool GarmentViewer() { return false; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "controller/Features.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Time.h"
 #include "platform/gui/Gui.h"
@@ -88,7 +89,7 @@ void RuzuvodPlayer::Header() {
             tab(106, "Inspect", "בדיקה", C::Examine, false);
         }
         if (recallOffered) tab(111, "Recall", "תרגול", C::Practice, practice);
-        if (CanStudyFrame()) tab(96, "Zoom", "הגדלה", C::Still, false);
+        if (Features::StillControls() && CanStudyFrame()) tab(96, "Zoom", "הגדלה", C::Still, false);
         if (!Reciting() && !WardrobeOpen()) tab(206, PrayerCaption(), PrayerCaptionHe(), C::Language, false);
         return;
     }

@@ -36,7 +36,7 @@ constexpr std::array<Line, 10> shortcuts = {{
     {"L", "Prayer text", "שפת התפילה"},
     {"J", "Voice language", "שפת הקריינות"},
     {"F8", "Hide interface", "הסתרת הממשק"},
-    {"F9", "Pause & zoom", "עצירה והגדלה", Features::StillPicture()},
+    {"F9", "Pause & zoom", "עצירה והגדלה", Features::StillControls()},
 }};
 
 struct Gesture {
@@ -48,7 +48,7 @@ constexpr std::array<Gesture, 5> gestures = {{
     {"Look around", "מבט סביב", "Swipe on the right", "החליקו בצד ימין"},
     {"Guide me", "הובלה", "Walk to the next task", "מעבר אוטומטי לשלב הבא"},
     {"Study", "עיון", "Read notes and sources", "קראו הסברים ומקורות"},
-    {"Zoom", "הגדלה", "Pause and inspect", "עצרו והתבוננו בפרטים", Features::StillPicture()},
+    {"Zoom", "הגדלה", "Pause and inspect", "עצרו והתבוננו בפרטים", Features::StillControls()},
 }};
 
 // One switch of a settings row: its labels, the command it posts and whether it shows active.

@@ -323,9 +323,9 @@ TEST_F(Overlay, EachFeatureIsOfferedOnlyOnceItIsBuilt) {
         {"the phone's watch tabs", {2400, 1080, true}, Stage::Footwear, false, {"Watch closely", "Watch"},
          Features::WatchClosely()},
         {"the settings' F9 line", {1280, 720, false}, Stage::BedCup, true, {"F9", "Pause & zoom"},
-         Features::StillPicture()},
+         Features::StillControls()},
         {"the phone settings' Zoom line", {2400, 1080, true}, Stage::BedCup, true, {"Zoom", "Pause and inspect"},
-         Features::StillPicture()},
+         Features::StillControls()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
