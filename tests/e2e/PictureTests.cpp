@@ -10,7 +10,9 @@
 #include "interface/StudyPause.h"
 #include "platform/core/Time.h"
 #include "platform/io/Resources.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "rendering/ApartmentShadows.h"
 #include "tests/e2e/PlayedMorning.h"
 
@@ -49,6 +51,20 @@ TEST(PlayedMorning, TheWallsHideWhatLiesBehindThemUnseen) {
     Sightlines* walls = shadows->Visibility();
     ASSERT_NE(walls, nullptr);
     EXPECT_GT(shadows->Pairs().size(), 60u) << "few silhouettes matched the apartment";
+    // The vessels and the washing rig's copies of them throw their shadows through silhouettes.
+    int vessels = 0, copies = 0;
+    for (const ApartmentShadows::Pair& pair : shadows->Pairs()) {
+        const platform::Renderer* r = pair.scene.Get();
+        if (!r || !pair.silhouette.Get()) continue;
+        const std::string& name = r->Owner().Name();
+        vessels += name == "WashBasin" || name == "NetilahCup" || name == "WashingCup";
+        copies += name == "Ceramic";
+        if (name == "Ceramic") {
+            EXPECT_EQ(r->ShadowCasting(), platform::ShadowCastingMode::Off);
+        }
+    }
+    EXPECT_EQ(vessels, 3) << "the scene's basin and cups";
+    EXPECT_GE(copies, 2) << "the bedside rig's cup and basin";
 
     struct Place {
         const char* name;
