@@ -29,7 +29,9 @@ struct Moment {
     Stage stage;
     int count = 0;
     bool wardrobe = false;  // the changing screen open
-    enum class Start { None, Act, Walk } start = Start::Act;
+    // Act: walks there and starts the step; Walk: walks there; Watch: walks there, and the pages
+    // open watch closely, which the moment keeps open.
+    enum class Start { None, Act, Walk, Watch } start = Start::Act;
     bool render = false;  // also draw the frames (the render time is reported apart)
     bool mirror = false;  // the camera looks into the washstand mirror over his shoulder
     bool glow = true;     // the usable objects glow (off: they are only labelled for picking)
@@ -51,7 +53,7 @@ void Play(benchmark::State& state, const Moment& m) {
         session.PlayTo(m.stage, m.count, m.wardrobe);
         RuzuvodPlayer& p = session.Player();
         session.WaitForDoors();
-        if (m.start == Moment::Start::Act) session.WalkThere();
+        if (m.start == Moment::Start::Act || m.start == Moment::Start::Watch) session.WalkThere();
         p.objectGlow = m.glow;
         if (m.pointed) {
             p.script = Script::Hebrew;
@@ -65,6 +67,7 @@ void Play(benchmark::State& state, const Moment& m) {
         const BedroomWalk* walk = p.walk.Get();
         auto busy = [&] {
             if (m.start == Moment::Start::None) return true;
+            if (m.start == Moment::Start::Watch) return p.watching;
             const bool walking = p.guideQueued || (walk && walk->Guiding());
             return p.stage == m.stage && p.count == m.count && (p.duration > 0 || p.approach || walking);
         };
@@ -75,7 +78,7 @@ void Play(benchmark::State& state, const Moment& m) {
         std::vector<double> each;
         each.reserve(static_cast<std::size_t>(state.max_iterations));
         for (auto _ : state) {
-            if (frames == 0 && m.start != Moment::Start::None)
+            if (frames == 0 && m.start != Moment::Start::None && m.start != Moment::Start::Watch)
                 p.pending = m.start == Moment::Start::Walk ? Command::Guide : session.NextCommand();
             if (m.mirror) LookIntoTheMirror(p);
             const FrameTimes t = session.Frame(m.render);
@@ -234,6 +237,13 @@ const int registered = [] {
         return Moment{Stage::Wake, 0, false, S::None, false, false, true, std::move(pages)};
     };
     Register("Frame/StudyBook", study({Command::Journal}), 120);
+    // Watch closely, its sample playing: the bedside study, a pour and the doorpost.
+    auto watch = [](Stage stage, std::vector<Command> pages) {
+        return Moment{stage, 0, false, S::Watch, false, false, true, std::move(pages)};
+    };
+    Register("Frame/WatchBedsideStudy", watch(Stage::Wake, {Command::Examine, Command::Guide}), 120);
+    Register("Frame/WatchBedsidePour", watch(Stage::BedWash, {Command::Examine, Command::Guide}), 200);
+    Register("Frame/WatchDoorpost", watch(Stage::Door, {Command::Examine, Command::Guide}), 200);
     Register("Frame/StudySources", study({Command::Journal, Command::Sources}), 120);
     Register("Frame/StudyBookTurning", study({Command::Journal, Command::Next, Command::Next, Command::Next}),
              120);

@@ -146,7 +146,10 @@ void WashingPose::DetailView(float t, int side, bool high, Vector3& eye, Vector3
     const float o = Bump(t, 0.06f, 0.265f, 0.7f, 0.27f), w = Bump(t, 0.059f, 0.315f, 0.728f, 0.272f);
     const Detail& v = seated ? (high ? seatedHigh : seatedLow) : (high ? standingHigh : standingLow);
     aim = frame->TransformPoint(Toward(Sided(v.aimStart, s), Sided(v.aimMiddle, s), o));
-    eye = aim + frame->TransformDirection(Vector3::Slerp(Sided(v.eyeStart, s), Sided(v.eyeMiddle, s), w));
+    // Seated, the low view of either hand looks from the bed's side: from the chair's side the
+    // chair's back stands between the camera and the hands.
+    const float e = seated && !high ? -1.0f : s;
+    eye = aim + frame->TransformDirection(Vector3::Slerp(Sided(v.eyeStart, e), Sided(v.eyeMiddle, e), w));
 }
 
 }  // namespace devezer
