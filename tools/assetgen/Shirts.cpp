@@ -122,7 +122,7 @@ void Undergarment(MeshBuilder& mb) {
         return Vector3{x, r.c + side * (r.b + lift + extra) * (1 - 0.45f * t * t * t * t), z};
     };
     auto neckline = [&](float x) { return top - 0.06f * std::max(0.0f, 1 - (x / 0.085f) * (x / 0.085f)); };
-    mb.Material("Undergarment").UvScale(3);
+    mb.Material("EyeWhite").UvScale(3);
     mb.Surface(I, 20, 20, [&](float u, float v) {
         const float x = -half + 2 * half * u;
         return panel(x, hem + (neckline(x) - hem) * v, -1, 0);
