@@ -66,9 +66,18 @@ void Dress(platform::Renderer* renderer) {
     if (renderer && Tailor()) Tailor()(renderer);
 }
 
+std::function<std::vector<platform::Material*>(bool)>& Hosier() {
+    static std::function<std::vector<platform::Material*>(bool)> hosiery;
+    return hosiery;
+}
+
 }  // namespace
 
 void WalkingAvatar::SetTailor(std::function<void(platform::Renderer*)> outfit) { Tailor() = std::move(outfit); }
+
+void WalkingAvatar::SetHosier(std::function<std::vector<platform::Material*>(bool day)> hosiery) {
+    Hosier() = std::move(hosiery);
+}
 
 WalkingAvatar::Side::Side() = default;
 
@@ -160,6 +169,8 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
         platform::Material* twilight = Named(nightMats, "Twilight");
         SetMaterial(pajamas->GetComponent<platform::Renderer>(), twilight);
 
+        const std::vector<platform::Material*> nightSocks = Hosier() ? Hosier()(false) : std::vector<platform::Material*>{};
+        const std::vector<platform::Material*> daySocks = Hosier() ? Hosier()(true) : std::vector<platform::Material*>{};
         Transform& rightArm = Need(spine->Find("RightArm"), "RightArm on the spine");
         for (std::size_t i = 0; i < sides.size(); ++i) {
             Side& side = sides[i];
@@ -193,6 +204,12 @@ void WalkingAvatar::Initialize(Transform& bedModel) {
             side.sock = &sock->Owner();
             side.knit = RendererOf(sock);
             if (side.knit) side.daySock = side.nightSock = side.knit->SharedMaterials();
+            if (side.knit && !nightSocks.empty() && !daySocks.empty()) {
+                // As many as the sock has slots: a slot past its parts would draw its last part again.
+                const std::size_t slots = std::max<std::size_t>(1, side.knit->SharedMaterials().size());
+                side.nightSock.assign(nightSocks.begin(), nightSocks.begin() + std::min(slots, nightSocks.size()));
+                side.daySock.assign(daySocks.begin(), daySocks.begin() + std::min(slots, daySocks.size()));
+            }
             side.cloth = RendererOf(side.thigh);
             side.dayTwill = side.cloth ? side.cloth->SharedMaterial() : nullptr;
             side.nightTwill = twilight ? twilight : side.dayTwill;

@@ -120,6 +120,8 @@ public:
     // Who re-dresses the walking body's clothes with the apartment's cloth when it is built: the
     // shirt, the waist and the trouser legs (the interiors' Outfit; none by default).
     static void SetTailor(std::function<void(platform::Renderer*)> outfit);
+    // Who gives the socks their knit by day (true) or by night (empty: the sock keeps its own).
+    static void SetHosier(std::function<std::vector<platform::Material*>(bool day)> hosiery);
     // The outfit model given before Initialize, so that building the body reads no file; loaded
     // there when none was given, and released once the body is built.
     std::shared_ptr<platform::Model> outfit;

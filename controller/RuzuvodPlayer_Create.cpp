@@ -2,6 +2,7 @@
 //
 // Sections: the creation steps (data); creating; the look-ups creation makes; teardown and
 // disabling.
+#include <algorithm>
 #include <exception>
 
 #include "character/BedroomWalk.h"
@@ -155,6 +156,14 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
          [](P& p) {
              LightAndCloth::Install(p.GetScene(), p.spine.Get());
              WalkingAvatar::SetTailor(&LightAndCloth::Outfit);
+             WalkingAvatar::SetHosier([](bool day) {
+                 // Kept by the installed interiors; without them the socks keep their own knit.
+                 std::vector<std::unique_ptr<platform::Material>> orphans;
+                 std::vector<platform::Material*> knit = LightAndCloth::Hosiery(day, orphans);
+                 const bool whole = orphans.empty() && !knit.empty() &&
+                                    std::find(knit.begin(), knit.end(), nullptr) == knit.end();
+                 return whole ? knit : std::vector<platform::Material*>{};
+             });
              MirrorFinish::Install(p.view.Get());
          }},
         {"praying wrists",
@@ -310,6 +319,7 @@ void RuzuvodPlayer::Destroy() {
     Tailoring::SetClock(nullptr);
     Tailoring::ReleaseShirts();
     WalkingAvatar::SetTailor(nullptr);
+    WalkingAvatar::SetHosier(nullptr);
     if (!Owner().PendingDestroy()) {
         if (sounds) scene.Destroy(sounds.Get());
         if (voice) scene.Destroy(voice.Get());

@@ -163,6 +163,12 @@ TEST(Tailoring, ThePyjamaTopIsShapedAndSkinnedOnce) {
     int sateen = 0;
     for (int i = 0; i < night->GetTransform().ChildCount(); ++i) sateen += night->GetTransform().GetChild(i)->Owner().Name() == "Navy sateen";
     EXPECT_EQ(sateen, 1);
+    const auto file = platform::Resources::LoadBytes(FabricDepth::LibraryFile);
+    ASSERT_TRUE(file);
+    const FabricDepth::Library library = FabricDepth::ReadLibrary(*file);
+    const auto layout = library.find(std::string("Navy sateen@") + mesh->GetName());
+    ASSERT_NE(layout, library.end());
+    EXPECT_TRUE(layout->second.Matches(mesh));
 }
 
 TEST(Tailoring, TheFanOutFitsAsOneJobDoes) {
@@ -377,6 +383,14 @@ TEST(Tailoring, TheTuckedDayShirtIsSkinnedAndDrawnInIn) {
     std::vector<Vector3> drawn;
     skin->BakePositions(drawn);
     for (const Vector3& p : drawn) ASSERT_TRUE(Finite(p));
+    // The baked shadow layout was made for this very copy.
+    const auto file = platform::Resources::LoadBytes(FabricDepth::LibraryFile);
+    ASSERT_TRUE(file);
+    const FabricDepth::Library library = FabricDepth::ReadLibrary(*file);
+    const auto layout = library.find(FabricDepth::Key(*skin, *copy));
+    ASSERT_NE(layout, library.end()) << FabricDepth::Key(*skin, *copy);
+    EXPECT_TRUE(layout->second.Matches(copy));
+    EXPECT_LT(layout->second.source.size(), static_cast<std::size_t>(copy->VertexCount()));
 }
 
 // The readers' errors, each naming what is wrong.

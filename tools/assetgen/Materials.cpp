@@ -148,7 +148,6 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(Cloth("Cotton", Rgb(240, 240, 236), "CottonFiber", 0.2f));
         add(Cloth("EyeWhite", Rgb(236, 236, 232), "CottonFiber", 0.2f));
         add(M("Button", Rgb(246, 244, 238), 0.62f, 0));
-        add(Cloth("Undergarment", Rgb(244, 242, 235), "CottonFiber", 0.15f));
         add(Cloth("Trouser", Rgb(46, 46, 52), "RevuTwill", 0.2f));
         add(Cloth("Knit", Rgb(40, 40, 46), "CottonFiber", 0.15f));
         add(M("Shoe leather", Rgb(28, 24, 22), 0.55f));

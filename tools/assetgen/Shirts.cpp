@@ -90,16 +90,17 @@ void DayCollar(MeshBuilder& mb) {
     mb.Surface(I, 32, 3, [&](float u, float v) {
         const float phi = 0.16f + (2 * Pi - 0.32f) * u;
         return neck(phi, 0.002f, 0.532f + 0.03f * v - 0.006f * std::cos(phi));
-    }, true);
-    // The turned-down collar: from the top of the stand down and out, longest at the points.
+    });
+    // The turned-down collar: from the top of the stand down and out, longest at the points (its
+    // outer face up, so it runs round the other way).
     mb.Surface(I, 36, 4, [&](float u, float v) {
-        const float phi = 0.1f + (2 * Pi - 0.2f) * u;
+        const float phi = 0.1f + (2 * Pi - 0.2f) * (1 - u);
         const float front = std::pow(std::max(0.0f, std::cos(phi)), 6.0f);
         const float drop = 0.034f + 0.03f * front;
         const float spread = 0.012f + 0.022f * front;
         const float z = 0.562f - 0.006f * std::cos(phi) - drop * v;
         return neck(phi, 0.005f + spread * v, z);
-    }, true);
+    });
 }
 
 // The breast pocket on his left, with its hem.
@@ -121,15 +122,15 @@ void Undergarment(MeshBuilder& mb) {
         return Vector3{x, r.c + side * (r.b + lift + extra) * (1 - 0.45f * t * t * t * t), z};
     };
     auto neckline = [&](float x) { return top - 0.06f * std::max(0.0f, 1 - (x / 0.085f) * (x / 0.085f)); };
-    mb.Material("Undergarment").UvScale(3);
+    mb.Material("EyeWhite").UvScale(3);
     mb.Surface(I, 20, 20, [&](float u, float v) {
         const float x = -half + 2 * half * u;
         return panel(x, hem + (neckline(x) - hem) * v, -1, 0);
-    }, true);
+    });
     mb.Surface(I, 20, 20, [&](float u, float v) {
         const float x = half - 2 * half * u;
         return panel(x, hem + (top + 0.01f - hem) * v, 1, 0);
-    }, true);
+    });
     // The straps over the shoulders, from the front's top edge to the back's.
     for (float s : {-1.0f, 1.0f}) {
         mb.Surface(I, 4, 14, [&](float u, float v) {
@@ -139,15 +140,15 @@ void Undergarment(MeshBuilder& mb) {
             const float z = top + (0.512f - top - 0.04f * std::fabs(x) / 0.15f) * std::sin(a);
             const float y = r.c - std::cos(a) * (Torso(top).b + lift) * (1 - 0.45f * std::pow(std::fabs(x) / 0.17f, 4.0f));
             return Vector3{x, y, z};
-        }, true);
+        });
     }
     mb.Material("Trouser");
     for (float z0 : {0.088f, 0.106f})
         for (float side : {-1.0f, 1.0f})
             mb.Surface(I, 20, 1, [&](float u, float v) {
-                const float x = side * (-half + 2 * half * u);
+                const float x = -side * (-half + 2 * half * u);
                 return panel(x, z0 + 0.008f * v, side, 0.0012f);
-            }, true);
+            });
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// The fitted garments of the walking body alone: two sleeves and two trouser legs refitted to a
+// walking pose every frame, as a dressing frame asks of them.
+//   Garments/Frame    the after-frame update on the frame's thread: preparing the four panels,
+//                     scheduling their jobs, waiting for them and publishing (the jobs' own work
+//                     runs on the worker threads);
+//   Garments/OneJob   the four panels fitted on this thread, one after another: the whole work.
+// Each reports the thread's processor time per frame (median, 99th percentile, worst) and the
+// heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "clothing/Tailoring.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/null/NullBackend.h"
+#include "tests/washing/CountAllocations.h"
+
+namespace devezer::bench {
+namespace {
+
+using platform::Quaternion;
+using platform::Transform;
+
+double ThreadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
+}
+
+void Fitting(benchmark::State& state, bool oneJob) {
+    platform::Graphics::Start(std::make_unique<platform::NullBackend>());
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
+    {
+        platform::Scene scene;
+        Transform& hips = scene.CreateObject("Hips")->GetTransform();
+        hips.SetLocalRotation(Quaternion::Euler(-90, 0, 0));
+        Transform& spine = scene.CreateObject("Spine", &hips)->GetTransform();
+        Transform *arm[2], *fore[2], *thigh[2], *shin[2];
+        for (int i = 0; i < 2; ++i) {
+            const float s = i == 0 ? 1.0f : -1.0f;
+            const std::string side = i == 0 ? "Right" : "Left";
+            arm[i] = &scene.CreateObject(side + "Arm", &spine)->GetTransform();
+            arm[i]->SetLocalPosition({0.19f * s, 0, 0.46f});
+            fore[i] = &scene.CreateObject(side + "Forearm", arm[i])->GetTransform();
+            fore[i]->SetLocalPosition({0, 0, -0.29f});
+            scene.CreateObject("Sleeve" + side, arm[i])->AddComponent<platform::MeshRenderer>();
+            thigh[i] = &scene.CreateObject("Thigh", &hips)->GetTransform();
+            thigh[i]->SetLocalPosition({0.095f * s, 0, 0});
+            thigh[i]->Owner().AddComponent<platform::MeshRenderer>();
+            shin[i] = &scene.CreateObject("Shin", thigh[i])->GetTransform();
+            shin[i]->SetLocalPosition({0, 0, -0.421f});
+        }
+        Tailoring* garments = Tailoring::Fit(spine, true);
+        garments->SetInline(oneJob);
+        int frame = 0;
+        auto step = [&] {
+            const float w = 0.11f * static_cast<float>(frame++);
+            for (int i = 0; i < 2; ++i) {
+                const float s = i == 0 ? 1.0f : -1.0f;
+                arm[i]->SetLocalRotation(Quaternion::Euler(25 * std::sin(w) * s, 0, -8 * s));
+                fore[i]->SetLocalRotation(Quaternion::Euler(-30 - 20 * std::sin(w), 0, 0));
+                thigh[i]->SetLocalRotation(Quaternion::Euler(-20 * std::sin(w) * s, 0, 0));
+                shin[i]->SetLocalRotation(Quaternion::Euler(35 + 25 * std::sin(w + 1), 0, 0));
+            }
+            platform::Time::Current().Advance(1 / 60.0);
+            scene.RunPhase(platform::Phase::Update);
+            scene.RunPhase(platform::Phase::LateUpdate);
+        };
+        for (int i = 0; i < 30; ++i) step();  // every list and mesh has its room
+        std::vector<double> us;
+        long allocated = 0;
+        for (auto _ : state) {
+            const long before = counting::allocations.load();
+            const double start = ThreadMicroseconds();
+            step();
+            const double spent = ThreadMicroseconds() - start;
+            allocated += counting::allocations.load() - before;
+            state.SetIterationTime(spent * 1e-6);
+            us.push_back(spent);
+        }
+        std::sort(us.begin(), us.end());
+        auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))]; };
+        state.counters["p50_us"] = at(0.5);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["worst_us"] = us.empty() ? 0 : us.back();
+        state.counters["allocs_per_frame"] = us.empty() ? 0 : static_cast<double>(allocated) / us.size();
+    }
+    platform::Graphics::Stop();
+}
+
+}  // namespace
+}  // namespace devezer::bench
+
+int main(int argc, char** argv) {
+    using namespace devezer::bench;
+    benchmark::RegisterBenchmark("Garments/Frame", [](benchmark::State& s) { Fitting(s, false); })
+        ->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Garments/OneJob", [](benchmark::State& s) { Fitting(s, true); })
+        ->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
