@@ -42,9 +42,15 @@ function(devezer_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(share)
+  if(ARG_E2E AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+    # A played morning under AddressSanitizer holds about 3 GB: it takes the whole of a run's
+    # eight jobs, so the mornings go one at a time instead of exhausting the machine's memory.
+    set(share PROCESSORS 8)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${share}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # Labels are set once the tests are discovered: the discovery script would split a list of
   # labels into separate properties ("gpu" read as a property name).

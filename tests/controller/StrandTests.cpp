@@ -205,29 +205,34 @@ struct MorningCase {
     bool uneven;
 };
 
-class NoStrand : public ::testing::TestWithParam<MorningCase> {};
+const std::vector<MorningCase>& EveryMorning() {
+    static const std::vector<MorningCase> all = [] {
+        std::vector<MorningCase> cases;
+        for (std::size_t s = 0; s < Sequences().size(); ++s)
+            for (bool bathroomRoute : {false, true})
+                for (bool rhythm : {false, true}) cases.push_back({s, bathroomRoute, rhythm});
+        return cases;
+    }();
+    return all;
+}
+
+// The parameter is the morning's place in EveryMorning.
+class NoStrand : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(NoStrand, AnySequenceLeavesTheMorningFinishable) {
-    const MorningCase& m = GetParam();
+    const MorningCase& m = EveryMorning()[GetParam()];
     const auto& [name, sequence] = Sequences()[m.sequence];
     SCOPED_TRACE(name + (m.bathroomRoute ? ", shower room" : ", beside the bed") +
                  (m.uneven ? ", uneven frames" : ", steady frames"));
     PlayMorning(m.bathroomRoute, m.uneven ? uneven : steady, sequence);
 }
 
-std::vector<MorningCase> EveryMorning() {
-    std::vector<MorningCase> all;
-    for (std::size_t s = 0; s < Sequences().size(); ++s)
-        for (bool bathroomRoute : {false, true})
-            for (bool rhythm : {false, true}) all.push_back({s, bathroomRoute, rhythm});
-    return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Mornings, NoStrand, ::testing::ValuesIn(EveryMorning()),
-                         [](const ::testing::TestParamInfo<MorningCase>& info) {
-                             return "Sequence" + std::to_string(info.param.sequence) +
-                                    (info.param.bathroomRoute ? "ShowerRoom" : "BesideTheBed") +
-                                    (info.param.uneven ? "Uneven" : "Steady");
+INSTANTIATE_TEST_SUITE_P(Mornings, NoStrand, ::testing::Range(std::size_t{0}, EveryMorning().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             const MorningCase& m = EveryMorning()[info.param];
+                             return "Sequence" + std::to_string(m.sequence) +
+                                    (m.bathroomRoute ? "ShowerRoom" : "BesideTheBed") +
+                                    (m.uneven ? "Uneven" : "Steady");
                          });
 
 // Without a carry clearance field he carries the basin and the bag without it, and the morning
