@@ -1215,18 +1215,22 @@ void WashstandStills(bool bathroomRoute) {
     };
     // How many of a still's water points show it: there the still with the water and its twin
     // without differ.
-    auto wetPoints = [&vessels](const Still& wet, const Still& dry) {
+    auto wetAt = [](const Still& wet, const Still& dry, const std::vector<Vector3>& points) {
         int seen = 0;
-        for (const Vector3& w : vessels.at(wet.name).water) {
+        for (const Vector3& w : points) {
             const Vector2 at = wet.toPixel(w);
             const Rgb a = Mean(wet.image, at, 1), b = Mean(dry.image, at, 1);
             seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
         }
         return seen;
     };
+    auto wetPoints = [&vessels, &wetAt](const Still& wet, const Still& dry) {
+        return wetAt(wet, dry, vessels.at(wet.name).water);
+    };
     auto sink = [&shot](std::string name) { return shot(name, {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}); };
-    // From his right at the height of his hands, onto the basin tipped over the bowl.
-    const Vector3 besideEye{1.1f, 1.25f, 0.45f}, besideAim{0, 1.15f, 0.45f};
+    // From his right, a little above his hands, onto the basin tipped over the bowl and his head
+    // bent over it.
+    const Vector3 besideEye{1.1f, 1.56f, 0.5f}, besideAim{0, 1.3f, 0.45f};
     const char* route = bathroomRoute ? "washstand-shower-room" : "washstand-bedside";
     const Vector3 faceEye{0.55f, 1.45f, 0.7f}, faceAim{0, 1.35f, 0.25f};
     PlayedMorning m(width, height, StillsFolder(route),
@@ -1297,7 +1301,11 @@ void WashstandStills(bool bathroomRoute) {
     {
         SCOPED_TRACE("washstand-basin-tipped");
         const Vessels& tipped = vessels.at("washstand-basin-tipped");
-        EXPECT_TRUE(overCounter(tipped.basin)) << "the basin over the washstand";
+        // Held out over the counter's front edge: within the washstand's width, its middle a
+        // hand's breadth at most before the edge.
+        std::cout << "the tipped basin " << tipped.basin.z - high.z << " m before the counter's edge\n";
+        EXPECT_TRUE(tipped.basin.x > low.x && tipped.basin.x < high.x && tipped.basin.z > low.z && tipped.basin.z < high.z + 0.1f)
+            << "the basin over the washstand";
         EXPECT_GT(tipped.tilt, 45.0f) << "tipped";
         held(tipped);
         constexpr float bowlRim = 0.964f;
@@ -1307,8 +1315,25 @@ void WashstandStills(bool bathroomRoute) {
         EXPECT_GT(tipped.spout.y, bowlRim) << "the lip in the bowl";
         EXPECT_LT(tipped.spout.y, bowlRim + 0.13f) << "poured from high above the bowl";
         ASSERT_EQ(tipped.water.size(), static_cast<std::size_t>(WashingWater::SamplesInStream + 1)) << "no water runs";
-        EXPECT_GE(wetPoints(*Find(m, "washstand-basin-tipped"), *Find(m, "washstand-basin-tipped-dry")), 12)
-            << "the water from the lip to the drain";
+        const Still& wet = *Find(m, "washstand-basin-tipped");
+        const Still& dry = *Find(m, "washstand-basin-tipped-dry");
+        EXPECT_GE(wetPoints(wet, dry), 12) << "the water from the lip to the drain";
+        // The stream starts at the lip, out of line with the tap's outlet above it, and is seen
+        // there: the water at its top differs from the twin without it, and nothing runs down the
+        // line under the outlet to the height of the lip.
+        const Vector3 streamTop = tipped.water.front();
+        std::cout << "the stream's top " << Vector3::Distance(streamTop, tipped.spout) << " m from the lip, "
+                  << std::hypot(streamTop.x - WashingWater::Outlet.x, streamTop.z - WashingWater::Outlet.z)
+                  << " m off the tap's line\n";
+        EXPECT_LT(Vector3::Distance(streamTop, tipped.spout), 0.045f) << "the stream's top away from the lip";
+        EXPECT_GT(std::hypot(streamTop.x - WashingWater::Outlet.x, streamTop.z - WashingWater::Outlet.z), 0.06f)
+            << "the stream in line with the tap";
+        EXPECT_GE(wetAt(wet, dry, {tipped.water.begin(), tipped.water.begin() + 4}), 3) << "the stream's top unseen";
+        std::vector<Vector3> underTap;
+        for (int k = 1; k <= 8; ++k)
+            underTap.push_back(Vector3::LerpUnclamped(WashingWater::Outlet, {WashingWater::Outlet.x, streamTop.y, WashingWater::Outlet.z}, k / 8.0f));
+        EXPECT_EQ(wetAt(wet, dry, underTap), 0) << "water seen running from the tap";
+        CheckGameCamera(wet);
     }
     // The sink cup in his hands at the tap, then stood back on the counter: its teal glaze where
     // it is, not the marble.
