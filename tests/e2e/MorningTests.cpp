@@ -343,6 +343,8 @@ Vector3 SeatSlats(const RuzuvodPlayer& p) {
 
 // The choreography's shots in bed, at the bedside, rising, under the cover and in the passage:
 // the body where each shot puts it.
+void CheckGameCamera(const Still& s, bool framesHim = true);
+
 void CheckChoreography(const PlayedMorning& m, const Units& u) {
     auto still = [&](const char* name) -> const Still& {
         const Still* s = Find(m, name);
@@ -421,6 +423,8 @@ void CheckChoreography(const PlayedMorning& m, const Units& u) {
     EXPECT_TRUE(Shown(passage, u, passage.handle));
     EXPECT_LT(Vector2::Distance(passage.toPixel(passage.index), passage.toPixel(passage.handle)), 40) << "the hand";
     EXPECT_TRUE(SkinNear(passage.image, passage.toPixel(passage.index), 24)) << "the hand";
+    // And his whole head is seen above it.
+    CheckGameCamera(passage);
 }
 
 // Plays the morning to its end and checks what a player would see go wrong.
@@ -1000,7 +1004,7 @@ constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
 // A still through the game's own camera: it stands in the rooms' open space; unless a special
 // view frames something else (the shoes, the book), it sees his head with nothing of the
 // apartment between and holds the whole head, cap to beard, in the picture above the action bar.
-void CheckGameCamera(const Still& s, bool framesHim = true) {
+void CheckGameCamera(const Still& s, bool framesHim) {
     SCOPED_TRACE(s.name);
     ASSERT_TRUE(s.fromNeck) << "the walking body is there";
     const CameraRoom* field = CameraRoom::Current();
