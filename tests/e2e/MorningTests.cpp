@@ -281,6 +281,11 @@ void CheckRecitation(PlayedMorning& m) {
     EXPECT_TRUE(change.playing);
 }
 
+// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
+// and the middle of the head.
+constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
+constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
+
 // The rooms at their morning light: the low sun where it falls, the shade beside it, and the
 // finishes reading as what they are.
 void JudgeMorningLight(const PlayedMorning& m) {
@@ -304,6 +309,16 @@ void JudgeMorningLight(const PlayedMorning& m) {
     const Rgb marble = at("hall-washstand-morning-light", {-5.0f, 0.842f, -0.55f});
     EXPECT_GT(marble.Brightness(), 0.25f) << "the marble top";
     EXPECT_LT(std::fabs(marble.r - marble.b), 0.12f) << "the marble top";
+    // He stands there washing, his head and hands seen beside the lesson card, not under it.
+    {
+        const Still& hall = *Find(m, "hall-washstand-morning-light");
+        ASSERT_TRUE(hall.fromNeck);
+        const float cardRight = 15 + 238;  // the card's margin and width at this still's size
+        for (const Vector3& point : {hall.fromNeck(capTop), hall.fromNeck(beardTip), hall.index}) {
+            const Vector2 px = hall.toPixel(point);
+            EXPECT_TRUE(px.x > cardRight || px.y > 330) << "under the lesson card at " << px.x << ", " << px.y;
+        }
+    }
     // The study: the window is the brightest thing; the desk is walnut.
     const Rgb pane = at("study-desk-morning-light", {-7.05f, 1.5f, 3.47f});
     const Rgb desk = at("study-desk-morning-light", {-7.0f, 0.85f, 2.7f});
@@ -562,7 +577,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"bedroom-morning-light", Stage::Wake, 0, false, 0,
                       Vantage({-2.05f, 1.62f, 1.55f}, {0.9f, 0.75f, -0.75f}, 62)},
                      {"hall-washstand-morning-light", Stage::Wash, 0, false, 0,
-                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.0f, 0.9f, 1.6f}, 66)},
+                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.33f, 0.9f, 0.91f}, 66)},
                      {"study-desk-morning-light", Stage::Devezer, 0, false, 0,
                       Vantage({-7.0f, 1.6f, 0.9f}, {-7.3f, 0.85f, 2.9f}, 60)},
                      {"entry-morning-light", Stage::Pack, 0, false, 0,
@@ -995,11 +1010,6 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     // The washstand mirror beside him as he chooses the place reflects the hall.
     ExpectMirrorReflects(*Find(m, "02-washstand-choose-place"));
 }
-
-// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
-// and the middle of the head.
-constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
-constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
 
 // A still through the game's own camera: it stands in the rooms' open space; unless a special
 // view frames something else (the shoes, the book), it sees his head with nothing of the
