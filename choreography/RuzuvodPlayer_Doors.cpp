@@ -39,7 +39,8 @@ Pass PassAt(float e) {
     return {RuzuvodPlayer::ExitOpen, -1.015f, 1, 0};
 }
 
-// The passage camera's three phases: eye, target and field of view at eased time u.
+// The passage camera's three phases: eye, target and field of view at eased time u. At the outer
+// door the target stands between his hand on the handle and his head, so that both are seen.
 struct PassageFrame {
     Vector3 eye, target;
     float fov;
@@ -48,7 +49,7 @@ PassageFrame PassagePhase(float e, bool close) {
     if (close && e < 2) {
         const float u = Smooth01((e - 0.31f) / 1.69f);
         return {{-4.457f - 0.038f * u, 1.54f + 0.128f * u, -0.186f - 0.255f * u},
-                {-3.624f - 0.19f * u, 1.283f - 0.102f * u, -0.809f - 0.374f * u}, 42 + 15 * u};
+                {-3.624f - 0.19f * u, 1.413f - 0.102f * u, -0.809f - 0.374f * u}, 42 + 15 * u};
     }
     if (close && e < 4.2f) {
         const float u = Smooth01((e - 2.304f) / 1.976f);

@@ -317,7 +317,7 @@ public:
     static float PourBasin(float t);
     // The basin's position for Drain progress t and pitch angle, and its lift fraction 0..1.
     static platform::Vector3 BowlArc(float t, float angle, float& lift);
-    // How far the tipped basin is brought down over the sink bowl and forward at Drain progress t
+    // How far the tipped basin is brought down over the sink bowl and back at Drain progress t
     // (rig frame, added to the arc), so that the lip pours a few centimetres above the bowl's rim:
     // none while carried level, all of it while the water runs, none again from 0.625 on the way
     // to the rack. The weight 0..1 also bends him further over the sink.

@@ -134,9 +134,11 @@ float WashingPose::OverBowlWeight(float t) {
 }
 
 Vector3 WashingPose::OverBowl(float t) {
-    // The arc alone pours from the tap's height, 20 cm above the bowl's rim: brought down and
-    // forward, the lip pours from 12 cm down to 5 cm above the rim, over the bowl.
-    return Vector3{0, -0.09f, 0.05f} * OverBowlWeight(t);
+    // The arc alone pours from the tap's height, 20 cm above the bowl's rim and right under the
+    // outlet: brought down and a little back toward him, the lip pours from 12 cm down to 5 cm
+    // above the rim, over the bowl's near half, so that the stream is seen leaving the lip some
+    // 9 cm before the tap's line and not falling from the tap.
+    return Vector3{0, -0.09f, -0.03f} * OverBowlWeight(t);
 }
 
 WashingPose::Pose WashingPose::EmptyPose(float time) {

@@ -288,6 +288,11 @@ void CheckRecitation(PlayedMorning& m) {
     EXPECT_TRUE(change.playing);
 }
 
+// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
+// and the middle of the head.
+constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
+constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
+
 // The rooms at their morning light: the low sun where it falls, the shade beside it, and the
 // finishes reading as what they are.
 void JudgeMorningLight(const PlayedMorning& m) {
@@ -311,6 +316,16 @@ void JudgeMorningLight(const PlayedMorning& m) {
     const Rgb marble = at("hall-washstand-morning-light", {-5.0f, 0.842f, -0.55f});
     EXPECT_GT(marble.Brightness(), 0.25f) << "the marble top";
     EXPECT_LT(std::fabs(marble.r - marble.b), 0.12f) << "the marble top";
+    // He stands there washing, his head and hands seen beside the lesson card, not under it.
+    {
+        const Still& hall = *Find(m, "hall-washstand-morning-light");
+        ASSERT_TRUE(hall.fromNeck);
+        const float cardRight = 15 + 238;  // the card's margin and width at this still's size
+        for (const Vector3& point : {hall.fromNeck(capTop), hall.fromNeck(beardTip), hall.index}) {
+            const Vector2 px = hall.toPixel(point);
+            EXPECT_TRUE(px.x > cardRight || px.y > 330) << "under the lesson card at " << px.x << ", " << px.y;
+        }
+    }
     // The study: the window is the brightest thing; the desk is walnut.
     const Rgb pane = at("study-desk-morning-light", {-7.05f, 1.5f, 3.47f});
     const Rgb desk = at("study-desk-morning-light", {-7.0f, 0.85f, 2.7f});
@@ -350,6 +365,8 @@ Vector3 SeatSlats(const RuzuvodPlayer& p) {
 
 // The choreography's shots in bed, at the bedside, rising, under the cover and in the passage:
 // the body where each shot puts it.
+void CheckGameCamera(const Still& s, bool framesHim = true);
+
 void CheckChoreography(const PlayedMorning& m, const Units& u) {
     auto still = [&](const char* name) -> const Still& {
         const Still* s = Find(m, name);
@@ -428,6 +445,8 @@ void CheckChoreography(const PlayedMorning& m, const Units& u) {
     EXPECT_TRUE(Shown(passage, u, passage.handle));
     EXPECT_LT(Vector2::Distance(passage.toPixel(passage.index), passage.toPixel(passage.handle)), 40) << "the hand";
     EXPECT_TRUE(SkinNear(passage.image, passage.toPixel(passage.index), 24)) << "the hand";
+    // And his whole head is seen above it.
+    CheckGameCamera(passage);
 }
 
 // Plays the morning to its end and checks what a player would see go wrong.
@@ -585,7 +604,7 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"bedroom-morning-light", Stage::Wake, 0, false, 0,
                       Vantage({-2.05f, 1.62f, 1.55f}, {0.9f, 0.75f, -0.75f}, 62)},
                      {"hall-washstand-morning-light", Stage::Wash, 0, false, 0,
-                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.0f, 0.9f, 1.6f}, 66)},
+                      Vantage({-2.9f, 1.65f, -0.3f}, {-6.33f, 0.9f, 0.91f}, 66)},
                      {"study-desk-morning-light", Stage::Devezer, 0, false, 0,
                       Vantage({-7.0f, 1.6f, 0.9f}, {-7.3f, 0.85f, 2.9f}, 60)},
                      {"entry-morning-light", Stage::Pack, 0, false, 0,
@@ -1049,15 +1068,10 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
     ExpectMirrorReflects(*Find(m, "02-washstand-choose-place"));
 }
 
-// Points of his head in the neck's frame: the top of the cap, the chin and the tip of the beard,
-// and the middle of the head.
-constexpr Vector3 capTop{0, -0.09f, 0.255f}, chin{0, -0.13f, -0.02f}, beardTip{0, -0.14f, -0.11f};
-constexpr Vector3 headMiddle{0, -0.06f, 0.11f};
-
 // A still through the game's own camera: it stands in the rooms' open space; unless a special
 // view frames something else (the shoes, the book), it sees his head with nothing of the
 // apartment between and holds the whole head, cap to beard, in the picture above the action bar.
-void CheckGameCamera(const Still& s, bool framesHim = true) {
+void CheckGameCamera(const Still& s, bool framesHim) {
     SCOPED_TRACE(s.name);
     ASSERT_TRUE(s.fromNeck) << "the walking body is there";
     const CameraRoom* field = CameraRoom::Current();
@@ -1272,18 +1286,22 @@ void WashstandStills(bool bathroomRoute) {
     };
     // How many of a still's water points show it: there the still with the water and its twin
     // without differ.
-    auto wetPoints = [&vessels](const Still& wet, const Still& dry) {
+    auto wetAt = [](const Still& wet, const Still& dry, const std::vector<Vector3>& points) {
         int seen = 0;
-        for (const Vector3& w : vessels.at(wet.name).water) {
+        for (const Vector3& w : points) {
             const Vector2 at = wet.toPixel(w);
             const Rgb a = Mean(wet.image, at, 1), b = Mean(dry.image, at, 1);
             seen += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.04f;
         }
         return seen;
     };
+    auto wetPoints = [&vessels, &wetAt](const Still& wet, const Still& dry) {
+        return wetAt(wet, dry, vessels.at(wet.name).water);
+    };
     auto sink = [&shot](std::string name) { return shot(name, {0.75f, 1.5f, 0.2f}, {0, 0.92f, 0.45f}); };
-    // From his right at the height of his hands, onto the basin tipped over the bowl.
-    const Vector3 besideEye{1.1f, 1.25f, 0.45f}, besideAim{0, 1.15f, 0.45f};
+    // From his right, a little above his hands, onto the basin tipped over the bowl and his head
+    // bent over it.
+    const Vector3 besideEye{1.1f, 1.56f, 0.5f}, besideAim{0, 1.3f, 0.45f};
     const char* route = bathroomRoute ? "washstand-shower-room" : "washstand-bedside";
     const Vector3 faceEye{0.55f, 1.45f, 0.7f}, faceAim{0, 1.35f, 0.25f};
     // The towel's cloth as each towel still was drawn (world points of its front face), and the
@@ -1387,7 +1405,11 @@ void WashstandStills(bool bathroomRoute) {
     {
         SCOPED_TRACE("washstand-basin-tipped");
         const Vessels& tipped = vessels.at("washstand-basin-tipped");
-        EXPECT_TRUE(overCounter(tipped.basin)) << "the basin over the washstand";
+        // Held out over the counter's front edge: within the washstand's width, its middle a
+        // hand's breadth at most before the edge.
+        std::cout << "the tipped basin " << tipped.basin.z - high.z << " m before the counter's edge\n";
+        EXPECT_TRUE(tipped.basin.x > low.x && tipped.basin.x < high.x && tipped.basin.z > low.z && tipped.basin.z < high.z + 0.1f)
+            << "the basin over the washstand";
         EXPECT_GT(tipped.tilt, 45.0f) << "tipped";
         held(tipped);
         constexpr float bowlRim = 0.964f;
@@ -1397,8 +1419,25 @@ void WashstandStills(bool bathroomRoute) {
         EXPECT_GT(tipped.spout.y, bowlRim) << "the lip in the bowl";
         EXPECT_LT(tipped.spout.y, bowlRim + 0.13f) << "poured from high above the bowl";
         ASSERT_EQ(tipped.water.size(), static_cast<std::size_t>(WashingWater::SamplesInStream + 1)) << "no water runs";
-        EXPECT_GE(wetPoints(*Find(m, "washstand-basin-tipped"), *Find(m, "washstand-basin-tipped-dry")), 12)
-            << "the water from the lip to the drain";
+        const Still& wet = *Find(m, "washstand-basin-tipped");
+        const Still& dry = *Find(m, "washstand-basin-tipped-dry");
+        EXPECT_GE(wetPoints(wet, dry), 12) << "the water from the lip to the drain";
+        // The stream starts at the lip, out of line with the tap's outlet above it, and is seen
+        // there: the water at its top differs from the twin without it, and nothing runs down the
+        // line under the outlet to the height of the lip.
+        const Vector3 streamTop = tipped.water.front();
+        std::cout << "the stream's top " << Vector3::Distance(streamTop, tipped.spout) << " m from the lip, "
+                  << std::hypot(streamTop.x - WashingWater::Outlet.x, streamTop.z - WashingWater::Outlet.z)
+                  << " m off the tap's line\n";
+        EXPECT_LT(Vector3::Distance(streamTop, tipped.spout), 0.045f) << "the stream's top away from the lip";
+        EXPECT_GT(std::hypot(streamTop.x - WashingWater::Outlet.x, streamTop.z - WashingWater::Outlet.z), 0.06f)
+            << "the stream in line with the tap";
+        EXPECT_GE(wetAt(wet, dry, {tipped.water.begin(), tipped.water.begin() + 4}), 3) << "the stream's top unseen";
+        std::vector<Vector3> underTap;
+        for (int k = 1; k <= 8; ++k)
+            underTap.push_back(Vector3::LerpUnclamped(WashingWater::Outlet, {WashingWater::Outlet.x, streamTop.y, WashingWater::Outlet.z}, k / 8.0f));
+        EXPECT_EQ(wetAt(wet, dry, underTap), 0) << "water seen running from the tap";
+        CheckGameCamera(wet);
     }
     // The sink cup in his hands at the tap, then stood back on the counter: its teal glaze where
     // it is, not the marble.
