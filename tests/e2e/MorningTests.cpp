@@ -1438,7 +1438,8 @@ struct GlowSeen {
     int inside = 0;   // changed pixels within the box
     int outside = 0;  // changed pixels beyond it
 };
-GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box) {
+// Pixels within `ignore` (something that moves between the two stills) count for neither.
+GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box, platform::Rect ignore = {}) {
     GlowSeen seen;
     const platform::Image& a = glow.image;
     const platform::Image& b = plain.image;
@@ -1449,6 +1450,7 @@ GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box) {
             const int red = a.rgba[i] - b.rgba[i], green = a.rgba[i + 1] - b.rgba[i + 1];
             const int blue = a.rgba[i + 2] - b.rgba[i + 2];
             if (red < 12 || 10 * green < 3 * red || 10 * blue > 4 * red) continue;
+            if (x >= ignore.x && x <= ignore.XMax() && y >= ignore.y && y <= ignore.YMax()) continue;
             const bool in = x >= box.x && x <= box.XMax() && y >= box.y && y <= box.YMax();
             ++(in ? seen.inside : seen.outside);
         }
@@ -1529,7 +1531,10 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const Still cupPlain = still("bedside-cup-plain");
     p.objectGlow = true;
     const Still cup = still("bedside-cup-glow");
-    const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10));
+    // His hair sways from one frame to the next: a strand that moved is no glow.
+    const platform::SceneObject* head = apartment.Find("Portrait");
+    ASSERT_NE(head, nullptr);
+    const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10), OnStill(cup, BoundsOf(*head), 4));
     EXPECT_GT(atCup.inside, 150) << "the cup glows";
     EXPECT_LT(atCup.outside, atCup.inside / 100) << "and nothing else";
 
