@@ -333,7 +333,7 @@ platform::Color32 SkinTint(Vector3 p) {
     const float lips = Gauss(std::pow(x / 0.022f, 4.0f)) * Gauss((p.z - LipZ) / 0.0085f) * (p.y < -0.1f ? 1.0f : 0.0f);
     const float cheek = Gauss((x - 0.045f) / 0.018f) * Gauss((p.z - 0.088f) / 0.016f);
     const float lids = Gauss((x - EyeX) / 0.016f) * Gauss((p.z - EyeZ - 0.007f) / 0.006f);
-    float r = 214, g = 150, b = 116;
+    float r = 210, g = 138, b = 106;
     r = Lerp(r, 222, 0.6f * cheek), g = Lerp(g, 150, 0.6f * cheek), b = Lerp(b, 128, 0.6f * cheek);
     r = Lerp(r, 198, 0.3f * lids), g = Lerp(g, 140, 0.3f * lids), b = Lerp(b, 122, 0.3f * lids);
     r = Lerp(r, 176, lips), g = Lerp(g, 96, lips), b = Lerp(b, 90, lips);

@@ -178,7 +178,7 @@ void AddTextures(Outputs& out) {
         // The face's tone (its vertex colours) over the game's near-white hand tint, so that the
         // back of the hand is the face's skin and the palm (its own warmer, fixed tone) a little
         // lighter in the light, not another colour.
-        return Scale(Rgb{0.885f, 0.62f, 0.485f}, 0.95f + 0.05f * Fbm(u, v, 8, 4, 181));
+        return Scale(Rgb{0.929f, 0.63f, 0.495f}, 0.95f + 0.05f * Fbm(u, v, 8, 4, 181));
     }));
     add("Character/Complexion", Draw(128, 128, [](float u, float v, int, int) {
         return Scale(Rgb{1.0f, 0.985f, 0.97f}, 0.95f + 0.05f * Fbm(u, v, 16, 4, 191));
