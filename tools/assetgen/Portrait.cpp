@@ -811,7 +811,7 @@ Mesh CrownMesh() {
 float Hairline(float phi) {
     const float a = std::fabs(phi);
     const float front = Lerp(12.95f, 11.6f, S((a - 0.25f) / 0.75f));
-    return a < 1.6f ? front : Lerp(11.6f, 8.2f, S((a - 1.6f) / 1.2f));
+    return a < 1.6f ? front : Lerp(11.6f, 6.6f, S((a - 1.6f) / 1.3f));
 }
 
 // The outer surface of the short hair at (phi, v: 0 the hairline .. 1 the crown; below 0 the
