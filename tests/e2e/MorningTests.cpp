@@ -89,6 +89,41 @@ Rgb Mean(const platform::Image& image, Vector2 centre, int half = 1) {
     return sum;
 }
 
+// Where points of his head (in the neck's frame) fall in a still: the box round them.
+platform::Rect NeckBox(const Still& s, std::initializer_list<Vector3> points) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vector3& q : points) {
+        const Vector2 px = s.toPixel(s.fromNeck(q));
+        x0 = std::min(x0, px.x), y0 = std::min(y0, px.y), x1 = std::max(x1, px.x), y1 = std::max(y1, px.y);
+    }
+    x0 = std::clamp(x0, 0.0f, width - 2.0f), x1 = std::clamp(x1, x0 + 1, width - 2.0f);
+    y0 = std::clamp(y0, 0.0f, height - 2.0f), y1 = std::clamp(y1, y0 + 1, height - 2.0f);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// How much a region varies from each pixel to its neighbours, against its mean brightness: near
+// 0 for a flat fill, high where strands lie apart and catch the light.
+double LocalContrast(const platform::Image& image, platform::Rect r) {
+    auto at = [&](int x, int y) {
+        const std::uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+        return (px[0] + px[1] + px[2]) / 3.0;
+    };
+    double steps = 0, sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.YMax()); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.XMax()); ++x) {
+            steps += std::abs(at(x, y) - at(x + 1, y)) + std::abs(at(x, y) - at(x, y + 1));
+            sum += at(x, y);
+            ++n;
+        }
+    return n > 0 && sum > 0 ? steps / 2 / sum : 0;
+}
+
+// The beard under the lips, a box across the chin in front of it.
+double BeardContrast(const Still& s) {
+    return LocalContrast(s.image, NeckBox(s, {{-0.022f, -0.135f, 0.0f}, {0.022f, -0.135f, 0.03f}}));
+}
+
 // The interface as a still shows it: GUI units to the still's pixels, and the share of a
 // region's pixels that are lit (text on a dark card).
 struct Units {
@@ -406,6 +441,26 @@ void CheckChoreography(const PlayedMorning& m, const Units& u) {
     EXPECT_TRUE(Shown(thanks, u, thanks.palms));
     EXPECT_TRUE(SkinNear(thanks.image, thanks.toPixel(thanks.palms), 8)) << "the palms";
     EXPECT_GT(thanks.toPixel(thanks.palms).y, thanks.toPixel(thanks.face).y + 60) << "the hands below the face";
+    {
+        // The hands pressed together show their backs and the edges of their palms: one skin, the
+        // palm's no other colour than the back's.
+        std::vector<float> hue;
+        const Vector2 c = thanks.toPixel(thanks.palms + Vector3{0, 0.06f, 0});
+        for (int y = static_cast<int>(c.y) - 60; y < static_cast<int>(c.y) + 60; ++y)
+            for (int x = static_cast<int>(c.x) - 40; x < static_cast<int>(c.x) + 40; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const Rgb px = Mean(thanks.image, {static_cast<float>(x), static_cast<float>(y)}, 0);
+                if (px.r > 0.3f && px.r > px.b + 0.12f) hue.push_back(px.g / px.r);
+            }
+        ASSERT_GT(hue.size(), 200u) << "the hands' skin in the picture";
+        std::sort(hue.begin(), hue.end());
+        // Green to red, from the tenth to the ninetieth hundredth of the skin: within 0.2 (a pale
+        // back on a brown palm spreads 0.29).
+        EXPECT_LT(hue[hue.size() * 9 / 10] - hue[hue.size() / 10], 0.2f) << "the palms another colour than the backs";
+    }
+    // The beard under his bowed face shows its strands: its pixels step from one to the next by
+    // more than 0.16 of its brightness (a flat cut-out of a beard steps by under 0.1).
+    EXPECT_GT(BeardContrast(thanks), 0.16) << "the beard a flat fill";
 
     // Leaning to the chair and taking the cup: the close shot comes down over the chair, the cup
     // standing in the basin in the picture with his hand reaching to it; once he has taken it,
@@ -1073,7 +1128,7 @@ TEST(PlayedMorning, APhoneInHebrewInTheShowerRoom) {
 // apartment between and holds the whole head, cap to beard, in the picture above the action bar.
 void CheckGameCamera(const Still& s, bool framesHim) {
     SCOPED_TRACE(s.name);
-    ASSERT_TRUE(s.fromNeck) << "the walking body is there";
+    ASSERT_TRUE(s.standing && s.fromNeck) << "the walking body is there";
     const CameraRoom* field = CameraRoom::Current();
     ASSERT_NE(field, nullptr);
     EXPECT_GT(field->Distance(s.eye), 0.0f)
@@ -1782,7 +1837,8 @@ struct GlowSeen {
     int inside = 0;   // changed pixels within the box
     int outside = 0;  // changed pixels beyond it
 };
-GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box) {
+// Pixels within `ignore` (something that moves between the two stills) count for neither.
+GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box, platform::Rect ignore = {}) {
     GlowSeen seen;
     const platform::Image& a = glow.image;
     const platform::Image& b = plain.image;
@@ -1793,6 +1849,7 @@ GlowSeen Brightened(const Still& glow, const Still& plain, platform::Rect box) {
             const int red = a.rgba[i] - b.rgba[i], green = a.rgba[i + 1] - b.rgba[i + 1];
             const int blue = a.rgba[i + 2] - b.rgba[i + 2];
             if (red < 12 || 10 * green < 3 * red || 10 * blue > 4 * red) continue;
+            if (x >= ignore.x && x <= ignore.XMax() && y >= ignore.y && y <= ignore.YMax()) continue;
             const bool in = x >= box.x && x <= box.XMax() && y >= box.y && y <= box.YMax();
             ++(in ? seen.inside : seen.outside);
         }
@@ -1901,7 +1958,10 @@ TEST(PlayedMorning, TheStepsObjectGlowsAndAClickOnItActsAsItsKey) {
     const Still cupPlain = still("bedside-cup-plain");
     p.objectGlow = true;
     const Still cup = still("bedside-cup-glow");
-    const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10));
+    // His hair sways from one frame to the next: a strand that moved is no glow.
+    const platform::SceneObject* head = apartment.Find("Portrait");
+    ASSERT_NE(head, nullptr);
+    const GlowSeen atCup = Brightened(cup, cupPlain, OnStill(cup, BoundsOf(*p.bedCup), 10), OnStill(cup, BoundsOf(*head), 4));
     EXPECT_GT(atCup.inside, 150) << "the cup glows";
     EXPECT_LT(atCup.outside, atCup.inside / 100) << "and nothing else";
 

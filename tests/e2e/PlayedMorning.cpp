@@ -288,7 +288,11 @@ void PlayedMorning::Capture(const Moment& m) {
     if (player->clocks) s.clockTime = player->clocks->TimeOfDay();
     const platform::Transform* neck = player->standingSpine ? player->standingSpine->Find("Neck") : nullptr;
     if (!neck || (player->model && player->model->Owner().ActiveInHierarchy())) neck = player->head.Get();
-    if (neck) s.face = neck->TransformPoint({0, -0.1f, 0.1f});
+    if (neck) {
+        s.face = neck->TransformPoint({0, -0.1f, 0.1f});
+        const platform::Matrix4x4 head = neck->LocalToWorldMatrix();
+        s.fromNeck = [head](Vector3 p) { return head.MultiplyPoint3x4(p); };
+    }
     s.eyesOpen = player->awakeEyes && player->awakeEyes->ActiveSelf();
     s.index = player->freeArm.upper ? player->freeArm.IndexPad() : player->nearArm.IndexPad();
     if (player->carryArm.upper) s.pinch = player->carryArm.FingerPad();

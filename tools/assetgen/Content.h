@@ -83,6 +83,9 @@ Mesh DayShirtMesh();
 Mesh PyjamaTopMesh();
 // Portrait.cpp: the detailed head, "RuzuvodPortrait".
 void AddPortrait(Outputs& out);
+// The portrait's head hair ("Character/Groom") and brow and lash strokes ("Character/Lids").
+std::vector<std::uint8_t> GroomPack();
+std::vector<std::uint8_t> LidsPack();
 
 // Textures.cpp: every generated texture, as PNG files.
 void AddTextures(Outputs& out);

@@ -23,6 +23,8 @@
 
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Materials.h"
+#include "tools/assetgen/Noise.h"
+#include "platform/io/BinaryReader.h"
 
 namespace assetgen {
 
@@ -269,10 +271,10 @@ Vector3 FaceNormal(const Site& s) {
 }
 
 // Adds a blend shape for every channel to a mesh whose vertices come from `at`.
-void AddChannels(Mesh& mesh, const std::function<Vector3(std::size_t, const Expression&)>& at) {
+void AddChannels(Mesh& mesh, const std::function<Vector3(std::size_t, const Expression&)>& at, bool withNormals = true) {
     for (int c = 0; c < ChannelCount; ++c) {
         const Expression e = Only(c);
-        mesh.AddShape(ChannelNames[c], [&](std::size_t i, Vector3 rest) { return at(i, e) - rest; });
+        mesh.AddShape(ChannelNames[c], [&](std::size_t i, Vector3 rest) { return at(i, e) - rest; }, withNormals);
     }
 }
 
@@ -331,7 +333,7 @@ platform::Color32 SkinTint(Vector3 p) {
     const float lips = Gauss(std::pow(x / 0.022f, 4.0f)) * Gauss((p.z - LipZ) / 0.0085f) * (p.y < -0.1f ? 1.0f : 0.0f);
     const float cheek = Gauss((x - 0.045f) / 0.018f) * Gauss((p.z - 0.088f) / 0.016f);
     const float lids = Gauss((x - EyeX) / 0.016f) * Gauss((p.z - EyeZ - 0.007f) / 0.006f);
-    float r = 222, g = 158, b = 122;
+    float r = 210, g = 138, b = 106;
     r = Lerp(r, 222, 0.6f * cheek), g = Lerp(g, 150, 0.6f * cheek), b = Lerp(b, 128, 0.6f * cheek);
     r = Lerp(r, 198, 0.3f * lids), g = Lerp(g, 140, 0.3f * lids), b = Lerp(b, 122, 0.3f * lids);
     r = Lerp(r, 176, lips), g = Lerp(g, 96, lips), b = Lerp(b, 90, lips);
@@ -461,7 +463,24 @@ struct Tuft {
     float lift = 0;
     Vector3 hang{};
     float tip = 0;
+    // A strand's own: its texture column (below 0: from its place round the head) and a turn of
+    // its normal, so that strands catch the light apart.
+    float shade = -1;
+    Vector3 tilt{};
 };
+
+// A tuft with an expression; what hangs below the chin turns with the jaw as the chin does.
+Vector3 TuftAt(const Tuft& tf, const Expression& e) {
+    const Vector3 root = FacePoint(tf.site, e);
+    Vector3 p = root + FaceNormal(tf.site) * tf.lift;
+    if (tf.hang.SqrMagnitude() > 0) {
+        const Vector3 rootRest = FacePoint(tf.site, Expression{});
+        const float deg = JawOpenDeg * e[Open] * JawWeight(tf.site, rootRest);
+        const Vector3 offset = p + tf.hang - root;
+        p = root + Quaternion::AngleAxis(deg, {1, 0, 0}) * offset;
+    }
+    return p;
+}
 
 // Builds a mesh of grids of tufts; every channel's shape moves them with the skin under them.
 class HairBuilder {
@@ -488,11 +507,15 @@ public:
         const Expression rest{};
         for (const Tuft& tf : tufts) {
             mesh.positions.push_back(At(tf, rest));
-            mesh.uv[0].push_back({(tf.site.phi + Pi) / (2 * Pi), tf.tip, 0, 0});
+            mesh.uv[0].push_back({tf.shade >= 0 ? tf.shade : (tf.site.phi + Pi) / (2 * Pi), tf.tip, 0, 0});
             mesh.colors.push_back({255, 255, 255, static_cast<std::uint8_t>(std::lround(std::clamp(tf.tip, 0.0f, 1.0f) * 255))});
         }
         mesh.normals = mesh.ComputeNormals(mesh.positions);
-        AddChannels(mesh, [&](std::size_t i, const Expression& e) { return At(tufts[i], e); });
+        bool tilted = false;
+        for (std::size_t i = 0; i < tufts.size(); ++i)
+            if (tufts[i].tilt.SqrMagnitude() > 0) mesh.normals[i] = (mesh.normals[i] + tufts[i].tilt).Normalized(), tilted = true;
+        // Tilted normals stay as they are under every channel.
+        AddChannels(mesh, [&](std::size_t i, const Expression& e) { return At(tufts[i], e); }, !tilted);
         mesh.Transform(IntoClone());
         mesh.joints.assign(mesh.positions.size(), {0, 0, 0, 0});
         mesh.weights.assign(mesh.positions.size(), Vector4{1, 0, 0, 0});
@@ -500,18 +523,7 @@ public:
     }
 
 private:
-    // A tuft with an expression; what hangs below the chin turns with the jaw as the chin does.
-    static Vector3 At(const Tuft& tf, const Expression& e) {
-        const Vector3 root = FacePoint(tf.site, e);
-        Vector3 p = root + FaceNormal(tf.site) * tf.lift;
-        if (tf.hang.SqrMagnitude() > 0) {
-            const Vector3 rootRest = FacePoint(tf.site, Expression{});
-            const float deg = JawOpenDeg * e[Open] * JawWeight(tf.site, rootRest);
-            const Vector3 offset = p + tf.hang - root;
-            p = root + Quaternion::AngleAxis(deg, {1, 0, 0}) * offset;
-        }
-        return p;
-    }
+    static Vector3 At(const Tuft& tf, const Expression& e) { return TuftAt(tf, e); }
 
     Mesh mesh;
     std::vector<Tuft> tufts;
@@ -567,66 +579,102 @@ Mesh LashesMesh() {
 }
 
 // The beard: full, from the sideburns along the jaw round the chin, hanging well below it, with
-// the lips left clear.
+// the lips left clear. Its upper edge at each column (a: radians from the front) and how far it
+// hangs there.
+float BeardTop(float a) {
+    const float k = std::clamp(a / 1.7f, 0.0f, 1.0f);
+    return Lerp(0.037f, 0.093f, S(k * 1.25f));
+}
+float BeardHangs(float a) { return 0.07f * (1 - S(a / 1.6f)) + 0.012f + 0.006f * std::sin(17 * a) * (1 - S(a / 1.6f)); }
+float BeardJaw(float a) { return 0.012f + 0.025f * S((a - 0.8f) / 0.9f); }
+
+// A point of the beard's outer surface: u across from his left side to his right, v from its
+// upper edge down the face (to 0.6) and then hanging free (to 1).
+Tuft BeardTuft(float u, float v) {
+    const float phi = (u - 0.5f) * 2 * 1.75f, a = std::fabs(phi);
+    const float zTop = BeardTop(a), zJaw = BeardJaw(a);
+    Tuft tf;
+    if (v < 0.6f) {
+        const float w = v / 0.6f;
+        const float z = Lerp(zTop, zJaw, w);
+        tf.site = SiteAt(0, z);
+        tf.site.phi = phi;
+        tf.lift = (0.004f + 0.014f * S(w) * (1 - 0.5f * S((a - 0.9f) / 0.7f))) * (1 + 0.18f * std::sin(23 * u + 4 * v) * std::sin(9 * v + 3 * u));
+    } else {
+        const float w = (v - 0.6f) / 0.4f;
+        tf.site = SiteAt(0, zJaw);
+        tf.site.phi = phi;
+        tf.lift = 0.018f * (1 - 0.5f * S((a - 0.9f) / 0.7f));
+        const float curl = 0.003f * std::sin(11 * u + 7 * w);
+        tf.hang = Vector3{0.004f * std::sin(9 * u), 0.006f * w - 0.004f * w * w, -BeardHangs(a) * w} + Vector3{curl, 0, 0};
+    }
+    tf.tip = v;
+    return tf;
+}
+
 Mesh CurlsMesh() {
     HairBuilder hb("Curls", "Beard#portrait");
-    // Its upper edge at each column (height, 0 in front .. 1 at the sides), and how far it hangs.
-    auto top = [](float a) {
-        const float k = std::clamp(a / 1.7f, 0.0f, 1.0f);
-        return Lerp(0.037f, 0.093f, S(k * 1.25f));
-    };
-    auto hangs = [](float a) { return 0.07f * (1 - S(a / 1.6f)) + 0.012f + 0.006f * std::sin(17 * a) * (1 - S(a / 1.6f)); };
-    hb.Grid(40, 14, [&](float u, float v) {
-        const float phi = (u - 0.5f) * 2 * 1.75f, a = std::fabs(phi);
-        // Down the face from the edge to under the jaw, then hanging free.
-        const float zTop = top(a), zJaw = 0.012f + 0.025f * S((a - 0.8f) / 0.9f);
-        Tuft tf;
-        if (v < 0.6f) {
-            const float w = v / 0.6f;
-            const float z = Lerp(zTop, zJaw, w);
-            tf.site = SiteAt(0, z);
-            tf.site.phi = phi;
-            tf.lift = (0.004f + 0.014f * S(w) * (1 - 0.5f * S((a - 0.9f) / 0.7f))) * (1 + 0.18f * std::sin(23 * u + 4 * v) * std::sin(9 * v + 3 * u));
-        } else {
-            const float w = (v - 0.6f) / 0.4f;
-            tf.site = SiteAt(0, zJaw);
-            tf.site.phi = phi;
-            tf.lift = 0.018f * (1 - 0.5f * S((a - 0.9f) / 0.7f));
-            const float curl = 0.003f * std::sin(11 * u + 7 * w);
-            tf.hang = Vector3{0.004f * std::sin(9 * u), 0.006f * w - 0.004f * w * w, -hangs(a) * w} + Vector3{curl, 0, 0};
-        }
-        tf.tip = v;
-        return tf;
-    });
+    hb.Grid(40, 14, BeardTuft);
     // Behind the hanging part, back up to the throat, so that it is closed seen from below. Back
     // means toward the throat under the chin only: along the jaw toward the ears the same step
     // would stand out behind the beard like a fin.
     hb.Grid(40, 4, [&](float u, float v) {
         const float phi = (u - 0.5f) * 2 * 1.75f, a = std::fabs(phi);
-        const float zJaw = 0.012f + 0.025f * S((a - 0.8f) / 0.9f);
+        const float zJaw = BeardJaw(a);
         const float under = 1 - S((a - 0.7f) / 0.8f);
         Tuft tf;
         tf.site = SiteAt(0, zJaw);
         tf.site.phi = phi;
         tf.lift = Lerp(0.018f, 0.002f, v) * (1 - 0.5f * S((a - 0.9f) / 0.7f));
-        tf.hang = Vector3{0.004f * std::sin(9 * (1 - u)), (0.002f + 0.02f * v) * under, -hangs(a) * (1 - v)};
+        tf.hang = Vector3{0.004f * std::sin(9 * (1 - u)), (0.002f + 0.02f * v) * under, -BeardHangs(a) * (1 - v)};
         tf.tip = 1 - v;
         return tf;
     });
     return hb.Build();
 }
 
-// The moustache over the upper lip, falling past the corners into the beard.
+// The moustache over the upper lip, falling past the corners into the beard: u across, v down.
+Tuft MoustacheTuft(float u, float v) {
+    const float x = (u - 0.5f) * 2 * 0.034f;
+    const float droop = 0.012f * S((std::fabs(x) - 0.016f) / 0.018f);
+    const float z = Lerp(0.0665f, LipZ + 0.002f, v) - droop * v;
+    Tuft tf{SiteAt(x, std::max(z, 0.03f)), 0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f)), {}, v};
+    tf.site.copy = 1;
+    return tf;
+}
+
 Mesh MoustacheMesh() {
     HairBuilder hb("Moustache", "Beard#portrait");
-    hb.Grid(22, 5, [](float u, float v) {
-        const float x = (u - 0.5f) * 2 * 0.034f;
-        const float droop = 0.012f * S((std::fabs(x) - 0.016f) / 0.018f);
-        const float z = Lerp(0.0665f, LipZ + 0.002f, v) - droop * v;
-        Tuft tf{SiteAt(x, std::max(z, 0.03f)), 0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f)), {}, v};
-        tf.site.copy = 1;
-        return tf;
-    });
+    hb.Grid(22, 5, MoustacheTuft);
+    return hb.Build();
+}
+
+// The beard's strands: narrow cards lying in layers over the beard and hanging past its edge,
+// each following the beard's surface down from a root, so that the beard shows locks and strands
+// and no polygon edge. They move with the face as the beard does.
+Mesh FilamentsMesh() {
+    HairBuilder hb("Filaments", "Beard#portrait");
+    constexpr int strands = 900, steps = 6;
+    for (int k = 0; k < strands; ++k) {
+        const float u0 = 0.03f + 0.94f * noise::Rand(k, 1, 401);
+        const float v0 = 0.58f * noise::Rand(k, 2, 401) * noise::Rand(k, 6, 401);
+        const float reach = 0.2f + 0.3f * noise::Rand(k, 3, 401);
+        const float lift = 0.0006f + 0.0032f * noise::Rand(k, 4, 401);
+        const float phase = 6.28f * noise::Rand(k, 5, 401), half = 0.0011f + 0.0007f * noise::Rand(k, 7, 401);
+        const float shade = noise::Rand(k, 8, 401);
+        const Vector3 tilt{0.9f * (noise::Rand(k, 9, 401) - 0.5f), 0.5f * (noise::Rand(k, 10, 401) - 0.5f), 0.9f * (noise::Rand(k, 11, 401) - 0.5f)};
+        hb.Grid(1, steps, [=](float u, float v) {
+            const float along = std::min(v0 + reach * v, 1.04f);
+            const float wave = 0.006f * std::sin(phase + 9 * v) * v;
+            Tuft tf = BeardTuft(std::clamp(u0 + wave + (u - 0.5f) * half * (1 - 0.7f * v), 0.0f, 1.0f), std::min(along, 1.0f));
+            tf.lift += lift + 0.0015f * v;
+            tf.shade = shade;
+            tf.tilt = tilt;
+            // Past the beard's own end the strand goes on down a little.
+            if (along > 1) tf.hang = tf.hang + Vector3{0, 0, -0.15f * (along - 1)};
+            return tf;
+        });
+    }
     return hb.Build();
 }
 
@@ -749,58 +797,401 @@ Mesh CrownMesh() {
     return mesh;
 }
 
-// The head hair: short and full over the skull from a hairline at the brow, the temples and the
-// nape, under the cap.
-Mesh WavesMesh() {
-    MeshBuilder mb("Waves");
-    mb.Material("Hair#portrait");
-    mb.Surface(I, 48, 14, [](float u, float v) {
-        const float phi = (u - 0.5f) * 2 * Pi;
-        const float a = std::fabs(phi);
-        // The hairline's station: high at the brow, lower at the temples, low at the nape.
-        const float front = Lerp(12.95f, 11.6f, S((a - 0.25f) / 0.75f));
-        const float line = a < 1.6f ? front : Lerp(11.6f, 8.2f, S((a - 1.6f) / 1.2f));
-        const float t = Lerp(line, 15.0f, v);
-        const Vector3 p = Bare(phi, t);
-        const Vector3 n = Vector3{p.x, p.y - AxisY, (p.z - 0.11f) * 0.9f}.Normalized();
-        const float thick = 0.0035f + 0.005f * S(v * 3) + 0.0012f * std::sin(23 * u + 9 * v);
-        return p + n * thick;
-    });
-    Mesh mesh = mb.Build();
-    mesh.colors.assign(mesh.positions.size(), {255, 255, 255, 0});
-    mesh.Transform(IntoClone());
-    return mesh;
+// ---- The groom pack ----------------------------------------------------------------------------
+//
+// The head hair is not in the model: the game builds it from "Character/Groom", seven parts in
+// the clone's frame, each with six levels of detail as prefixes of its index list. "Waves" is
+// the full, short hair over the skull under the cap, opaque; "Locks", "Nape", "Temples",
+// "Fringe" and "Flyaways" are fine hair, ribbons that the strand shader turns to the camera
+// (their first texture coordinates: the signed half width and a shade); "ShadowLocks" casts the
+// hair's shadow. The strands of a fine part come in a shuffled order, so that every level is
+// an even thinning of the whole.
+
+// The hairline's station at each column: high at the brow, lower at the temples, low at the nape.
+float Hairline(float phi) {
+    const float a = std::fabs(phi);
+    const float front = Lerp(12.95f, 11.6f, S((a - 0.25f) / 0.75f));
+    return a < 1.6f ? front : Lerp(11.6f, 6.6f, S((a - 1.6f) / 1.3f));
 }
 
-// A few strands of the forelock escaping the cap over the brow.
-Mesh FlyawaysMesh() {
-    MeshBuilder mb("Flyaways");
+// The outer surface of the short hair at (phi, v: 0 the hairline .. 1 the crown; below 0 the
+// skin beyond the hairline), lifted `extra` further; it thins to nothing at the hairline.
+Vector3 ScalpNormal(Vector3 p) { return Vector3{p.x, p.y - AxisY, (p.z - 0.11f) * 0.9f}.Normalized(); }
+Vector3 ScalpPoint(float phi, float v, float extra = 0) {
+    const float t = std::clamp(Lerp(Hairline(phi), 15.0f, v), 0.0f, 15.0f);
+    const Vector3 p = Bare(phi, t);
+    const float grown = S(v * 3), u = (phi + Pi) / (2 * Pi);
+    const float thick = 0.0008f + 0.0075f * grown + 0.0012f * std::sin(23 * u + 9 * v) * grown;
+    return p + ScalpNormal(p) * (thick + extra);
+}
+
+// Whether a point of the head lies well under the cap.
+bool UnderCap(Vector3 p, float margin) {
+    const Vector3 d = (p - CapCentre).Normalized();
+    return std::acos(std::clamp(Vector3::Dot(d, CapAxis), -1.0f, 1.0f)) < CapAngle - margin;
+}
+
+struct Strand {
+    std::vector<Vector3> points;  // root to tip, in the neck's frame
+    float half = 0.0004f;         // half width at the root; the tip is a quarter of it
+    float shade = 0;
+};
+
+struct GroomVertex {
+    Vector3 position, normal, tangent;
+    std::uint8_t tip = 0;
+    Vector2 uv;
+};
+
+struct GroomPart {
+    std::string name;
+    bool fine = false;
+    std::vector<GroomVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::array<std::int32_t, 6> levels{};
+};
+
+// A fine part from its strands: two vertices a point, two triangles a step; the levels keep 22,
+// 35, 50, 66, 82 and 100 of every hundred strands.
+GroomPart Ribbons(const std::string& name, std::vector<Strand> strands, int seed) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> order;
+    for (std::size_t i = 0; i < strands.size(); ++i) order.emplace_back(noise::Hash(static_cast<int>(i), 0, seed), i);
+    std::sort(order.begin(), order.end());
+    GroomPart part{name, true, {}, {}, {}};
+    const Vector3 centre{0, AxisY, 0.11f};
+    std::vector<std::size_t> ends;
+    for (const auto& [key, i] : order) {
+        const Strand& st = strands[i];
+        const std::size_t m = st.points.size();
+        const Vector3 normal = (st.points[0] - centre).Normalized();
+        const auto base = static_cast<std::uint32_t>(part.vertices.size());
+        for (std::size_t k = 0; k < m; ++k) {
+            const Vector3 ahead = st.points[std::min(k + 1, m - 1)] - st.points[k > 0 ? k - 1 : 0];
+            const float along = static_cast<float>(k) / static_cast<float>(m - 1);
+            const float half = st.half * (1 - 0.75f * along * along);
+            for (float side : {-1.0f, 1.0f})
+                part.vertices.push_back({st.points[k], normal, ahead.Normalized(), static_cast<std::uint8_t>(std::lround(along * 255)),
+                                         {side * half, st.shade}});
+        }
+        for (std::uint32_t k = 0; k + 1 < m; ++k) {
+            const std::uint32_t a = base + 2 * k;
+            part.indices.insert(part.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        }
+        ends.push_back(part.indices.size());
+    }
+    constexpr float keep[6] = {0.22f, 0.35f, 0.5f, 0.66f, 0.82f, 1};
+    for (int l = 0; l < 6; ++l) {
+        const std::size_t n = static_cast<std::size_t>(std::ceil(keep[l] * static_cast<float>(ends.size())));
+        part.levels[static_cast<std::size_t>(l)] = n == 0 ? 0 : static_cast<std::int32_t>(ends[n - 1]);
+    }
+    return part;
+}
+
+// An opaque part from a mesh (every level the whole of it); the colour's alpha 0, the roots.
+GroomPart Solid(const std::string& name, const Mesh& mesh) {
+    GroomPart part{name, false, {}, {}, {}};
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        const Vector3 n = mesh.normals[i];
+        const Vector3 t = Vector3::Cross(n, {0, 0, 1}).SqrMagnitude() > 1e-6f ? Vector3::Cross({0, 0, 1}, n).Normalized() : Vector3{1, 0, 0};
+        part.vertices.push_back({mesh.positions[i], n, t, 0, {mesh.uv[0][i].x, mesh.uv[0][i].y}});
+    }
+    for (const SubMesh& sm : mesh.subMeshes) part.indices.insert(part.indices.end(), sm.indices.begin(), sm.indices.end());
+    part.levels.fill(static_cast<std::int32_t>(part.indices.size()));
+    return part;
+}
+
+// The short hair's shell, opaque: the hair's colour where the strands part.
+Mesh ShellMesh(int nu, int nv) {
+    MeshBuilder mb("Waves");
     mb.Material("Hair#portrait");
-    std::vector<float> tip;
+    mb.Surface(I, nu, nv, [](float u, float v) { return ScalpPoint((u - 0.5f) * 2 * Pi, v); });
+    return mb.Build();
+}
+
+// A strand lying on the short hair from (phi, v), going `dir` in v (+1 toward the crown) for
+// `length` metres in `points` points, drifting round by `drift` radians, lifted from `lift` at
+// the root to `lift + rise` at the tip.
+Strand Lying(float phi, float v, float dir, float length, int points, float drift, float lift, float rise) {
+    Strand st;
+    const float h = 0.01f;
+    const float perV = (ScalpPoint(phi, v + h) - ScalpPoint(phi, v - h)).Magnitude() / (2 * h);
+    const float dv = dir * length / std::max(perV, 0.01f) / static_cast<float>(points - 1);
+    for (int k = 0; k < points; ++k) {
+        const float w = static_cast<float>(k) / static_cast<float>(points - 1);
+        st.points.push_back(ScalpPoint(phi + drift * w, v + dv * static_cast<float>(k), lift + rise * w * w));
+    }
+    return st;
+}
+
+std::vector<Strand> LocksStrands() {
+    std::vector<Strand> out;
+    for (int k = 0; static_cast<int>(out.size()) < 2400 && k < 20000; ++k) {
+        const float phi = (noise::Rand(k, 1, 511) - 0.5f) * 2 * Pi, v = 0.97f * noise::Rand(k, 2, 511);
+        if (UnderCap(ScalpPoint(phi, v), 0.08f)) continue;
+        const float a = std::fabs(phi);
+        // Over the brow combed back toward the crown; elsewhere lying down to the hairline.
+        const float dir = a < 0.85f ? 1.0f : -1.0f;
+        const float length = 0.022f + 0.018f * noise::Rand(k, 3, 511);
+        const float drift = (phi < 0 ? -1.0f : 1.0f) * (a < 0.85f ? 0.0f : 0.12f) + 0.08f * (noise::Rand(k, 4, 511) - 0.5f);
+        Strand st = Lying(phi, v, dir, length, 6, drift, 0.0003f + 0.0018f * noise::Rand(k, 5, 511), 0.0012f);
+        st.half = 0.00042f + 0.00018f * noise::Rand(k, 6, 511);
+        st.shade = 8 * noise::Rand(k, 7, 511);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// Short hairs over the hairline all round, so that it is no edge but a thinning.
+std::vector<Strand> NapeStrands() {
+    std::vector<Strand> out;
+    for (int k = 0; k < 900; ++k) {
+        const float phi = (noise::Rand(k, 1, 523) - 0.5f) * 2 * Pi, a = std::fabs(phi);
+        const float v = -0.02f + 0.12f * noise::Rand(k, 2, 523);
+        const float dir = a < 0.85f ? 1.0f : -1.0f;
+        const float length = (a < 0.85f ? 0.01f : 0.014f) + 0.01f * noise::Rand(k, 3, 523);
+        Strand st = Lying(phi, v, dir, length, 4, 0.06f * (noise::Rand(k, 4, 523) - 0.5f), 0.0002f + 0.001f * noise::Rand(k, 5, 523), 0.0006f);
+        st.half = 0.00032f;
+        st.shade = 8 * noise::Rand(k, 6, 523);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// The uncut hair at the temples: from above the sideburns down over them in a loose wave.
+std::vector<Strand> TemplesStrands() {
+    std::vector<Strand> out;
+    for (int k = 0; k < 260; ++k) {
+        const float side = k % 2 == 0 ? -1.0f : 1.0f;
+        const float phi0 = 1.36f + 0.16f * noise::Rand(k, 1, 537), z0 = 0.128f + 0.024f * noise::Rand(k, 2, 537);
+        const float length = 0.05f + 0.022f * noise::Rand(k, 3, 537), phase = 6.28f * noise::Rand(k, 4, 537);
+        const float lift = 0.0085f + 0.0035f * noise::Rand(k, 5, 537);
+        Strand st;
+        constexpr int points = 10;
+        for (int i = 0; i < points; ++i) {
+            const float w = static_cast<float>(i) / (points - 1);
+            const float z = z0 - length * w;
+            const float phi = side * (phi0 + 0.035f * std::sin(phase + 7 * w) * w - 0.05f * w);
+            const Site site = SiteAt(0, z);
+            const Vector3 p = Bare(phi, site.t);
+            st.points.push_back(p + Vector3{std::sin(phi), -std::cos(phi), 0} * (lift * (1 - 0.3f * w) + 0.004f * w * w));
+        }
+        st.half = 0.00045f;
+        st.shade = 8 * noise::Rand(k, 6, 537);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// The moustache's strands, over it from under the nose down past the lip.
+std::vector<Strand> FringeStrands() {
+    std::vector<Strand> out;
+    const Expression rest{};
+    for (int k = 0; k < 320; ++k) {
+        const float u = noise::Rand(k, 1, 541), v0 = 0.25f * noise::Rand(k, 2, 541);
+        const float lift = 0.0006f + 0.0022f * noise::Rand(k, 3, 541);
+        Strand st;
+        for (int i = 0; i < 6; ++i) {
+            const float v = std::min(v0 + (1.05f - v0) * static_cast<float>(i) / 5, 1.0f);
+            Tuft tf = MoustacheTuft(u + 0.02f * (u - 0.5f) * v, v);
+            tf.lift += lift;
+            st.points.push_back(TuftAt(tf, rest));
+        }
+        st.half = 0.00038f;
+        st.shade = 8 * noise::Rand(k, 4, 541);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// Stray hairs: standing off the hair at the sides and the back, and a few of the forelock
+// escaping the cap over the brow.
+std::vector<Strand> FlyawayStrands() {
+    std::vector<Strand> out;
     for (int k = 0; k < 7; ++k) {
         const float x = -0.03f + 0.01f * k + 0.002f * std::sin(3.1f * k);
-        const Vector3 root = Features(Bare(SiteAt(x, 0.196f).phi, SiteAt(x, 0.196f).t), 0);
+        const Site site = SiteAt(x, 0.196f);
+        const Vector3 root = Features(Bare(site.phi, site.t), 0);
         const Vector3 n = Vector3{root.x, root.y - AxisY, 0.3f}.Normalized();
-        std::vector<Vector3> path;
+        Strand st;
         for (int i = 0; i <= 4; ++i) {
             const float w = i / 4.0f;
-            path.push_back(root + n * (0.004f + 0.003f * w) + Vector3{0.004f * std::sin(2.0f * k + w), 0, -0.016f * w * (1 + 0.2f * (k % 3))});
+            st.points.push_back(root + n * (0.004f + 0.003f * w) + Vector3{0.004f * std::sin(2.0f * k + w), 0, -0.016f * w * (1 + 0.2f * (k % 3))});
         }
-        const std::size_t before = mb.Peek().positions.size();
-        mb.Tube(I, path, 0.0011f, 4);
-        for (std::size_t i = before; i < mb.Peek().positions.size(); ++i) {
-            const float along = std::clamp((root.z + 0.004f - mb.Peek().positions[i].z) / 0.02f, 0.0f, 1.0f);
-            tip.push_back(along);
+        st.half = 0.0003f;
+        out.push_back(std::move(st));
+    }
+    for (int k = 0; static_cast<int>(out.size()) < 100 && k < 1000; ++k) {
+        const float phi = (noise::Rand(k, 1, 557) - 0.5f) * 2 * Pi, v = 0.05f + 0.6f * noise::Rand(k, 2, 557);
+        const Vector3 root = ScalpPoint(phi, v);
+        if (UnderCap(root, 0.0f) || std::fabs(phi) < 0.9f) continue;
+        const Vector3 n = ScalpNormal(root);
+        const float length = 0.012f + 0.02f * noise::Rand(k, 3, 557);
+        Strand st;
+        for (int i = 0; i < 5; ++i) {
+            const float w = static_cast<float>(i) / 4;
+            st.points.push_back(root + n * (length * 0.45f * w) + Vector3{0, 0.3f * length * w, -length * w * w});
+        }
+        st.half = 0.00022f;
+        st.shade = 8 * noise::Rand(k, 4, 557);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// ---- The lid strokes ----------------------------------------------------------------------------
+//
+// "Character/Lids": the brows and the lashes as strokes, two blocks of strands whose points are
+// tufts on the face, each with the frames of the channels that move them.
+
+struct LidBlock {
+    std::string target;
+    std::vector<std::vector<Tuft>> strands;  // all of one length
+    std::vector<float> half;                 // half width at each strand's root
+    std::vector<int> shapes;                 // the channels that move the block
+};
+
+void WriteLidBlock(platform::BinaryWriter& w, const LidBlock& block) {
+    const Matrix4x4 into = IntoClone();
+    const std::size_t per = block.strands.front().size();
+    auto points = [&](const Expression& e, std::vector<Vector3>& at, std::vector<Vector3>& along) {
+        at.clear(), along.clear();
+        for (const auto& strand : block.strands) {
+            std::vector<Vector3> p;
+            for (const Tuft& tf : strand) p.push_back(into.MultiplyPoint(TuftAt(tf, e)));
+            for (std::size_t k = 0; k < per; ++k) {
+                at.push_back(p[k]);
+                along.push_back((p[std::min(k + 1, per - 1)] - p[k > 0 ? k - 1 : 0]).Normalized());
+            }
+        }
+    };
+    std::vector<Vector3> rest, restAlong, moved, movedAlong;
+    points(Expression{}, rest, restAlong);
+    w.WriteString(block.target);
+    w.WriteI32(static_cast<std::int32_t>(block.strands.size()));
+    w.WriteI32(static_cast<std::int32_t>(per));
+    w.WriteI32(static_cast<std::int32_t>(block.shapes.size()));
+    auto write3 = [&](Vector3 v) { w.WriteF32(v.x), w.WriteF32(v.y), w.WriteF32(v.z); };
+    for (Vector3 p : rest) write3(p);
+    for (Vector3 t : restAlong) write3(t);
+    for (std::size_t s = 0; s < block.strands.size(); ++s)
+        for (std::size_t k = 0; k < per; ++k) w.WriteF32(block.half[s] * (1 - 0.7f * static_cast<float>(k) / static_cast<float>(per - 1)));
+    for (std::size_t s = 0; s < block.strands.size(); ++s)
+        for (const Tuft& tf : block.strands[s])
+            for (std::uint8_t c : {std::uint8_t{255}, std::uint8_t{255}, std::uint8_t{255}, static_cast<std::uint8_t>(std::lround(tf.tip * 255))})
+                w.WriteU8(c);
+    for (int channel : block.shapes) {
+        points(Only(channel), moved, movedAlong);
+        w.WriteString(ChannelNames[channel]);
+        for (std::size_t i = 0; i < rest.size(); ++i) write3(moved[i] - rest[i]);
+        for (std::size_t i = 0; i < rest.size(); ++i) write3(movedAlong[i] - restAlong[i]);
+    }
+}
+
+// Each brow: hairs rising from near the nose, then lying along the arch toward the temple.
+LidBlock BrowStrokes() {
+    LidBlock block{"Brows", {}, {}, {Brow, Focus, Smile}};
+    for (int k = 0; k < 220; ++k) {
+        const float side = k % 2 == 0 ? -1.0f : 1.0f;
+        const float s = -1.2f + 2.4f * noise::Rand(k, 1, 701), v = noise::Rand(k, 2, 701) - 0.5f;
+        // The hair's slant: up at the inner end, out along the arch further on.
+        const float up = Lerp(0.9f, 0.12f, S((s + 1.2f) / 0.8f)) - 0.25f * S((s - 0.3f) / 0.9f);
+        const float length = 0.0055f + 0.002f * noise::Rand(k, 3, 701);
+        std::vector<Tuft> strand;
+        for (int i = 0; i < 4; ++i) {
+            const float w = static_cast<float>(i) / 3;
+            const float at = s + w * length * std::sqrt(std::max(0.0f, 1 - up * up)) / (EyeHalf * 1.05f);
+            const float x = side * (EyeX + at * EyeHalf * 1.05f);
+            const float arch = 0.0195f + 0.0035f * (1 - 0.6f * (at - 0.2f) * (at - 0.2f));
+            const float thick = 0.0046f * (1 - 0.55f * S((at + 0.2f) / 1.4f));
+            const float z = EyeZ + arch + v * thick + w * length * up;
+            strand.push_back(Tuft{SiteAt(x, z), 0.0007f + 0.0009f * w, {}, w});
+        }
+        block.strands.push_back(std::move(strand));
+        block.half.push_back(0.00034f);
+    }
+    return block;
+}
+
+// The lashes: curving out and up from each upper lid's edge, shorter and down from the lower.
+LidBlock LashStrokes() {
+    LidBlock block{"Lashes", {}, {}, {Close, Focus, Smile, LookDown}};
+    for (int k = 0; k < 200; ++k) {
+        const float side = k % 2 == 0 ? -1.0f : 1.0f;
+        const int lid = k % 10 < 7 ? 1 : -1;
+        const float s = (lid > 0 ? -0.9f : -0.8f) + (lid > 0 ? 1.8f : 1.5f) * noise::Rand(k, 1, 709);
+        Site site = SiteAt(side * (EyeX + s * EyeHalf), EyeZ);
+        site.t = EyeStation;
+        site.copy = lid;
+        const float length = (lid > 0 ? 0.0062f : 0.0034f) * (1 - 0.45f * s * s) * (0.8f + 0.4f * noise::Rand(k, 2, 709));
+        std::vector<Tuft> strand;
+        for (int i = 0; i < 4; ++i) {
+            const float w = static_cast<float>(i) / 3;
+            strand.push_back(Tuft{site, 0.0003f + 0.65f * length * w, Vector3{0, 0, lid * 0.75f * length * w * w}, w});
+        }
+        block.strands.push_back(std::move(strand));
+        block.half.push_back(lid > 0 ? 0.00016f : 0.00012f);
+    }
+    return block;
+}
+
+// The parts into the clone's frame, packed.
+std::vector<std::uint8_t> PackGroom(std::vector<GroomPart> parts) {
+    const Matrix4x4 into = IntoClone();
+    auto snorm = [](float x) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 127))); };
+    platform::BinaryWriter w;
+    for (char c : std::string("GRO3")) w.WriteU8(static_cast<std::uint8_t>(c));
+    for (GroomPart& part : parts) {
+        Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (GroomVertex& v : part.vertices) {
+            v.position = into.MultiplyPoint(v.position);
+            v.normal = into.MultiplyVector(v.normal).Normalized();
+            v.tangent = into.MultiplyVector(v.tangent).Normalized();
+            lo = Vector3::Min(lo, v.position);
+            hi = Vector3::Max(hi, v.position);
+        }
+        w.WriteShortString(part.name);
+        w.WriteU32(static_cast<std::uint32_t>(part.vertices.size()));
+        w.WriteI32(part.fine ? -1 : 1);
+        for (std::int32_t c : part.levels) w.WriteI32(c);
+        for (float f : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) w.WriteF32(f);
+        for (const GroomVertex& v : part.vertices) {
+            w.WriteF32(v.position.x), w.WriteF32(v.position.y), w.WriteF32(v.position.z);
+            for (float f : {v.normal.x, v.normal.y, v.normal.z, 0.0f}) w.WriteU8(snorm(f));
+            for (float f : {v.tangent.x, v.tangent.y, v.tangent.z, 1.0f}) w.WriteU8(snorm(f));
+            for (std::uint8_t c : {std::uint8_t{255}, std::uint8_t{255}, std::uint8_t{255}, v.tip}) w.WriteU8(c);
+            w.WriteHalf(v.uv.x), w.WriteHalf(v.uv.y);
+        }
+        const bool wide = part.vertices.size() > 65534;
+        for (std::uint32_t i : part.indices) {
+            if (wide) w.WriteU32(i);
+            else w.WriteU16(static_cast<std::uint16_t>(i));
         }
     }
-    Mesh mesh = mb.Build();
-    mesh.colors.clear();
-    for (float w : tip) mesh.colors.push_back({255, 255, 255, static_cast<std::uint8_t>(std::lround(w * 255))});
-    mesh.Transform(IntoClone());
-    return mesh;
+    w.WriteU8(0);
+    return w.Take();
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> GroomPack() {
+    std::vector<GroomPart> parts;
+    parts.push_back(Solid("Waves", ShellMesh(64, 16)));
+    parts.push_back(Ribbons("Locks", LocksStrands(), 611));
+    parts.push_back(Ribbons("Nape", NapeStrands(), 613));
+    parts.push_back(Ribbons("Temples", TemplesStrands(), 617));
+    parts.push_back(Ribbons("Fringe", FringeStrands(), 619));
+    parts.push_back(Ribbons("Flyaways", FlyawayStrands(), 631));
+    parts.push_back(Solid("ShadowLocks", ShellMesh(24, 8)));
+    return PackGroom(std::move(parts));
+}
+
+std::vector<std::uint8_t> LidsPack() {
+    platform::BinaryWriter w;
+    for (char c : std::string("LID1")) w.WriteU8(static_cast<std::uint8_t>(c));
+    WriteLidBlock(w, BrowStrokes());
+    WriteLidBlock(w, LashStrokes());
+    return w.Take();
+}
 
 void AddPortrait(Outputs& out) {
     Document doc;
@@ -826,10 +1217,11 @@ void AddPortrait(Outputs& out) {
     skinned("Moustache", MoustacheMesh());
     skinned("Sideburns", SideburnsMesh());
     b.Renderer("Crown", library, CrownMesh());
-    b.Renderer("Waves", library, WavesMesh());
-    b.Renderer("Flyaways", library, FlyawaysMesh());
+    skinned("Filaments", FilamentsMesh());
     DefineUsedMaterials(doc);
     out["RuzuvodPortrait.glb"] = doc.WriteGlb();
+    out["Character/Groom"] = GroomPack();
+    out["Character/Lids"] = LidsPack();
 }
 
 }  // namespace assetgen

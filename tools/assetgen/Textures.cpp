@@ -175,7 +175,10 @@ void AddTextures(Outputs& out) {
     // The hands' skin carries its tone (the portrait's hand material is near white); the face's
     // complexion is a light grain, its tones in the face's own colours.
     add("Character/HandSkin", Draw(128, 128, [](float u, float v, int, int) {
-        return Scale(Rgb{0.98f, 0.8f, 0.69f}, 0.95f + 0.05f * Fbm(u, v, 8, 4, 181));
+        // The face's tone (its vertex colours) over the game's near-white hand tint, so that the
+        // back of the hand is the face's skin and the palm (its own warmer, fixed tone) a little
+        // lighter in the light, not another colour.
+        return Scale(Rgb{0.929f, 0.63f, 0.495f}, 0.95f + 0.05f * Fbm(u, v, 8, 4, 181));
     }));
     add("Character/Complexion", Draw(128, 128, [](float u, float v, int, int) {
         return Scale(Rgb{1.0f, 0.985f, 0.97f}, 0.95f + 0.05f * Fbm(u, v, 16, 4, 191));
