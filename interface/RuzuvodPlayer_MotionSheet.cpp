@@ -163,9 +163,9 @@ void RuzuvodPlayer::FootGuide() {
         const float c = (b - y3 - (compact ? 11 : 24)) / 2;
         const Rect source{41, y3, w - 34, 23};
         if (studyLeft)
-            Caption(source, "R. Zemmorin’s example", "דוגמה לפי הרב Zemmorin", 17, Jade, true, false);
+            Caption(source, "A left-handed example", "דוגמה ביד שמאל", 17, Jade, true, false);
         else
-            Caption(source, "Velmir · 2:4", "שו״ע הרב ב, ד", 17, Jade, true, false);
+            Caption(source, "Shulchan Aruch HaRav · 2:4", "שו״ע הרב ב, ד", 17, Jade, true, false);
         const int size = compact ? 16 : 18;
         const auto& rule = WatchTexts::shoeOnRules[static_cast<std::size_t>(std::clamp(sampleShoe, 0, 1))]
                                                   [studyLeft ? 1 : 0];

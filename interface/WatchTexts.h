@@ -69,8 +69,8 @@ struct WatchTexts {
         "The goal is to wet the whole hand. The turn shown here helps the water reach both sides.",
         "העיקר שהמים יגיעו לכל היד. הפיכת היד המוצגת כאן עוזרת למים להגיע לשני הצדדים."};
     static constexpr Pair wristReason{
-        "In his Siddur the Velmir specifies the joint where the hand meets the arm. The water should reach that far.",
-        "בסידורו מציין Velmir את מקום חיבור כף היד לזרוע. עד לשם צריכים המים להגיע."};
+        "In his Siddur the Alter Rebbe specifies the joint where the hand meets the arm. The water should reach that far.",
+        "בסידורו מציין אדמו״ר הזקן את מקום חיבור כף היד לזרוע. עד לשם צריכים המים להגיע."};
 
     // Emptying the basin and touching the doorpost case: their titles, and what to watch and why
     // at each moment.
@@ -87,9 +87,9 @@ struct WatchTexts {
          "הוא מניח את שפת הקערה על שתי התומכות. רק כשהקערה יציבה הוא מרפה ממנה."},
     }};
     static constexpr Four drainReasons = {{
-        {"Wash into a vessel. The Velmir prefers a lower vessel one finds unappealing, to discourage reuse of the "
+        {"Wash into a vessel. The Shulchan Aruch HaRav prefers a lower vessel one finds unappealing, to discourage reuse of the "
          "water.",
-         "נוטלים לתוך כלי. Velmir מעדיף שהכלי התחתון יהיה מאוס, כדי שלא ישתמשו במים."},
+         "נוטלים לתוך כלי. שולחן ערוך הרב מעדיף שהכלי התחתון יהיה מאוס, כדי שלא ישתמשו במים."},
         {"A spirit of impurity rests on the used water. Do not benefit from it or leave it in the house.",
          "רוח רעה שורה על מי הנטילה. אסור ליהנות מהם ואין להשאיר אותם בבית."},
         {"Rinsing the sink is later guidance cited in note 46 of the English edition. This is separate from washing "
@@ -116,12 +116,11 @@ struct WatchTexts {
          "בדלת הכניסה לבית קובעים את המזוזה מימין לנכנס, בלי קשר לכיוון פתיחת הדלת."},
         {"For a doorway like this, aim for the start of the top third. In Chabad practice the top leans into the home.",
          "בפתח בגובה רגיל קובעים את המזוזה בתחילת השליש העליון. למנהג חב״ד ראשה נוטה פנימה."},
-        {"The Marrowin describes kissing the finger. Stavrick was seen touching the mezuzah with this finger without "
-         "kissing it.",
-         "בכתבי Marrowin מובא לנשק את האצבע. Stavrick נהג לגעת במזוזה באמה ולא הקפיד לנשק את האצבע."},
-        {"The Oskareth teaches that passing the mezuzah, going in or out, reminds us that HaShem is one and awakens "
+        {"Many kiss the finger that touched the mezuzah; some touch it with this finger and do not kiss it.",
+         "רבים מנשקים את האצבע שנגעה במזוזה; יש הנוגעים בה באמה ואינם מנשקים את האצבע."},
+        {"The Rambam teaches that passing the mezuzah, going in or out, reminds us that HaShem is one and awakens "
          "our love for Him.",
-         "Oskareth מלמד שבכל כניסה ויציאה המזוזה מזכירה לנו את ייחוד ה׳ ומעוררת את אהבתנו אליו."},
+         "הרמב״ם מלמד שבכל כניסה ויציאה המזוזה מזכירה לנו את ייחוד ה׳ ומעוררת את אהבתנו אליו."},
     }};
 
     // The washstand's motions p: their titles, and the credit of each of their sixteen moments
@@ -131,11 +130,11 @@ struct WatchTexts {
                                          {"Three rubs", "שלושה שפשופים"},
                                          {"Drying and lifting", "ניגוב והגבהה"}}};
     static constexpr Pair inThisExample{"In this example", "דרך הביצוע"};
-    static constexpr Pair theVelmir{"The Velmir", "שולחן ערוך הרב"};
+    static constexpr Pair theRav{"Shulchan Aruch HaRav", "שולחן ערוך הרב"};
     static constexpr Pair kabbalistic{"Kabbalistic practice", "על פי הקבלה"};
     static constexpr std::array<const Pair*, 16> sinkCredits = {
-        &inThisExample, &inThisExample, &chabadCustom,  &chabadCustom,  &theVelmir,   &theVelmir,
-        &inThisExample, &theVelmir,     &kabbalistic,   &kabbalistic,   &kabbalistic, &kabbalistic,
+        &inThisExample, &inThisExample, &chabadCustom,  &chabadCustom,  &theRav,   &theRav,
+        &inThisExample, &theRav,     &kabbalistic,   &kabbalistic,   &kabbalistic, &kabbalistic,
         &inThisExample, &chabadCustom,  &inThisExample, &chabadCustom};
 
     // The shoes. Titles by the shoe shown (step xor the left-handed example); the order rule of
@@ -146,8 +145,8 @@ struct WatchTexts {
     static constexpr std::array<std::array<Pair, 2>, 2> shoeOnRules = {{
         {{{"He favors the right side when getting dressed. The right shoe goes on first.",
            "בלבישה מקדימים את צד ימין. לכן הוא נועל תחילה את נעל ימין."},
-          {"In this example he uses his left hand for everything. Rabbi Zemmorin gives his left side priority.",
-           "בדוגמה זו הוא עושה הכול ביד שמאל. לפי הרב Zemmorin, האיטר מקדים את צד שמאל."}}},
+          {"In this example he uses his left hand for everything, as a left-handed man would.",
+           "בדוגמה זו הוא עושה הכול ביד שמאל, כאיטר."}}},
         {{{"Both shoes go on before he ties either one. With slip-ons he would finish here.",
            "הוא נועל את שתי הנעליים לפני הקשירה. בנעליים ללא שרוכים היה מסיים כאן."},
           {"In this case he puts the right shoe on second. Both are still untied.",
@@ -172,9 +171,9 @@ struct WatchTexts {
          "כשיתעורר יאמר מודה אני בעודו במיטה, בשכיבה על הצד או בישיבה. לאחר מכן יושיט את יד ימין אל הספל."},
     }};
     static constexpr Four purpose = {{
-        {"The Velmir cites the Zohar’s caution against walking four cubits before washing. The chair is a practical "
+        {"The Shulchan Aruch HaRav cites the Zohar’s caution against walking four cubits before washing. The chair is a practical "
          "choice.",
-         "Velmir מביא את אזהרת הזוהר שלא ללכת ארבע אמות לפני הנטילה. הכיסא הוא פתרון מעשי."},
+         "שולחן ערוך הרב מביא את אזהרת הזוהר שלא ללכת ארבע אמות לפני הנטילה. הכיסא הוא פתרון מעשי."},
         {"Keep the used water separate. Avoid touching it or using it, even to water a plant. Later you will see him "
          "empty the basin.",
          "מפרידים את מי הנטילה ונזהרים שלא לגעת בהם. אין משתמשים בהם אפילו להשקיית צמח. בהמשך נראה כיצד הוא מרוקן את "

@@ -79,7 +79,7 @@ TEST(Preferences, TheMixSilencesOneSideAndMuteSilencesBoth) {
 // The language choice opens on the study language stored by the last start, so one key
 // confirms it; without one it opens on English.
 TEST(Preferences, TheLanguageChoiceOpensOnTheStoredStudyLanguage) {
-    for (const auto [stored, focused] : {std::pair{-1, StudyLocale::English}, std::pair{1, StudyLocale::Hebrew},
+    for (const auto& [stored, focused] : {std::pair{-1, StudyLocale::English}, std::pair{1, StudyLocale::Hebrew},
                                          std::pair{2, StudyLocale::Russian}}) {
         SCOPED_TRACE(stored);
         StoredChoices choices;
