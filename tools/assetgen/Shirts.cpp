@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/MathUtil.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Materials.h"
 
@@ -19,11 +20,6 @@ namespace assetgen {
 namespace {
 
 const Matrix4x4 I = Matrix4x4::Identity();
-
-float Smooth(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3 - 2 * x);
-}
 
 // The torso's cross-section at height z: half-width a across x, half-depth b, centred at y = c.
 struct Ring {
@@ -40,7 +36,7 @@ Ring Torso(float z) {
     const int n = sizeof keys / sizeof keys[0];
     int k = 0;
     while (k < n - 2 && z > keys[k + 1].z) ++k;
-    const float t = Smooth((z - keys[k].z) / (keys[k + 1].z - keys[k].z));
+    const float t = platform::Smooth01((z - keys[k].z) / (keys[k + 1].z - keys[k].z));
     return {keys[k].a + (keys[k + 1].a - keys[k].a) * t, keys[k].b + (keys[k + 1].b - keys[k].b) * t,
             keys[k].c + (keys[k + 1].c - keys[k].c) * t};
 }
