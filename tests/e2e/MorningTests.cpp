@@ -2733,7 +2733,7 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
 }
 
 TEST(PlayedMorning, WatchCloselyAtTheWashstandInRussian) {
-    PlayedMorning m(width, height, StillsFolder("watch"), {}, false, StudyLocale::Russian);
+    PlayedMorning m(width, height, StillsFolder("watch-russian"), {}, false, StudyLocale::Russian);
     RuzuvodPlayer& p = m.Player();
     while (p.stage != Stage::Wash) ASSERT_TRUE(m.PlayStep(true)) << m.Failure();
     ASSERT_TRUE(m.RunWhile([&] { return !p.Nearby(); }, 600));
