@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "character/ApartmentFloor.h"
+#include "clothing/DerbyPair.h"
 #include "clothing/Tailoring.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
@@ -281,7 +282,33 @@ void WalkingAvatar::ApplyClothes(bool dressed) {
     }
 }
 
+void WalkingAvatar::SetBoots(DerbyPair* pair) {
+    if (!hips || !pair || boots.Get() == pair) return;
+    boots = pair;
+    for (Side& side : sides) {
+        if (!side.hose && side.shin) side.hose = pair->Socks(*side.shin);
+        if (side.hose && !side.daySock.empty() && isDressed.value_or(false)) SetMaterial(side.hose, side.daySock.front());
+    }
+    ShowShoes(nextShoe);
+}
+
+DerbyPair* WalkingAvatar::Boots() const { return boots.Get(); }
+
+bool WalkingAvatar::ShodNow(const Side& side) const {
+    return boots.Get() && CompletedShoes() >= (side.sign > 0 ? 1 : 2);
+}
+
 void WalkingAvatar::ShowShoes(int shoeStep) {
+    if (boots.Get()) {
+        // The laced pair is drawn by itself; the sock stays on the foot inside it.
+        for (Side& side : sides) {
+            Show(side.sock, true);
+            Show(side.shoe, false);
+            Show(side.loose, false);
+            Show(side.bow, false);
+        }
+        return;
+    }
     for (Side& side : sides) {
         const bool rightFoot = side.sign > 0;
         const bool on = shoeStep >= (rightFoot ? 1 : 2);
@@ -307,7 +334,8 @@ void WalkingAvatar::Gesture(float progress, Pose pose, int order, bool leftFirst
     float c = 0, d = 0;
     if (shoes) {
         shoeAction = progress > 0;
-        c = shoeAction ? b : 0;
+        // The laced pair crouches as its step asks; the plain shoes by the gesture's arc.
+        c = shoeAction ? (boots.Get() ? DerbyPair::Crouch(workingShoe, gestureTime) : b) : 0;
         shoeWeight = c;
     } else {
         shoeAction = false;

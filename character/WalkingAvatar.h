@@ -47,6 +47,7 @@ class Transform;
 
 namespace devezer {
 
+class DerbyPair;
 class RuzuvodAudio;
 class Tailoring;
 
@@ -137,6 +138,10 @@ public:
     int ShoeStep() const { return nextShoe; }
     // The towel bag is carried at the side.
     bool Carrying() const { return carrying; }
+    // Attaches the laced shoe pair (none: the plain shoes stay); each leg then gets a ribbed sock
+    // up the calf, and from then on the pair poses the shoe steps and follows the feet.
+    void SetBoots(DerbyPair* pair);
+    DerbyPair* Boots() const;
 
     // --- Scripted moves, driven by progress after the updates ----------------------------------
     // Copies the bed rig's upper-arm rotations, the rise's starting arms.
@@ -307,6 +312,9 @@ private:
     platform::Vector3 satchelSwing{}, satchelVelocity{};
     std::optional<bool> isDressed;
     bool failed = false;  // Initialize met missing parts once
+    platform::Handle<DerbyPair> boots;
+    // A shoe is on this foot now (the laced pair's count of completed steps).
+    bool ShodNow(const Side& side) const;
 };
 
 }  // namespace devezer

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "character/WalkingAvatar.h"
+#include "clothing/DerbyPair.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/io/Resources.h"
+#include "platform/render/Renderer.h"
 #include "platform/math/MathUtil.h"
 
 namespace devezer {
@@ -96,6 +98,14 @@ void WalkingAvatar::Animate(float speed, float deltaTime) {
                                              -0.6f * o,
                                              sink * scan - 0.8f * t + (11 - 6 * sink) * turn + 2 * std::sin(0.9f * time)));
 
+    DerbyPair* pair = boots.Get();
+    if (pair && shoeAction) {
+        // The shoulders bank toward the shoe going on, the head a little with them.
+        const float bank = DerbyPair::ShoulderBank(workingShoe, gestureTime);
+        spine->SetRotation(Quaternion::AngleAxis(bank, Vector3::Up()) * spine->Rotation());
+        head->SetRotation(Quaternion::AngleAxis(0.62f * bank, body.Forward()) * head->Rotation());
+    }
+
     // Blink: 0.122 s shut, the next 3.4 +- 1.17 s after.
     if (time > nextBlink + 0.122f) nextBlink = time + 3.4f + 1.17f * std::sin(4.31f * nextBlink);
     const bool closed = time >= nextBlink;
@@ -111,6 +121,10 @@ void WalkingAvatar::Animate(float speed, float deltaTime) {
                                            satchelVelocity, 0.1f, 160, dt);
 
     for (Side& side : sides) BendKnee(side, pelvis);
+    if (pair)
+        for (Side& side : sides)
+            pair->Follow(*side.ankle, side.sock ? side.sock->GetComponent<platform::MeshFilter>() : nullptr, side.sign,
+                         CompletedShoes(), workingShoe, shoeAction ? gestureTime : 0, gait, side.phase, leftLead);
 
     for (Side& side : sides) {
         const float sigma = static_cast<float>(side.sign);
@@ -133,7 +147,8 @@ void WalkingAvatar::Animate(float speed, float deltaTime) {
             const Vector3 handBack = body.TransformDirection({((0.447f + 0.025f * G - 1) * H + 1) * sigma, 0, 1.167f * H - 0.167f});
             side.hand.Reach(goal, pole, handBack, 0.34f, Window(0, 0.15f, e), 0.295f + (0.068f + 0.013f * G - 0.295f) * H);
         }
-        if (crouch > 0) Shoelaces(side);
+        if (pair && shoeAction) pair->Fingers(side.hand, body, workingShoe, gestureTime, side.shin->Position(), shoeOrder);
+        else if (crouch > 0) Shoelaces(side);
         if (dt > 0) {
             side.fringe = Vector2::SmoothDamp(side.fringe,
                                               {14 * gait * std::cos(phase) - 0.78f * acceleration,

@@ -6,6 +6,7 @@
 
 #include "character/ApartmentFloor.h"
 #include "character/WalkingAvatar.h"
+#include "clothing/DerbyPair.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/math/MathUtil.h"
@@ -252,12 +253,20 @@ void WalkingAvatar::PlaceFoot(Side& side, float yaw, float dt) {
     Vector3 local = body.InverseTransformPoint(side.plant);
     float h = local.x, y = 0, g = local.z;
     float pitch = side.pitch, lift = side.clearance, theta;
+    float stepLift = 0;  // the laced pair's acting foot above its resting height
     if (shoeAction) {
         h = Pad(side.sign).x;
         g = 0;
         lift = 0;
         theta = 4 * sigma;
         pitch = 0;
+        if (boots.Get() && side.sign == DerbyPair::Side(workingShoe)) {
+            Vector3 goal{h, 0, g};
+            DerbyPair::Step(side.sign, workingShoe, gestureTime, goal, pitch);
+            h = goal.x;
+            stepLift = goal.y;
+            g = goal.z;
+        }
     } else {
         theta = Wrap(side.footYaw - yaw);
         if (side.sign == Changing.side && Changing.height > 0) {
@@ -272,8 +281,10 @@ void WalkingAvatar::PlaceFoot(Side& side, float yaw, float dt) {
             theta += 14 * kappa;
         }
     }
-    // Without the laced pair the plain shoes are drawn round the sock's sole.
-    const bool shod = false;
+    // Without the laced pair the plain shoes are drawn round the sock's sole; in the laced
+    // shoes the foot stands on the insole. The foot going into its shoe rises to it on its path.
+    const bool putting = shoeAction && workingShoe < 2 && side.sign == DerbyPair::Side(workingShoe);
+    const bool shod = ShodNow(side) && !putting;
 
     // The ground: the scene's floor under the foot, the floor model's slope where it lies.
     const Quaternion bodyRotation = body.Rotation();
@@ -294,7 +305,7 @@ void WalkingAvatar::PlaceFoot(Side& side, float yaw, float dt) {
 
     float d;
     if (shoeAction) {
-        y = AnkleHeight;
+        y = AnkleHeight + stepLift;
         d = y;
     } else {
         // The foot rolls about the ball when the heel is up, about the heel otherwise.
@@ -331,7 +342,11 @@ void WalkingAvatar::BendKnee(Side& side, Vector3 pelvis) {
     side.thigh->SetLocalRotation(Quaternion::Euler(-(a3 + a2), a4, 0));
     side.shin->SetLocalRotation(Quaternion::Euler(2 * a2, 0, 0));
     const platform::Transform& body = GetTransform();
-    if (!shoeAction) {
+    if (shoeAction && boots.Get()) {
+        // The knees open and close as the shoe step asks.
+        const float angle = DerbyPair::KneeAngle(side.sign, workingShoe, gestureTime, shoeRest);
+        side.thigh->SetRotation(Quaternion::AngleAxis(angle, body.TransformDirection(-v)) * side.thigh->Rotation());
+    } else if (!shoeAction) {
         // The knee follows the toes.
         const float toes = 0.71f * platform::Clamp(Wrap(side.footYaw - BodyYaw()), -38.0f, 38.0f);
         side.thigh->SetRotation(Quaternion::AngleAxis(toes, body.TransformDirection(-v)) * side.thigh->Rotation());

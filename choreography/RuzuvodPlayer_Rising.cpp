@@ -12,6 +12,7 @@
 #include "character/BedroomWalk.h"
 #include "character/WalkingAvatar.h"
 #include "choreography/Bedding.h"
+#include "clothing/DerbyPair.h"
 #include "clothing/FabricDepth.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Log.h"
@@ -270,6 +271,7 @@ void RuzuvodPlayer::BeginStanding() {
         FabricDepth::Dress(avatar->GetTransform());
         if (spine) avatar->InheritArms(*spine);
         SetHands();
+        if (DerbyPair* pair = lacedShoes.Get()) avatar->SetBoots(pair);
         if (!washstand)
             washstand = std::make_unique<WashingPose>(standingSpine.Get(), sinkCup ? &sinkCup->GetTransform() : nullptr,
                                                       nullptr, basin ? &basin->GetTransform() : nullptr,

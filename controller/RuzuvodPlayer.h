@@ -72,6 +72,7 @@ class ActiveObjects;
 class BathSuite;
 class BedsidePointer;
 class BedroomWalk;
+class DerbyPair;
 class ClothHistory;
 class Duvet;
 class Linen;
@@ -1195,7 +1196,8 @@ public:
     // The laced shoe pair is on his feet, crouching and stepping into the shoes as the shoe
     // view frames them (the shoes' own feature; until it exists the walking camera's shoe view
     // stays).
-    virtual bool LacedShoes() const { return false; }
+    virtual bool LacedShoes() const;
+    platform::Handle<DerbyPair> lacedShoes;  // the laced pair, none without its model and book
 
     // The washing perspectives. In the first person the head's renderers move to the portrait
     // layer, which the main camera stops drawing while shadows and the washstand mirror keep it.

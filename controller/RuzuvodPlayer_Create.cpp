@@ -14,6 +14,7 @@
 #include "choreography/OutfitShelf.h"
 #include "choreography/PrayerWrist.h"
 #include "clothing/Bedclothes.h"
+#include "clothing/DerbyPair.h"
 #include "clothing/SeatPadding.h"
 #include "clothing/Dressing.h"
 #include "clothing/FabricDepth.h"
@@ -195,7 +196,10 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
              if (p.outfit) p.outfit->ClosePanel();
          }},
         {"towel bag", [](P& p) { p.PrepareBag(); }},
-        {"shoes", nullptr},
+        {"shoes",
+         [](P& p) {
+             p.lacedShoes = DerbyPair::Make(p.shoes.Get(), BuiltInTables::Stations[static_cast<std::size_t>(Place::Wardrobe)].stand);
+         }},
         {"tap",
          [](P& p) {
              p.tap = p.GetScene().CreateObject("Faucet stream")->AddComponent<WashingWater>();
@@ -210,6 +214,8 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
     };
     return steps;
 }
+
+bool RuzuvodPlayer::LacedShoes() const { return lacedShoes.Get() != nullptr; }
 
 // --- Creating ----------------------------------------------------------------------------------
 
@@ -313,6 +319,11 @@ void RuzuvodPlayer::Destroy() {
     if (suite) scene.Destroy(&suite->Owner());
     if (printed) scene.Destroy(&printed->Owner());
     printed.Reset();
+    if (DerbyPair* pair = lacedShoes.Get()) {
+        scene.Destroy(&pair->Owner());
+        if (shoes) shoes->SetActive(true);  // the plain pair stands in again
+    }
+    lacedShoes.Reset();
     if (garments) scene.Destroy(&garments->Owner());
     if (FabricDepth* shadows = FabricDepth::Current(); shadows && &shadows->Owner() == &Owner()) scene.Destroy(shadows);
     garments.Reset();

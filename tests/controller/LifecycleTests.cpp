@@ -66,7 +66,7 @@ constexpr Step creationOrder[] = {
     {"room light and fabric shadows", true},
     {"shelf panel", true},
     {"towel bag", true},
-    {"shoes", false},
+    {"shoes", true, true},
     {"tap", true},
     {"first pose", true},
     {"object picking", true},

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "clothing/DerbyPair.h"
 #include "controller/ObjectGlow.h"
 #include "platform/core/Log.h"
 #include "platform/io/Device.h"
@@ -150,6 +151,8 @@ TEST_F(PickingFrame, TheWashstandReadsAsOneAndTheWallAsNothing) {
 }
 
 TEST_F(PickingFrame, TheLeftObjectReadsOneAndTheRightTwo) {
+    // Boxes named like the laced pair's shoes stand in for the generated pair.
+    if (DerbyPair* made = m.player->lacedShoes.Get()) m.scene.DestroyImmediate(&made->Owner());
     SceneObject* pair = m.scene.CreateObject("Laced shoes");
     Box("DerbyLeft", {-0.5f, 1, 4}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.2f, 0.1f, 1}, pair);
     Box("DerbyRight", {0.5f, 1, 4}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.2f, 0.1f, 1}, pair);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controller/Features.h"
+#include "clothing/DerbyPair.h"
 #include "controller/ObjectGlow.h"
 #include "interface/PreferenceKeys.h"
 #include "platform/core/Application.h"
@@ -89,6 +90,8 @@ TEST(Binding, EachStepBindsItsObjectsWithTheirIds) {
     for (const char* name : {"Washstand", "BathDoor", "BathDoorRight", "Sliding panel", "SiddurPages", "FrontDoor",
                              "FrontMezuzah", "Linen on the rail", "Some chair"})
         Piece(m.scene, meshes, name);
+    // Boxes named like the laced pair's shoes stand in for the generated pair.
+    if (DerbyPair* made = p.lacedShoes.Get()) m.scene.DestroyImmediate(&made->Owner());
     SceneObject* shoes = m.scene.CreateObject("Laced shoes");
     Piece(m.scene, meshes, "DerbyLeft", shoes);
     Piece(m.scene, meshes, "DerbyRight", shoes);

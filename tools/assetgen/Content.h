@@ -77,6 +77,8 @@ Mesh FittedDuvetMesh();
 void AddModels(Outputs& out);
 // Outfit.cpp: the walking body's wardrobe, "WalkingOutfit".
 void AddWalkingOutfit(Outputs& out);
+// The laced shoes, "Derby.glb".
+void AddDerby(Outputs& out);
 // The fitted shirt models (Shirts.cpp) and their two shirts.
 void AddFittedShirts(Outputs& out);
 Mesh DayShirtMesh();

@@ -9,6 +9,7 @@ Outputs GenerateAll() {
     out[SceneFile] = BuildApartmentScene(&out[SilhouetteFile]);
     AddModels(out);
     AddWalkingOutfit(out);
+    AddDerby(out);
     AddFittedShirts(out);
     AddPortrait(out);
     AddTextures(out);

@@ -151,6 +151,20 @@ const std::map<std::string, MaterialDef>& Palette() {
         add(Cloth("Trouser", Rgb(46, 46, 52), "RevuTwill", 0.2f));
         add(Cloth("Knit", Rgb(40, 40, 46), "CottonFiber", 0.15f));
         add(M("Shoe leather", Rgb(28, 24, 22), 0.55f));
+        // The laced shoes' parts (the game paints them itself).
+        add(M("Laces", Rgb(165, 113, 75), 0.45f));
+        add(M("Antique", Rgb(137, 84, 52), 0.61f, 0.74f));
+        add(M("Brass", Rgb(179, 135, 81), 0.56f, 0.86f));
+        add(M("Cap", Rgb(63, 37, 31), 0.55f));
+        add(M("Vamp", Rgb(73, 42, 33), 0.51f));
+        add(M("Quarter", Rgb(81, 46, 35), 0.48f));
+        add(M("Heel", Rgb(60, 38, 29), 0.43f));
+        add(M("Pull", Rgb(98, 55, 40), 0.41f));
+        add(M("Welt", Rgb(119, 69, 39), 0.38f));
+        add(M("Thread", Rgb(193, 151, 105), 0.36f));
+        add(M("Outsole", Rgb(25, 23, 25), 0.22f));
+        add(M("Footbed", Rgb(130, 76, 50), 0.21f));
+        add(M("Lining", Rgb(55, 37, 26), 0.17f));
         add(M("Sole", Rgb(40, 36, 32), 0.3f));
         add(M("Lace", Rgb(58, 40, 30), 0.35f));
         add(Cloth("Kippah", Rgb(24, 24, 28), "Interiors/VelvetColor", 0.35f));

@@ -198,8 +198,9 @@ void AddWalkingOutfit(Outputs& out) {
     b.Renderer("Waist", wardrobe, WaistMesh("Waist", "Trouser"));
     b.Renderer("Thigh", wardrobe, LegMesh("Thigh", 0.05f, 0.03f, 0.083f, 0.06f));
     b.Renderer("Shin", wardrobe, LegMesh("Shin", 0.02f, 0.035f, 0.06f, 0.052f));
-    b.Renderer("Sock", wardrobe, SockMesh("Sock", 1));
-    b.Renderer("SockInside", wardrobe, SockMesh("SockInside", -1));
+    // The socks are read by the laced shoes, which fit them to their insides.
+    doc.Extras(b.Renderer("Sock", wardrobe, SockMesh("Sock", 1)))["readable"] = true;
+    doc.Extras(b.Renderer("SockInside", wardrobe, SockMesh("SockInside", -1)))["readable"] = true;
     b.Renderer("Shoe", wardrobe, ShoeMesh());
     b.Renderer("Bow", wardrobe, LacesMesh("Bow", true));
     b.Renderer("Loose", wardrobe, LacesMesh("Loose", false));

@@ -102,6 +102,11 @@ Baked BakeAll(const BakeInputs& in) {
     // Optional: shipped because it reads back as a table the walking body uses.
     b.stride = StrideRhythm();
     b.files["Character/Stride"] = WriteStride(b.stride);
+
+    // The generator writes the laced shoes, so their laces are baked too.
+    b.lacing = Lacing();
+    b.files["Character/Lacing"] = WriteLacingBook(b.lacing.book);
+    b.files["Character/Exchange"] = WriteHandTracks(b.lacing.knot, b.lacing.bow);
     return b;
 }
 
@@ -331,6 +336,36 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
             }
         });
 
+    if (const Bytes* f = File(b, "Character/Lacing"))
+        r.Try("Character/Lacing", [&] {
+            const devezer::LacingBook book = ReadLacingBook(*f);
+            const std::size_t n = static_cast<std::size_t>(book.pointsPerLace);
+            if (f->size() != LacingBookBytes(book.frames.size(), n))
+                r.Fail("Character/Lacing: %zu bytes, not 8 + 12N + F(12N + 24) + 588N", f->size());
+            if (book.frames.size() != b.lacing.book.frames.size() || n != 160)
+                r.Fail("Character/Lacing: reads back other sizes");
+            // The untied laces of the last heel frame are those of lacing frame 0, and every
+            // segment is the lace's 1.75 mm.
+            for (std::size_t j = 0; j < 2 * n && !book.frames.empty(); ++j)
+                if ((book.heel.back()[j] - book.frames.front().points[j]).Magnitude() > 2e-5f) {
+                    r.Fail("Character/Lacing: the last heel frame leaves lacing frame 0 at point %zu", j);
+                    break;
+                }
+            for (const devezer::LacingFrame& frame : book.frames)
+                for (std::size_t j = 1; j < 2 * n; ++j)
+                    if (j % n != 0 && std::fabs((frame.points[j] - frame.points[j - 1]).Magnitude() - 0.00175f) > 3e-5f) {
+                        r.Fail("Character/Lacing: a segment of %.5f m", (frame.points[j] - frame.points[j - 1]).Magnitude());
+                        return;
+                    }
+        });
+    if (const Bytes* f = File(b, "Character/Exchange"))
+        r.Try("Character/Exchange", [&] {
+            const devezer::HandTracks t = ReadHandTracks(*f);
+            if (t.knot.first != 10 || t.knot.count != 21 || t.bow.first != 32 || t.bow.count != 29)
+                r.Fail("Character/Exchange: the tracks read back other frames");
+            if (t.bow.first + t.bow.count > static_cast<int>(b.lacing.book.frames.size()))
+                r.Fail("Character/Exchange: the bow's track runs past the lacing frames");
+        });
     if (const Bytes* f = File(b, "Character/Stride")) {
         // An optional file ships only when the game's reader would take it.
         const auto t = devezer::WalkingAvatar::ReadRhythm(*f);

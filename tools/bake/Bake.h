@@ -68,6 +68,7 @@ struct Baked {
     PalmHollow palm;
     std::array<GarmentMesh, GarmentCount> garments;
     StrideTable stride{};
+    LacingRecipe lacing;
     Outputs files;  // resource path -> bytes
     std::vector<std::uint8_t> fabricRecords;  // the shadow layout library, inflated
 };

@@ -87,4 +87,13 @@ StrideTable StrideRhythm();
 // The six garment study meshes, in the dressing table's garment order.
 std::array<GarmentMesh, GarmentCount> BuildGarments();
 
+// The lacing book and the two hand tracks of the laced shoes, laid out for the model "Derby":
+// 61 frames of 160 points a lace, the knot's track from frame 10 over 21 frames and the bow's
+// from frame 32 over 29.
+struct LacingRecipe {
+    devezer::LacingBook book;
+    devezer::HandTrack knot, bow;
+};
+LacingRecipe Lacing();
+
 }  // namespace bake
