@@ -206,8 +206,8 @@ bool RuzuvodPlayer::LessonReady() const {
     return lesson != Watched::None;
 }
 
-// Putting the shoes on; the tying waits for the laced pair.
-bool RuzuvodPlayer::ShoeStepShown(int step) const { return step >= 0 && step < 2; }
+// Putting the shoes on; the tying with the laced pair, whose laces show it.
+bool RuzuvodPlayer::ShoeStepShown(int step) const { return step >= 0 && step < (LacedShoes() ? 4 : 2); }
 
 float RuzuvodPlayer::WatchRate() const {
     if (watchFullSpeed) return 1;

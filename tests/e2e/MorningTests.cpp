@@ -2679,16 +2679,15 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     WalkToStation(m);
     WatchHere(m, "washstand-rubs", Command::Use, 0.4f);
     if (::testing::Test::HasFatalFailure()) return;
-    // The first shoe going on, while its step runs; the tying is not offered with the plain shoes.
+    // The first shoe going on, while its step runs, and the first bow being tied.
     while (p.stage != Stage::Footwear) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
     WalkToStation(m);
     WatchHere(m, "shoes", p.RightNext() ? Command::Right : Command::Left, 0.6f);
     if (::testing::Test::HasFatalFailure()) return;
     while (p.stage == Stage::Footwear && p.count < 2) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
-    if (p.stage == Stage::Footwear) {
-        m.Send(Command::Examine);
-        EXPECT_FALSE(p.watching) << "the tying is watched without laces";
-    }
+    ASSERT_EQ(p.stage, Stage::Footwear);
+    WatchHere(m, "shoes-tying", p.RightNext() ? Command::Right : Command::Left, 0.5f);
+    if (::testing::Test::HasFatalFailure()) return;
     while (p.stage != Stage::Door) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
     WalkToStation(m);
     WatchHere(m, "doorpost", Command::Use, 0.8f);
@@ -2703,7 +2702,7 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 
     const Units u(width, height, false);
-    ASSERT_EQ(m.Stills().size(), 35u);
+    ASSERT_EQ(m.Stills().size(), 39u);
     // The bedside study: its sheet, its card of objects, and the basin on the chair in the free
     // part of the picture.
     const float sheet = StudyKit::LessonWidth(u.width);
@@ -2721,7 +2720,9 @@ TEST(PlayedMorning, WatchCloselyAtTheBedside) {
         if (s.name.starts_with("bedside-study")) continue;
         const Vector3 subject = s.name.starts_with("taking")     ? s.cup
                                 : s.name.starts_with("doorpost") ? BuiltInTables::CaseMark
-                                : s.name.starts_with("shoes")    ? (s.ankles.empty() ? s.index : s.ankles.front())
+                                : s.name.starts_with("shoes-tying") && s.shoes.size() == 2 ? s.shoes[1]
+                                : s.name.starts_with("shoes") && s.shoes.size() == 2       ? s.shoes[0]
+                                : s.name.starts_with("shoes") ? (s.ankles.empty() ? s.index : s.ankles.front())
                                                                  : s.index;
         CheckWatchStill(s, u, subject);
     }

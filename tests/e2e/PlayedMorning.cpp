@@ -11,6 +11,7 @@
 #include "character/Portrait.h"
 #include "character/WalkingAvatar.h"
 #include "choreography/PrayerWrist.h"
+#include "clothing/DerbyPair.h"
 #include "controller/RuzuvodPlayer.h"
 #include "washing/WashingPose.h"
 #include "interface/PreferenceKeys.h"
@@ -316,6 +317,8 @@ void PlayedMorning::Capture(const Moment& m) {
             s.ankles.push_back(side.ankle->Position());
         }
     }
+    if (const DerbyPair* pair = player->lacedShoes.Get())
+        for (int i = 0; i < 2; ++i) s.shoes.push_back(pair->Pair(i).last->Position());
     std::string error;
     if (!platform::WritePng(s.file, s.image, &error))
         Fail("the still " + s.file.string() + " was not written: " + error);

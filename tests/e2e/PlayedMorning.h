@@ -73,6 +73,8 @@ struct Still {
     std::function<platform::Vector3(platform::Vector3)> fromBody;
     std::vector<std::pair<platform::Vector3, platform::Vector3>> limbs;
     std::vector<platform::Vector3> ankles;
+    // The laced shoes' lasts, right then left (none without the laced pair).
+    std::vector<platform::Vector3> shoes;
     // Where the choreography put him when it was drawn: the middle of the face of the body shown
     // (the walking one, else the lying one), the lying body's eyes open or shut, the index pad of
     // the right hand (the free one when standing), the point between the praying wrists, and the

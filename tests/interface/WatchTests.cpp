@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clothing/DerbyPair.h"
 #include "interface/LessonCameras.h"
 #include "platform/io/Device.h"
 #include "platform/render/Camera.h"
@@ -115,14 +116,15 @@ TEST(WatchClosely, TheSampleClockPlaysStepsAndReplays) {
 }
 
 TEST(WatchClosely, TheMotionsWithoutTheirPropsAreNotOffered) {
-    // The face washing and the drying move the towel, the tying needs laces: until those can be
-    // posed at a studied instant, watch closely is not offered there.
+    // The face washing and the drying move the towel: until it can be posed at a studied
+    // instant, watch closely is not offered there. The laced pair shows the tying.
     struct Case {
         Stage stage;
         int count;
         bool offered;
     } cases[] = {{Stage::Freshen, 0, true}, {Stage::Freshen, 1, false}, {Stage::Dry, 0, true},
-                 {Stage::Dry, 1, false},    {Stage::Footwear, 1, true}, {Stage::Footwear, 2, false}};
+                 {Stage::Dry, 1, false},    {Stage::Footwear, 1, true}, {Stage::Footwear, 2, true},
+                 {Stage::Footwear, 3, true}};
     for (const Case& c : cases) {
         Morning<> m;
         RuzuvodPlayer& p = *m.player;
@@ -133,17 +135,21 @@ TEST(WatchClosely, TheMotionsWithoutTheirPropsAreNotOffered) {
         m.Send(Command::Examine);
         EXPECT_EQ(p.watching, c.offered) << StageName(c.stage) << " " << c.count;
     }
-    // With the plain shoes the keys of the tying steps choose nothing.
-    Morning<> m;
-    RuzuvodPlayer& p = *m.player;
-    p.stage = Stage::Footwear;
-    m.Send(Command::Examine);
-    ASSERT_TRUE(p.watching);
-    m.Send(Command::PourTwo);
-    EXPECT_EQ(p.sampleShoe, 1);
-    m.Send(Command::PourThree);
-    EXPECT_EQ(p.sampleShoe, 1);
-    EXPECT_TRUE(p.watching);
+    // The keys of the tying steps choose them with the laced pair, and nothing with the plain shoes.
+    for (bool laced : {true, false}) {
+        Morning<> m;
+        RuzuvodPlayer& p = *m.player;
+        ASSERT_TRUE(p.LacedShoes());
+        if (!laced) m.scene.DestroyImmediate(&p.lacedShoes.Get()->Owner());
+        p.stage = Stage::Footwear;
+        m.Send(Command::Examine);
+        ASSERT_TRUE(p.watching);
+        m.Send(Command::PourTwo);
+        EXPECT_EQ(p.sampleShoe, 1);
+        m.Send(Command::PourThree);
+        EXPECT_EQ(p.sampleShoe, laced ? 2 : 1) << (laced ? "laced" : "plain");
+        EXPECT_TRUE(p.watching);
+    }
 }
 
 TEST(WatchClosely, MomentBandsOfTheWashing) {
