@@ -77,10 +77,11 @@ void Pin(int core) {
     if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("morning_bench: pinning");
 }
 
-// The game's own code of one frame: updates, posing and interface.
+// The game's own code of one frame: updates, posing, interface and the end-of-frame hooks;
+// beside it the deferred device work (the ripple fields' compute steps) of the frame's thread.
 struct GameFrame {
-    double update, late, gui;
-    double Total() const { return update + late + gui; }
+    double update, late, gui, hooks, device = 0;
+    double Total() const { return update + late + gui + hooks; }
 };
 
 // Passages are heard this long before Use moves on (the first prayer of the morning plays on
@@ -103,13 +104,13 @@ struct SlowFrame {
 // fill the list.
 void PrintSlow(const std::vector<SlowFrame>& slow, const char* what) {
     if (slow.empty()) return;
-    std::printf("%zu %s over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui):\n",
+    std::printf("%zu %s over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui, hooks):\n",
                 slow.size(), what, FrameBudget * 1e6);
     std::map<Stage, int> listed;
     for (const SlowFrame& f : slow) {
         if (++listed[f.stage] > 3) continue;
-        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
-                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
+        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
+                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6, f.times.hooks * 1e6);
     }
 }
 
@@ -121,7 +122,7 @@ void Route(bool bathroom) {
     GameSession session({.bathroomRoute = bathroom});
     const RuzuvodPlayer& p = session.Player();
     session.Watch([&](Stage stage, const FrameTimes& wall, const FrameTimes& t) {
-        stages[stage].push_back({t.update, t.late, t.gui});
+        stages[stage].push_back({t.update, t.late, t.gui, t.hooks, t.device});
         all.push_back(stages[stage].back());
         if (all.back().Total() > FrameBudget) {
             const double to = Clock(CLOCK_MONOTONIC);
@@ -140,8 +141,8 @@ void Route(bool bathroom) {
         return v;
     };
     std::printf("\nThe %s route, game code per frame in thread processor time (us)\n", route);
-    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s | %6s\n", "stage", "frames", "median", "p99", "max",
-                "update", "late", "gui", "gui max", "> 1 ms");
+    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s %8s | %6s | %8s %8s\n", "stage", "frames", "median",
+                "p99", "max", "update", "late", "gui", "gui max", "hooks", "> 1 ms", "device", "dev max");
     double worst = 0;
     Stage worstStage = Stage::Wake;
     for (const auto& [stage, frames] : stages) {
@@ -150,11 +151,13 @@ void Route(bool bathroom) {
         if (most > worst) worst = most, worstStage = stage;
         const std::vector<double> gui = column(frames, &GameFrame::gui);
         const auto over = std::count_if(total.begin(), total.end(), [](double t) { return t > FrameBudget; });
-        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f | %6td\n",
+        const std::vector<double> device = column(frames, &GameFrame::device);
+        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %6td | %8.1f %8.1f\n",
                     std::string(StageName(stage)).c_str(), frames.size(), Median(total) * 1e6,
                     Quantile(total, 0.99) * 1e6, most * 1e6, Median(column(frames, &GameFrame::update)) * 1e6,
                     Median(column(frames, &GameFrame::late)) * 1e6, Median(gui) * 1e6,
-                    *std::max_element(gui.begin(), gui.end()) * 1e6, over);
+                    *std::max_element(gui.begin(), gui.end()) * 1e6, Median(column(frames, &GameFrame::hooks)) * 1e6,
+                    over, Median(device) * 1e6, *std::max_element(device.begin(), device.end()) * 1e6);
     }
     const std::vector<double> total = column(all, nullptr);
     const std::string key = std::string("route.") + route;
@@ -171,6 +174,13 @@ void Route(bool bathroom) {
     for (const auto& [stage, frames] : stages) stageP99 = std::max(stageP99, Quantile(column(frames, nullptr), 0.99));
     Result(key + ".stage-p99", stageP99);
     Result(key + ".slow", static_cast<double>(slow.size()));
+    // The device work of the morning's frames: its share of the frame thread's processor time.
+    double deviceSum = 0, gameSum = 0;
+    for (const GameFrame& f : all) deviceSum += f.device, gameSum += f.Total();
+    const std::vector<double> device = column(all, &GameFrame::device);
+    Result(key + ".device-median", Median(device));
+    Result(key + ".device-max", *std::max_element(device.begin(), device.end()));
+    Result(key + ".device-share", deviceSum / std::max(1e-12, deviceSum + gameSum));
     // Every slow frame with its span on the monotonic clock, for cutting a profile recorded
     // alongside (perf record -k mono) down to those frames.
     if (const char* list = std::getenv("DEVEZER_SLOW_FRAMES"))
@@ -378,7 +388,7 @@ void Memory(int drawEvery) {
         ++drawn;
         gameDrawn = std::max(gameDrawn, t.Game());
         if (t.Game() > FrameBudget)
-            slow.push_back({stage, session.Player().count, session.Frames(), {t.update, t.late, t.gui}});
+            slow.push_back({stage, session.Player().count, session.Frames(), {t.update, t.late, t.gui, t.hooks}});
         heapPeak = std::max(heapPeak, ResidentMemory::Read().heap);
     });
     session.PlayTo(Stage::Ready, 0, false, ListenFrames);
@@ -559,6 +569,9 @@ int Run(int argc, char** argv) {
                     r[k + ".median"] * 1e6, r[k + ".p99"] * 1e6, r[k + ".max"] * 1e6, r[k + ".stage-p99"] * 1e6);
         std::printf("%-54s %.0f us\n", "  the first frame", r[k + ".first"] * 1e6);
         std::printf("%-54s %.0f\n", "  frames over 1 ms", r[k + ".slow"]);
+        std::printf("%-54s %.0f / %.0f us (%.1f %% of the thread's game and device time)\n",
+                    "  ripple fields' device work, median / max", r[k + ".device-median"] * 1e6,
+                    r[k + ".device-max"] * 1e6, r[k + ".device-share"] * 100);
     }
     if (has("start.median"))
         std::printf("%-54s %.0f ms (the first %.0f ms; its game code %.0f us, frames 2-60 at most %.0f us; "

@@ -122,6 +122,7 @@ Tailoring* Tailoring::Fit(Transform& torso, bool walking) {
     else Pajamas(torso);
     platform::SceneObject* object = torso.GetScene().CreateObject(ObjectName, &parent);
     Tailoring* t = object->AddComponent<Tailoring>();
+    object->AddComponent<TailoringFinish>();
     t->clock = Clock();
     t->shirts = Shirts();
     for (const Limb& limb : limbs) {
@@ -137,6 +138,7 @@ Tailoring* Tailoring::Fit(Transform& torso, bool walking) {
 }
 
 const LegSurface* Tailoring::Leg(int side) const {
+    Finish();
     for (const auto& p : panels)
         if (!p->Sleeve() && p->Sign() == (side < 0 ? -1 : 1)) return p->Surface();
     return nullptr;
@@ -149,12 +151,22 @@ void Tailoring::LateUpdate() {
         for (auto& p : panels) jobsRun += p->Drape(dt) ? 1 : 0;
         return;
     }
+    Finish();  // a frame's fitting is done before the next one is scheduled
     for (auto& p : panels) jobsRun += p->Dispatch(dt, jobs) ? 1 : 0;
     jobs.Flush();
-    for (auto& p : panels) p->Complete(jobs);
+}
+
+void Tailoring::Finish() const {
+    platform::JobSystem& jobs = platform::JobSystem::Shared();
+    for (const auto& p : panels) p->Complete(jobs);
+}
+
+void TailoringFinish::LateUpdate() {
+    if (const Tailoring* t = Owner().GetComponent<Tailoring>()) t->Finish();
 }
 
 float Tailoring::BagContact(Vector3 bar, Quaternion orientation, bool refit) {
+    Finish();
     return leftLeg ? leftLeg->BagContact(bar, orientation, refit) : 0.0f;
 }
 
@@ -383,7 +395,7 @@ bool Tailoring::Panel::Dispatch(float dt, platform::JobSystem& jobs) {
 void Tailoring::Panel::Complete(platform::JobSystem& jobs) {
     if (!pending) return;
     pending = false;
-    jobs.Complete(task);
+    jobs.Await(task);
     Publish();
 }
 
