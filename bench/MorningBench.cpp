@@ -10,12 +10,14 @@
 //              the drawn frames whose game code went over the budget;
 //   passes     (only when asked for) where the drawn frame's time goes in the bedroom at waking
 //              and at the washstand: every stage of the camera's rendering waited for and timed;
-//   first-passes  (only when asked for) the same for the first three frames of a start.
+//   first-passes  (only when asked for) the same for the first three frames of a start;
+//   keys       the pages and choices a key opens, each asked for once during the first prayer
+//              and closed again: the most game code of a frame from the key to 30 frames on.
 // The timed parts run pinned to one processor (--core N, else the last one this process may
 // use); the drawn ones and the start leave the graphics driver its threads. A short table ends
 // the run.
 //
-//   morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] [--draw-every N]
+//   morning_bench [--only route|start|light|memory|passes|first-passes|keys] [--core N] [--draw-every N]
 //                 [--starts N]
 //
 // With DEVEZER_SLOW_FRAMES=file the route part appends every frame over the budget to the file:
@@ -373,6 +375,43 @@ void FirstPasses() {
     }
 }
 
+// The first opening of what a key opens, in the bedroom during the first prayer: the most game
+// code of a frame from the key to 30 frames on, then the page closed (the key again, or V).
+void Keys() {
+    GameSession session;
+    session.PlayTo(Stage::Thanks);
+    for (int i = 0; i < 30; ++i) session.Frame();
+    struct Key {
+        const char* name;
+        Command open, close;
+    };
+    const Key keys[] = {
+        {"B (vowels)", Command::Vowels, Command::Vowels},   {"Tab (journal)", Command::Journal, Command::Journal},
+        {"F1 (settings)", Command::Settings, Command::Settings}, {"F2 (picture)", Command::Picture, Command::Picture},
+        {"N (notes)", Command::Notes, Command::Notes},      {"K (review)", Command::Review, Command::CloseViews},
+        {"I (examine)", Command::Examine, Command::CloseViews}, {"L (language)", Command::Language, Command::Language},
+        {"H (study language)", Command::StudyLanguage, Command::StudyLanguage},
+    };
+    std::printf("\nThe first opening of a page or choice, the most game code of a frame (us), the key's own frame "
+                "and the 30 after it\n");
+    double worst = 0;
+    for (const Key& k : keys) {
+        double most = 0;
+        session.Send(k.open);
+        most = session.ThreadTimes().Game();
+        for (int i = 0; i < 30; ++i) {
+            session.Frame();
+            most = std::max(most, session.ThreadTimes().Game());
+        }
+        std::printf("  %-22s %8.0f\n", k.name, most * 1e6);
+        worst = std::max(worst, most);
+        session.Send(k.close);
+        for (int i = 0; i < 30; ++i) session.Frame();
+    }
+    if (session.Errors() > 0) std::printf("warning: the game logged %d errors\n", session.Errors());
+    Result("keys.worst", worst);
+}
+
 void Memory(int drawEvery) {
     const ResidentMemory before = ResidentMemory::Read();
     double heapPeak = 0, gameDrawn = 0;
@@ -481,7 +520,7 @@ int Run(int argc, char** argv) {
         else if (a == "--pin" && more) pin = std::atoi(argv[++i]);
         else if (a == "--bathroom") bathroom = true;
         else {
-            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] "
+            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes|first-passes|keys] [--core N] "
                                  "[--draw-every N] [--starts N]\n");
             return 2;
         }
@@ -495,6 +534,7 @@ int Run(int argc, char** argv) {
             else if (section == "memory") Memory(drawEvery);
             else if (section == "passes") Passes();
             else if (section == "first-passes") FirstPasses();
+            else if (section == "keys") Keys();
             else return 2;
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", section.c_str(), e.what());
@@ -557,6 +597,7 @@ int Run(int argc, char** argv) {
     if (wanted("memory")) take(Child({"--section", "memory", "--draw-every", std::to_string(drawEvery)}));
     if (only == "passes") take(Child({"--section", "passes"}));
     if (only == "first-passes") take(Child({"--section", "first-passes"}));
+    if (wanted("keys")) take(Child({"--section", "keys", "--pin", pinned}));
 
     auto has = [&](const char* key) { return r.count(key) > 0; };
     std::printf("\n%-54s %s\n", "The morning", "figure");
@@ -582,6 +623,8 @@ int Run(int argc, char** argv) {
     if (has("light.ratio"))
         std::printf("%-54s %.0f / %.0f ms, ratio %.2f (processor time %.2f)\n", "lit / plain frame, 1280 x 720",
                     r["light.lit"] * 1e3, r["light.plain"] * 1e3, r["light.ratio"], r["light.work-ratio"]);
+    if (has("keys.worst"))
+        std::printf("%-54s %.1f ms\n", "the first opening of a page by a key, worst frame", r["keys.worst"] * 1e3);
     if (has("memory.peak"))
         std::printf("%-54s %.0f MiB (heap peak %.0f MiB, %.0f frames drawn)\n", "peak resident memory, drawn morning",
                     r["memory.peak"] / (1024.0 * 1024.0), r["memory.heap-peak"] / (1024.0 * 1024.0),

@@ -186,6 +186,9 @@ public:
     // The fold-table entry of a sleeve's vertex.
     static platform::Vector2 ShirtSleeve(float phi, float length, float pastElbow, float mask, int sign);
 
+    // Fills the fold table (gathers) from the lengths and columns; touches nothing else, so the
+    // panels' tables are made on the workers while the garments are made.
+    void FoldTable();
     bool Prepare(float dt);
     // Each says whether the panel was refitted.
     bool Dispatch(float dt, platform::JobSystem& jobs);
