@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -120,13 +121,21 @@ double GameSession::Stop() {
 }
 
 namespace {
-FrameTimes Parts(const platform::FrameTimings& f, bool draw) {
+// device: the deferred device work's seconds within the frame (in processor time; none for the
+// wall clock, where it stays in the part that ran it).
+FrameTimes Parts(const platform::FrameTimings& f, bool draw, int renderHook, double device) {
     FrameTimes t;
     t.update = f.update;
     t.late = f.late;
     t.gui = f.gui;
-    t.render = f.render + (draw ? f.end : 0);
-    t.engine = f.begin + f.destroy + (draw ? 0 : f.end);
+    const double present = draw && renderHook >= 0 ? f.ends[static_cast<std::size_t>(renderHook)] : 0;
+    t.render = f.render + present;
+    t.engine = f.begin + f.destroy + f.end - present;
+    t.device = device;
+    // The device work runs where the frame is drawn or, in a frame not drawn, where the
+    // overlay is dropped.
+    if (draw) t.render = std::max(0.0, t.render - device);
+    t.hooks = std::max(0.0, t.engine - (draw ? 0 : device));
     t.drawn = draw;
     return t;
 }
@@ -137,11 +146,14 @@ FrameTimes GameSession::Frame(bool draw) {
     const Stage stage = player->stage;
     draw = draw || (drawEvery > 0 && frames % drawEvery == 0);
     render->SetDrawing(draw);
+    if (renderHook < 0) renderHook = engine->Loop().HookIndex(render->Name());
+    const double deviceBefore = platform::Graphics::DeferredSeconds();
     engine->RunFrame();
     ++frames;
     if (!before) Fail("the game asked for a scene reload");
-    const FrameTimes wall = Parts(engine->Loop().LastTimings(), draw);
-    threadTimes = Parts(engine->Loop().LastThreadTimings(), draw);
+    const double device = platform::Graphics::DeferredSeconds() - deviceBefore;
+    const FrameTimes wall = Parts(engine->Loop().LastTimings(), draw, renderHook, 0);
+    threadTimes = Parts(engine->Loop().LastThreadTimings(), draw, renderHook, device);
     if (watcher) watcher(stage, wall, threadTimes);
     return wall;
 }

@@ -30,10 +30,17 @@ struct FrameTimes {
     double gui = 0;     // every GUI event of the frame through the scene's GUI phase
     double render = 0;  // the cameras and the overlay (only when the frame renders)
     double engine = 0;  // the clock, the layers' begin and end of frame, deferred destruction
+    // Of engine: what the game's thread does for the game at the frame's edges (the layers'
+    // begin of frame, deferred destruction, the interface's and the audio's end of frame, the
+    // dropped overlay of a frame not drawn), without the device work.
+    double hooks = 0;
+    // The deferred device work (the ripple fields' compute steps) run on the frame's thread,
+    // wherever in the frame it ran; counted in none of the game's parts.
+    double device = 0;
     bool drawn = false;  // the cameras and the overlay were drawn
 
-    // The game's own code: updates, posing and interface.
-    double Game() const { return update + late + gui; }
+    // The game's own code: updates, posing, interface and the end-of-frame hooks.
+    double Game() const { return update + late + gui + hooks; }
 };
 
 // The resident set size of this process now and its peak so far, and the bytes of the heap in
@@ -119,6 +126,7 @@ private:
     int errorsBefore = 0;
     bool bathroomRoute = false;
     int drawEvery = 0, frames = 0;
+    int renderHook = -1;  // the render layer's index among the frame loop's hooks
     FrameTimes threadTimes;
     FrameWatch watcher;
 };

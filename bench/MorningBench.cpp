@@ -10,12 +10,14 @@
 //              the drawn frames whose game code went over the budget;
 //   passes     (only when asked for) where the drawn frame's time goes in the bedroom at waking
 //              and at the washstand: every stage of the camera's rendering waited for and timed;
-//   first-passes  (only when asked for) the same for the first three frames of a start.
+//   first-passes  (only when asked for) the same for the first three frames of a start;
+//   keys       the pages and choices a key opens, each asked for once during the first prayer
+//              and closed again: the most game code of a frame from the key to 30 frames on.
 // The timed parts run pinned to one processor (--core N, else the last one this process may
 // use); the drawn ones and the start leave the graphics driver its threads. A short table ends
 // the run.
 //
-//   morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] [--draw-every N]
+//   morning_bench [--only route|start|light|memory|passes|first-passes|keys] [--core N] [--draw-every N]
 //                 [--starts N]
 //
 // With DEVEZER_SLOW_FRAMES=file the route part appends every frame over the budget to the file:
@@ -77,10 +79,11 @@ void Pin(int core) {
     if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("morning_bench: pinning");
 }
 
-// The game's own code of one frame: updates, posing and interface.
+// The game's own code of one frame: updates, posing, interface and the end-of-frame hooks;
+// beside it the deferred device work (the ripple fields' compute steps) of the frame's thread.
 struct GameFrame {
-    double update, late, gui;
-    double Total() const { return update + late + gui; }
+    double update, late, gui, hooks, device = 0;
+    double Total() const { return update + late + gui + hooks; }
 };
 
 // Passages are heard this long before Use moves on (the first prayer of the morning plays on
@@ -103,13 +106,13 @@ struct SlowFrame {
 // fill the list.
 void PrintSlow(const std::vector<SlowFrame>& slow, const char* what) {
     if (slow.empty()) return;
-    std::printf("%zu %s over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui):\n",
+    std::printf("%zu %s over %.0f us, the first 3 of each stage (stage, step, frame: update, late, gui, hooks):\n",
                 slow.size(), what, FrameBudget * 1e6);
     std::map<Stage, int> listed;
     for (const SlowFrame& f : slow) {
         if (++listed[f.stage] > 3) continue;
-        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
-                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6);
+        std::printf("  %s %d, frame %d: %.0f, %.0f, %.0f, %.0f\n", std::string(StageName(f.stage)).c_str(), f.count,
+                    f.frame, f.times.update * 1e6, f.times.late * 1e6, f.times.gui * 1e6, f.times.hooks * 1e6);
     }
 }
 
@@ -121,7 +124,7 @@ void Route(bool bathroom) {
     GameSession session({.bathroomRoute = bathroom});
     const RuzuvodPlayer& p = session.Player();
     session.Watch([&](Stage stage, const FrameTimes& wall, const FrameTimes& t) {
-        stages[stage].push_back({t.update, t.late, t.gui});
+        stages[stage].push_back({t.update, t.late, t.gui, t.hooks, t.device});
         all.push_back(stages[stage].back());
         if (all.back().Total() > FrameBudget) {
             const double to = Clock(CLOCK_MONOTONIC);
@@ -140,8 +143,8 @@ void Route(bool bathroom) {
         return v;
     };
     std::printf("\nThe %s route, game code per frame in thread processor time (us)\n", route);
-    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s | %6s\n", "stage", "frames", "median", "p99", "max",
-                "update", "late", "gui", "gui max", "> 1 ms");
+    std::printf("%-13s %6s %8s %8s %8s | %8s %8s %8s %8s %8s | %6s | %8s %8s\n", "stage", "frames", "median",
+                "p99", "max", "update", "late", "gui", "gui max", "hooks", "> 1 ms", "device", "dev max");
     double worst = 0;
     Stage worstStage = Stage::Wake;
     for (const auto& [stage, frames] : stages) {
@@ -150,11 +153,13 @@ void Route(bool bathroom) {
         if (most > worst) worst = most, worstStage = stage;
         const std::vector<double> gui = column(frames, &GameFrame::gui);
         const auto over = std::count_if(total.begin(), total.end(), [](double t) { return t > FrameBudget; });
-        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f | %6td\n",
+        const std::vector<double> device = column(frames, &GameFrame::device);
+        std::printf("%-13s %6zu %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %6td | %8.1f %8.1f\n",
                     std::string(StageName(stage)).c_str(), frames.size(), Median(total) * 1e6,
                     Quantile(total, 0.99) * 1e6, most * 1e6, Median(column(frames, &GameFrame::update)) * 1e6,
                     Median(column(frames, &GameFrame::late)) * 1e6, Median(gui) * 1e6,
-                    *std::max_element(gui.begin(), gui.end()) * 1e6, over);
+                    *std::max_element(gui.begin(), gui.end()) * 1e6, Median(column(frames, &GameFrame::hooks)) * 1e6,
+                    over, Median(device) * 1e6, *std::max_element(device.begin(), device.end()) * 1e6);
     }
     const std::vector<double> total = column(all, nullptr);
     const std::string key = std::string("route.") + route;
@@ -171,6 +176,13 @@ void Route(bool bathroom) {
     for (const auto& [stage, frames] : stages) stageP99 = std::max(stageP99, Quantile(column(frames, nullptr), 0.99));
     Result(key + ".stage-p99", stageP99);
     Result(key + ".slow", static_cast<double>(slow.size()));
+    // The device work of the morning's frames: its share of the frame thread's processor time.
+    double deviceSum = 0, gameSum = 0;
+    for (const GameFrame& f : all) deviceSum += f.device, gameSum += f.Total();
+    const std::vector<double> device = column(all, &GameFrame::device);
+    Result(key + ".device-median", Median(device));
+    Result(key + ".device-max", *std::max_element(device.begin(), device.end()));
+    Result(key + ".device-share", deviceSum / std::max(1e-12, deviceSum + gameSum));
     // Every slow frame with its span on the monotonic clock, for cutting a profile recorded
     // alongside (perf record -k mono) down to those frames.
     if (const char* list = std::getenv("DEVEZER_SLOW_FRAMES"))
@@ -363,6 +375,43 @@ void FirstPasses() {
     }
 }
 
+// The first opening of what a key opens, in the bedroom during the first prayer: the most game
+// code of a frame from the key to 30 frames on, then the page closed (the key again, or V).
+void Keys() {
+    GameSession session;
+    session.PlayTo(Stage::Thanks);
+    for (int i = 0; i < 30; ++i) session.Frame();
+    struct Key {
+        const char* name;
+        Command open, close;
+    };
+    const Key keys[] = {
+        {"B (vowels)", Command::Vowels, Command::Vowels},   {"Tab (journal)", Command::Journal, Command::Journal},
+        {"F1 (settings)", Command::Settings, Command::Settings}, {"F2 (picture)", Command::Picture, Command::Picture},
+        {"N (notes)", Command::Notes, Command::Notes},      {"K (review)", Command::Review, Command::CloseViews},
+        {"I (examine)", Command::Examine, Command::CloseViews}, {"L (language)", Command::Language, Command::Language},
+        {"H (study language)", Command::StudyLanguage, Command::StudyLanguage},
+    };
+    std::printf("\nThe first opening of a page or choice, the most game code of a frame (us), the key's own frame "
+                "and the 30 after it\n");
+    double worst = 0;
+    for (const Key& k : keys) {
+        double most = 0;
+        session.Send(k.open);
+        most = session.ThreadTimes().Game();
+        for (int i = 0; i < 30; ++i) {
+            session.Frame();
+            most = std::max(most, session.ThreadTimes().Game());
+        }
+        std::printf("  %-22s %8.0f\n", k.name, most * 1e6);
+        worst = std::max(worst, most);
+        session.Send(k.close);
+        for (int i = 0; i < 30; ++i) session.Frame();
+    }
+    if (session.Errors() > 0) std::printf("warning: the game logged %d errors\n", session.Errors());
+    Result("keys.worst", worst);
+}
+
 void Memory(int drawEvery) {
     const ResidentMemory before = ResidentMemory::Read();
     double heapPeak = 0, gameDrawn = 0;
@@ -378,7 +427,7 @@ void Memory(int drawEvery) {
         ++drawn;
         gameDrawn = std::max(gameDrawn, t.Game());
         if (t.Game() > FrameBudget)
-            slow.push_back({stage, session.Player().count, session.Frames(), {t.update, t.late, t.gui}});
+            slow.push_back({stage, session.Player().count, session.Frames(), {t.update, t.late, t.gui, t.hooks}});
         heapPeak = std::max(heapPeak, ResidentMemory::Read().heap);
     });
     session.PlayTo(Stage::Ready, 0, false, ListenFrames);
@@ -471,7 +520,7 @@ int Run(int argc, char** argv) {
         else if (a == "--pin" && more) pin = std::atoi(argv[++i]);
         else if (a == "--bathroom") bathroom = true;
         else {
-            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes|first-passes] [--core N] "
+            std::fprintf(stderr, "usage: morning_bench [--only route|start|light|memory|passes|first-passes|keys] [--core N] "
                                  "[--draw-every N] [--starts N]\n");
             return 2;
         }
@@ -485,6 +534,7 @@ int Run(int argc, char** argv) {
             else if (section == "memory") Memory(drawEvery);
             else if (section == "passes") Passes();
             else if (section == "first-passes") FirstPasses();
+            else if (section == "keys") Keys();
             else return 2;
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", section.c_str(), e.what());
@@ -547,6 +597,7 @@ int Run(int argc, char** argv) {
     if (wanted("memory")) take(Child({"--section", "memory", "--draw-every", std::to_string(drawEvery)}));
     if (only == "passes") take(Child({"--section", "passes"}));
     if (only == "first-passes") take(Child({"--section", "first-passes"}));
+    if (wanted("keys")) take(Child({"--section", "keys", "--pin", pinned}));
 
     auto has = [&](const char* key) { return r.count(key) > 0; };
     std::printf("\n%-54s %s\n", "The morning", "figure");
@@ -559,6 +610,9 @@ int Run(int argc, char** argv) {
                     r[k + ".median"] * 1e6, r[k + ".p99"] * 1e6, r[k + ".max"] * 1e6, r[k + ".stage-p99"] * 1e6);
         std::printf("%-54s %.0f us\n", "  the first frame", r[k + ".first"] * 1e6);
         std::printf("%-54s %.0f\n", "  frames over 1 ms", r[k + ".slow"]);
+        std::printf("%-54s %.0f / %.0f us (%.1f %% of the thread's game and device time)\n",
+                    "  ripple fields' device work, median / max", r[k + ".device-median"] * 1e6,
+                    r[k + ".device-max"] * 1e6, r[k + ".device-share"] * 100);
     }
     if (has("start.median"))
         std::printf("%-54s %.0f ms (the first %.0f ms; its game code %.0f us, frames 2-60 at most %.0f us; "
@@ -569,6 +623,8 @@ int Run(int argc, char** argv) {
     if (has("light.ratio"))
         std::printf("%-54s %.0f / %.0f ms, ratio %.2f (processor time %.2f)\n", "lit / plain frame, 1280 x 720",
                     r["light.lit"] * 1e3, r["light.plain"] * 1e3, r["light.ratio"], r["light.work-ratio"]);
+    if (has("keys.worst"))
+        std::printf("%-54s %.1f ms\n", "the first opening of a page by a key, worst frame", r["keys.worst"] * 1e3);
     if (has("memory.peak"))
         std::printf("%-54s %.0f MiB (heap peak %.0f MiB, %.0f frames drawn)\n", "peak resident memory, drawn morning",
                     r["memory.peak"] / (1024.0 * 1024.0), r["memory.heap-peak"] / (1024.0 * 1024.0),

@@ -122,6 +122,7 @@ Tailoring* Tailoring::Fit(Transform& torso, bool walking) {
     else Pajamas(torso);
     platform::SceneObject* object = torso.GetScene().CreateObject(ObjectName, &parent);
     Tailoring* t = object->AddComponent<Tailoring>();
+    object->AddComponent<TailoringFinish>();
     t->clock = Clock();
     t->shirts = Shirts();
     for (const Limb& limb : limbs) {
@@ -133,10 +134,19 @@ Tailoring* Tailoring::Fit(Transform& torso, bool walking) {
             if (platform::Renderer* shin = RendererOf(limb.lower)) shin->SetEnabled(false);
         }
     }
+    // The fold tables, the panels' largest part, one job each on the workers; the garments are
+    // first fitted after this returns.
+    platform::JobSystem& jobs = platform::JobSystem::Shared();
+    std::vector<platform::JobHandle> tables;
+    tables.reserve(t->panels.size());
+    for (const auto& p : t->panels) tables.push_back(jobs.Schedule([panel = p.get()] { panel->FoldTable(); }));
+    jobs.Flush();
+    for (platform::JobHandle& h : tables) jobs.Await(h);
     return t;
 }
 
 const LegSurface* Tailoring::Leg(int side) const {
+    Finish();
     for (const auto& p : panels)
         if (!p->Sleeve() && p->Sign() == (side < 0 ? -1 : 1)) return p->Surface();
     return nullptr;
@@ -149,12 +159,22 @@ void Tailoring::LateUpdate() {
         for (auto& p : panels) jobsRun += p->Drape(dt) ? 1 : 0;
         return;
     }
+    Finish();  // a frame's fitting is done before the next one is scheduled
     for (auto& p : panels) jobsRun += p->Dispatch(dt, jobs) ? 1 : 0;
     jobs.Flush();
-    for (auto& p : panels) p->Complete(jobs);
+}
+
+void Tailoring::Finish() const {
+    platform::JobSystem& jobs = platform::JobSystem::Shared();
+    for (const auto& p : panels) p->Complete(jobs);
+}
+
+void TailoringFinish::LateUpdate() {
+    if (const Tailoring* t = Owner().GetComponent<Tailoring>()) t->Finish();
 }
 
 float Tailoring::BagContact(Vector3 bar, Quaternion orientation, bool refit) {
+    Finish();
     return leftLeg ? leftLeg->BagContact(bar, orientation, refit) : 0.0f;
 }
 
@@ -233,11 +253,6 @@ Tailoring::Panel::Panel(Transform& garments, Transform& upperBone, Transform& lo
             const float v = static_cast<float>(c) / A, L = lengths[r];
             uv0[i] = {k.uScale * v, L};
             uv1[i] = sleeve ? Vector2{std::min(v, 1 - v) + 0.5f, L + 0.086f} : Vector2{v, total - L};
-            const float phi = (2 * v + 1) * platform::Pi;
-            gathers[i] = sleeve ? ShirtSleeve(phi, L, L - fit.upper,
-                                              Ease(-0.086f, 0.094f, L) * (1 - Ease(0.121f, 0.174f, L - fit.upper)),
-                                              fit.sign)
-                                : Pleats(phi, L, fit.upper, fit.sign);
         }
     std::vector<int> triangles;
     triangles.reserve(static_cast<std::size_t>(A) * (R - 1) * 6);
@@ -278,6 +293,20 @@ Tailoring::Panel::Panel(Transform& garments, Transform& upperBone, Transform& lo
     fit.normals = normals;
     fit.previous = previous;
     fit.displacements = displacements;
+}
+
+void Tailoring::Panel::FoldTable() {
+    const int W = fit.width, R = fit.rows, A = fit.around;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < W; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r) * W + c;
+            const float v = static_cast<float>(c) / A, L = lengths[r];
+            const float phi = (2 * v + 1) * platform::Pi;
+            gathers[i] = fit.sleeve ? ShirtSleeve(phi, L, L - fit.upper,
+                                                  Ease(-0.086f, 0.094f, L) * (1 - Ease(0.121f, 0.174f, L - fit.upper)),
+                                                  fit.sign)
+                                    : Pleats(phi, L, fit.upper, fit.sign);
+        }
 }
 
 Tailoring::Panel::~Panel() { Dispose(); }
@@ -383,7 +412,7 @@ bool Tailoring::Panel::Dispatch(float dt, platform::JobSystem& jobs) {
 void Tailoring::Panel::Complete(platform::JobSystem& jobs) {
     if (!pending) return;
     pending = false;
-    jobs.Complete(task);
+    jobs.Await(task);
     Publish();
 }
 
@@ -442,7 +471,14 @@ Vector3 Tailoring::Panel::Response(float dt) {
 // --- The bag against the leg ---------------------------------------------------------------------
 
 float Tailoring::Panel::BagContact(Vector3 bar, Quaternion orientation, bool refit) {
-    if (refit) Drape(0);
+    // Refitted now as the garments' own update would, by a worker while this thread waits.
+    if (refit) {
+        platform::JobSystem& jobs = platform::JobSystem::Shared();
+        if (Dispatch(0, jobs)) {
+            jobs.Flush();
+            Complete(jobs);
+        }
+    }
     Transform* o = origin.Get();
     if (!started || !o) return 0;
     const Quaternion qb = Quaternion::Inverse(orientation);

@@ -11,7 +11,10 @@
 //
 // Tailoring is the component on the object "Tailored garments", a child of the torso's parent
 // bone. Main thread only, but for the fitting jobs, which touch nothing but their own panel's
-// arrays and are completed before the after-frame update returns.
+// arrays. They are handed to the workers in the garments' after-frame update and waited for
+// (not run on the main thread while a worker runs) by TailoringFinish, the later after-frame
+// update on the same object, before the cameras render; anything that reads a panel or the
+// leg's outline earlier waits for them first.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,7 +88,13 @@ public:
 
     class Panel;
     int PanelCount() const { return static_cast<int>(panels.size()); }
-    Panel& PanelAt(int i) { return *panels[i]; }
+    Panel& PanelAt(int i) {
+        Finish();
+        return *panels[i];
+    }
+    // Waits for the fitting jobs of this frame and publishes their panels (nothing when none
+    // is pending).
+    void Finish() const;
     // The trouser leg's outline on that side (+1 right, -1 left), or nullptr.
     const LegSurface* Leg(int side) const;
     // Fitting jobs scheduled since the component was made (for tests and the bench).
@@ -99,12 +108,21 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class TailoringFinish;
     std::vector<std::unique_ptr<Panel>> panels;
     Panel* leftLeg = nullptr;
     std::function<float()> clock;
     std::shared_ptr<platform::Model> shirts;
     int jobsRun = 0;
     bool inlineJobs = false;
+};
+
+// Finishes the garments' fitting on its object late in the after-frame update: after the cloth
+// recorders, before the lens and the mirror (which renders in its after-frame update).
+class TailoringFinish final : public platform::Component {
+public:
+    static constexpr int Rank = 975;
+    void LateUpdate() override;
 };
 
 // One generated sleeve or trouser leg.
@@ -168,9 +186,13 @@ public:
     // The fold-table entry of a sleeve's vertex.
     static platform::Vector2 ShirtSleeve(float phi, float length, float pastElbow, float mask, int sign);
 
+    // Fills the fold table (gathers) from the lengths and columns; touches nothing else, so the
+    // panels' tables are made on the workers while the garments are made.
+    void FoldTable();
     bool Prepare(float dt);
     // Each says whether the panel was refitted.
     bool Dispatch(float dt, platform::JobSystem& jobs);
+    // Waits for the scheduled job and publishes the panel; nothing when none is pending.
     void Complete(platform::JobSystem& jobs);
     bool Drape(float dt);
     void Publish();

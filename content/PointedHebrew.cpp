@@ -1,6 +1,8 @@
 // Reading the pointed-word atlas and drawing its words.
 #include "content/PointedHebrew.h"
 
+#include <algorithm>
+
 #include "platform/core/Errors.h"
 #include "platform/gui/Gui.h"
 #include "platform/io/BinaryReader.h"
@@ -77,8 +79,17 @@ PointedHebrew::Contents PointedHebrew::Read(std::span<const std::uint8_t> bytes)
     return out;
 }
 
-PointedHebrew::PointedHebrew(std::span<const std::uint8_t> bytes) {
+PointedHebrew::Contents PointedHebrew::Prepare(std::span<const std::uint8_t> bytes) {
     Contents atlas = Read(bytes);
+    const std::size_t top = atlas.alpha.size();
+    atlas.alpha.resize(platform::MipChainBytes(atlas.width, atlas.height, platform::TextureFormat::R8));
+    if (atlas.alpha.size() > top) platform::FilterMipChain(atlas.alpha, atlas.width, atlas.height, platform::TextureFormat::R8);
+    return atlas;
+}
+
+PointedHebrew::PointedHebrew(std::span<const std::uint8_t> bytes) : PointedHebrew(Prepare(bytes)) {}
+
+PointedHebrew::PointedHebrew(Contents atlas) {
     rise = atlas.rise;
     leading = atlas.leading;
     pages = std::move(atlas.pages);
@@ -88,10 +99,17 @@ PointedHebrew::PointedHebrew(std::span<const std::uint8_t> bytes) {
     font->SetFilterMode(platform::FilterMode::Trilinear);
     font->SetWrapMode(platform::WrapMode::Clamp);
     font->SetMipMapBias(mipBias);
-    std::vector<std::uint8_t> texels(atlas.alpha.size() * 4, 255);
-    for (std::size_t i = 0; i < atlas.alpha.size(); ++i) texels[i * 4 + 3] = atlas.alpha[i];
-    font->SetPixelData(texels);
-    font->Apply(true, true);
+    // White with the chain's alpha, level by level: the box filter treats each channel alike, so
+    // the levels are those the texture would filter from the top one.
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(atlas.width) * atlas.height * 4, 255);
+    std::size_t at = 0;
+    for (int m = 0; m < font->MipCount() && at < atlas.alpha.size(); ++m) {
+        const std::size_t n = static_cast<std::size_t>(std::max(1, atlas.width >> m)) * std::max(1, atlas.height >> m);
+        for (std::size_t i = 0; i < n && at + i < atlas.alpha.size(); ++i) texels[i * 4 + 3] = atlas.alpha[at + i];
+        font->SetPixelData(std::span<const std::uint8_t>(texels.data(), n * 4), m);
+        at += n;
+    }
+    font->Apply(false, true);
 }
 
 PointedHebrew::~PointedHebrew() = default;

@@ -57,10 +57,16 @@ public:
     // table or the pixel data ends early, and InvalidDataError "Corrupt deflate stream" when the
     // pixel data is not one.
     static Contents Read(std::span<const std::uint8_t> bytes);
+    // Read, with alpha grown into its full mipmap chain (each level after the one before, as
+    // the texture filters its own): all of the atlas's work that needs no device, so that it may
+    // be done ahead on another thread. Throws as Read.
+    static Contents Prepare(std::span<const std::uint8_t> bytes);
 
     // Reads the atlas (as Read) and makes its texture: W × H white with the atlas's alpha, a
     // full mipmap chain, linear, trilinear, clamped, mipmap bias −0.32.
     explicit PointedHebrew(std::span<const std::uint8_t> bytes);
+    // The same from an atlas Prepare made.
+    explicit PointedHebrew(Contents prepared);
     ~PointedHebrew();
     PointedHebrew(const PointedHebrew&) = delete;
     PointedHebrew& operator=(const PointedHebrew&) = delete;

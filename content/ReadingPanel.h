@@ -8,6 +8,7 @@
 // panel and its buttons too (content/RuzuvodPlayer_Commentary.cpp); the pure line breaking and
 // hit testing are here.
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,11 @@ public:
     float leading = 0;  // GUI units, the line height
 
     // --- The pointed words ------------------------------------------------------------------------
-    std::unique_ptr<PointedHebrew> vowels;  // loaded on the first pointed layout
+    std::unique_ptr<PointedHebrew> vowels;  // made on the first pointed layout
     bool vowelsFailed = false;              // missing or unreadable: plain font from then on
+    // The atlas read and prepared on a thread of its own from the first layout of any script on,
+    // so that the first pointed layout only makes its texture.
+    std::future<PointedHebrew::Contents> vowelsAhead;
     const std::vector<PointedHebrew::Word>* pointedWords = nullptr;  // of the shown passage, or none
 
     // --- The commentary ---------------------------------------------------------------------------

@@ -89,14 +89,18 @@ void RuzuvodPlayer::ComposeReading(Rect area, std::string_view value, bool rtl) 
     lastHebrew = rtl;
     lastPointed = rtl && pointed;
 
-    // The atlas is read once; a missing or broken one is reported once, and the plain font
-    // serves from then on.
+    // The atlas is read once, ahead from the first layout on; a missing or broken one is
+    // reported once, and the plain font serves from then on.
     pointedWords = nullptr;
-    if (lastPointed && !vowels && !vowelsFailed) {
-        try {
+    if (!vowels && !vowelsFailed && !vowelsAhead.valid())
+        vowelsAhead = std::async(std::launch::async, [] {
             const auto bytes = platform::Resources::LoadBytes("Study/Vowels");
             if (!bytes) throw std::runtime_error("Study/Vowels is missing");
-            vowels = platform::Resources::Reading("Study/Vowels", [&] { return std::make_unique<PointedHebrew>(*bytes); });
+            return platform::Resources::Reading("Study/Vowels", [&] { return PointedHebrew::Prepare(*bytes); });
+        });
+    if (lastPointed && !vowels && !vowelsFailed) {
+        try {
+            vowels = std::make_unique<PointedHebrew>(vowelsAhead.get());
         } catch (const std::exception& e) {
             vowelsFailed = true;
             platform::Log::Warning(

@@ -11,6 +11,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Properties.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 
 namespace devezer {
@@ -106,21 +107,19 @@ void PoolMotion::Prepare() {
 }
 
 void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, float clock, float radius, Vector4 a,
-                     Vector4 b, bool basin) {
+                     Vector4 b, bool basin, platform::Renderer* shows) {
     if (!wave) return;
     const Ids& id = Id();
     Prepare();
-    // The sub-steps are the device's work of this frame: recorded, and run before the frame
-    // is drawn (or read), not in the update that asks for them.
-    platform::CommandBuffer& device = platform::Graphics::Deferred();
-    platform::ComputeShader* shader = wave.get();
+    Steps s;
+    s.basin = basin;
+    s.radius = radius;
+    s.clock = clock;
     float dt = clock - previous;
     if (!ready || dt > LongestGap || !(dt >= -1e-4f)) {
-        device.SetComputeFloatParam(shader, id.clear, 1);
-        device.SetComputeTextureParam(shader, step, id.prior, older.get());
-        device.SetComputeTextureParam(shader, step, id.next, newer.get());
-        device.DispatchCompute(shader, step, groups, groups, 1);
-        device.SetComputeFloatParam(shader, id.clear, 0);
+        s.clear = true;
+        s.clearPrior = older.get();
+        s.clearNext = newer.get();
         oldA = oldB = Vector4{};
         stock = 0;
         ready = true;
@@ -135,17 +134,16 @@ void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, flo
     if (second.z == 0) oldB.z = 0;
 
     stock += std::max(dt, 0.0f);
-    const int count = static_cast<int>(std::floor(stock / v.step));
-    for (int i = 1; i <= count; ++i) {
+    s.stock = stock;
+    s.count = static_cast<int>(std::floor(stock / v.step));
+    s.fromA = oldA;
+    s.toA = first;
+    s.fromB = oldB;
+    s.toB = second;
+    s.prior = newer.get();
+    s.next = older.get();
+    for (int i = 1; i <= s.count; ++i) {
         stock -= v.step;
-        const float f = platform::Clamp01(static_cast<float>(i) / count);
-        device.SetComputeVectorParam(shader, id.first, oldA + (first - oldA) * f);
-        device.SetComputeVectorParam(shader, id.second, oldB + (second - oldB) * f);
-        device.SetComputeVectorParam(shader, id.advance,
-                                     {v.size / Resolution, std::min(radius, 0.476f * v.size), v.coefficient, clock - stock});
-        device.SetComputeTextureParam(shader, step, id.prior, newer.get());
-        device.SetComputeTextureParam(shader, step, id.next, older.get());
-        device.DispatchCompute(shader, step, groups, groups, 1);
         std::swap(older, newer);
     }
     previous = clock;
@@ -153,9 +151,77 @@ void PoolMotion::Set(platform::MaterialPropertyBlock& block, Vector3 centre, flo
     oldB = second;
     block.SetVector(id.grid, {centre.x, centre.z, 1 / v.size, v.size / Resolution});
     block.SetTexture(id.field, newer.get());
+
+    if (!shows) {
+        Record(s);
+        return;
+    }
+    if (shown != shows) shown = shows;
+    platform::Graphics::Enlist(*this);
+    if (noted == History) {
+        oldest = (oldest + 1) % History;
+        --noted;
+        lost = true;
+    }
+    notes[static_cast<std::size_t>((oldest + noted) % History)] = s;
+    ++noted;
+}
+
+// The sub-steps are the device's work of the frame that records them: run before the frame is
+// drawn (or read), not in the update that asks for them.
+void PoolMotion::Record(const Steps& s) {
+    const Ids& id = Id();
+    platform::CommandBuffer& device = platform::Graphics::Deferred();
+    platform::ComputeShader* shader = wave.get();
+    if (s.clear) {
+        device.SetComputeFloatParam(shader, id.clear, 1);
+        device.SetComputeTextureParam(shader, step, id.prior, s.clearPrior);
+        device.SetComputeTextureParam(shader, step, id.next, s.clearNext);
+        device.DispatchCompute(shader, step, groups, groups, 1);
+        device.SetComputeFloatParam(shader, id.clear, 0);
+    }
+    const Vessel& v = s.basin ? basinWater : cupWater;
+    platform::RenderTexture *prior = s.prior, *next = s.next;
+    float stockLeft = s.stock;
+    for (int i = 1; i <= s.count; ++i) {
+        stockLeft -= v.step;
+        const float f = platform::Clamp01(static_cast<float>(i) / s.count);
+        device.SetComputeVectorParam(shader, id.first, s.fromA + (s.toA - s.fromA) * f);
+        device.SetComputeVectorParam(shader, id.second, s.fromB + (s.toB - s.fromB) * f);
+        device.SetComputeVectorParam(shader, id.advance,
+                                     {v.size / Resolution, std::min(s.radius, 0.476f * v.size), v.coefficient,
+                                      s.clock - stockLeft});
+        device.SetComputeTextureParam(shader, step, id.prior, prior);
+        device.SetComputeTextureParam(shader, step, id.next, next);
+        device.DispatchCompute(shader, step, groups, groups, 1);
+        std::swap(prior, next);
+    }
+}
+
+const platform::Renderer* PoolMotion::Shows() const { return shown.Get(); }
+
+void PoolMotion::BeforeDrawing(bool seen) {
+    if (!seen || !wave || noted == 0) return;
+    if (lost) {
+        // Further back than the notes go: the field starts at rest under the oldest of them.
+        Steps rest;
+        const Steps& from = notes[static_cast<std::size_t>(oldest)];
+        rest.clear = true;
+        rest.clearPrior = from.next;
+        rest.clearNext = from.prior;
+        rest.basin = from.basin;
+        Record(rest);
+        lost = false;
+    }
+    for (int i = 0; i < noted; ++i) Record(notes[static_cast<std::size_t>((oldest + i) % History)]);
+    oldest = noted = 0;
 }
 
 void PoolMotion::Dispose() {
+    platform::Graphics::Withdraw(*this);
+    oldest = noted = 0;
+    lost = false;
+    shown = nullptr;
     newer.reset();
     older.reset();
     wave.reset();

@@ -204,7 +204,7 @@ void WashingPose::Rings(platform::MeshRenderer* where, float clock, Vector3 orig
     const bool bowl = where == pool.Get();
     const WaterSection* section = bowl ? insideBasin : insideCup;
     const float radius = section ? section->WetRadius() : 0;
-    waterJet->Waves().Set(rings, where->GetTransform().Position(), clock, radius, a, b, bowl);
+    waterJet->Waves().Set(rings, where->GetTransform().Position(), clock, radius, a, b, bowl, where);
     where->SetPropertyBlock(rings);
 }
 

@@ -24,6 +24,12 @@ FrameLoop::~FrameLoop() {
 
 void FrameLoop::AddHooks(FrameHooks h) { hooks.push_back(std::move(h)); }
 
+int FrameLoop::HookIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < hooks.size() && i < FrameTimings::MaxHooks; ++i)
+        if (hooks[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
 void FrameLoop::Load() {
     Unload();
     auto fresh = std::make_unique<Scene>(Application::ScenePath().empty() ? "Scene" : Application::ScenePath());
@@ -74,9 +80,20 @@ void FrameLoop::RunFrame(double realSeconds) {
         scene->EndFrame();
         lap(&FrameTimings::destroy);
     }
-    for (auto& h : hooks)
-        if (h.endFrame) h.endFrame();
-    lap(&FrameTimings::end);
+    // Each hook's end of frame on its own, so that presenting is told from the rest.
+    double endWall = 0, endThread = 0;
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        if (hooks[i].endFrame) hooks[i].endFrame();
+        lap(&FrameTimings::end);
+        endWall += timings.end;
+        endThread += threadTimings.end;
+        if (i < FrameTimings::MaxHooks) {
+            timings.ends[i] = timings.end;
+            threadTimings.ends[i] = threadTimings.end;
+        }
+    }
+    timings.end = endWall;
+    threadTimings.end = endThread;
     if (Application::TakeReloadRequest()) Load();
 }
 

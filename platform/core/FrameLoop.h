@@ -8,6 +8,7 @@
 //   6. deferred destruction;
 //   7. every layer's EndFrame (present, read-back);
 //   8. a requested scene reload.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ struct FrameTimings {
     double gui = 0;      // every layer's Gui (the scene's GUI phase per event)
     double destroy = 0;  // deferred destruction
     double end = 0;      // every layer's EndFrame
+    // The EndFrame of each hook in the order they were added (the first MaxHooks of them).
+    static constexpr int MaxHooks = 8;
+    std::array<double, MaxHooks> ends{};
 };
 
 class FrameLoop {
@@ -47,6 +51,8 @@ public:
     ~FrameLoop();
 
     void AddHooks(FrameHooks hooks);
+    // The index of the hooks of that name in FrameTimings::ends, or -1.
+    int HookIndex(const std::string& name) const;
     // Creates the scene and builds it, then tells every hook that it is loaded. An exception
     // from the builder leaves no scene behind and is passed on.
     void Load();

@@ -81,10 +81,22 @@ bool JobSystem::TryRun(const std::shared_ptr<JobHandle::State>& s) {
     return true;
 }
 
-void JobSystem::Complete(JobHandle& handle) {
+void JobSystem::Complete(JobHandle& handle) { Finish(handle, true); }
+
+void JobSystem::Await(JobHandle& handle) {
+    if (!handle.state) return;
+    bool flushed = !threads.empty();
+    if (flushed) {
+        std::lock_guard lock(mutex);
+        flushed = std::find(pending.begin(), pending.end(), handle.state) == pending.end();
+    }
+    Finish(handle, !flushed);
+}
+
+void JobSystem::Finish(JobHandle& handle, bool runHere) {
     if (!handle.state) return;
     auto s = handle.state;
-    if (!TryRun(s)) {
+    if (!runHere || !TryRun(s)) {
         std::unique_lock lock(s->mutex);
         s->done.wait(lock, [&] { return s->phase.load() == 2; });
     }

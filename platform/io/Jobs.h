@@ -39,6 +39,10 @@ public:
     // Waits for the job (running it here if no worker took it yet). An exception thrown by
     // the job is rethrown here.
     void Complete(JobHandle& handle);
+    // Waits for the job as Complete does, but leaves it to the worker threads, so the calling
+    // thread's time goes to other work: it runs here only when no worker runs or the job was
+    // never flushed.
+    void Await(JobHandle& handle);
     // Runs a job at once on the calling thread.
     static void Run(const std::function<void()>& job) { job(); }
     int WorkerCount() const { return static_cast<int>(threads.size()); }
@@ -48,6 +52,7 @@ public:
 private:
     void Work();
     bool TryRun(const std::shared_ptr<JobHandle::State>& s);
+    void Finish(JobHandle& handle, bool runHere);
 
     std::mutex mutex;
     std::condition_variable wake;

@@ -1,12 +1,16 @@
 #include "platform/render/Graphics.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/render/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Pipeline.h"
+#include "platform/render/PipelineInternal.h"
+#include "platform/render/Renderer.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/null/NullBackend.h"
@@ -28,7 +32,9 @@ struct State {
     std::vector<Camera*> cameras;
     CommandBuffer deferred{"Deferred device work"};
     bool running = false;  // the deferred commands are being run
+    double deferredSeconds = 0;  // thread processor time spent running them
     std::vector<std::unique_ptr<NativeResource>> retired;  // released at the frame's end
+    std::vector<ViewWork*> viewWork;  // told of every frame before it is drawn or dropped
 };
 State& S() {
     static State s;
@@ -84,15 +90,38 @@ bool Graphics::SupportsRandomWrite(TextureFormat format) { return Current().CanR
 int Graphics::ScreenWidth() { return Current().ScreenWidth(); }
 int Graphics::ScreenHeight() { return Current().ScreenHeight(); }
 
+ViewWork::~ViewWork() { Graphics::Withdraw(*this); }
+
+void Graphics::Enlist(ViewWork& work) {
+    std::vector<ViewWork*>& list = S().viewWork;
+    if (std::find(list.begin(), list.end(), &work) == list.end()) list.push_back(&work);
+}
+
+void Graphics::Withdraw(ViewWork& work) { std::erase(S().viewWork, &work); }
+
+namespace {
+// Whether an active camera of the frame (cameras, in drawing order) has the renderer in view.
+bool Seen(const Renderer* r, const std::vector<Camera*>& cameras) {
+    if (!r || !r->IsVisibleCandidate() || r->ForceRenderingOff()) return false;
+    const Bounds box = r->WorldBounds();
+    for (const Camera* c : cameras) {
+        if (!c->IsActiveAndEnabled() || !(c->CullingMask() & (1u << r->Owner().Layer()))) continue;
+        if (pipeline::FrustumOf(c->ProjectionMatrix() * c->WorldToCameraMatrix()).Intersects(box)) return true;
+    }
+    return false;
+}
+
+// Tells every enlisted work of the frame; a work may withdraw itself or others while told.
+void TellViewWork(const std::vector<Camera*>* cameras) {
+    std::vector<ViewWork*>& list = S().viewWork;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ViewWork* w = list[i];
+        w->BeforeDrawing(cameras && Seen(w->Shows(), *cameras));
+    }
+}
+}  // namespace
+
 void Graphics::RenderCameras() {
-    RunDeferred();
-    Backend& be = Current();
-    be.BeginFrame();
-    // The screen starts black, so a frame without a screen camera is still defined.
-    TargetSet screen;
-    be.SetTarget(screen);
-    be.SetViewport({0, 0, be.ScreenWidth(), be.ScreenHeight()});
-    be.Clear(true, true, Color::Black(), 1);
     std::vector<Camera*>& cameras = S().cameras;
     cameras.assign(Camera::All().begin(), Camera::All().end());
     // By depth, cameras of equal depth in the order they were enabled: an insertion sort, which
@@ -103,6 +132,15 @@ void Graphics::RenderCameras() {
         for (; j > 0 && c->Depth() < cameras[j - 1]->Depth(); --j) cameras[j] = cameras[j - 1];
         cameras[j] = c;
     }
+    TellViewWork(&cameras);
+    RunDeferred();
+    Backend& be = Current();
+    be.BeginFrame();
+    // The screen starts black, so a frame without a screen camera is still defined.
+    TargetSet screen;
+    be.SetTarget(screen);
+    be.SetViewport({0, 0, be.ScreenWidth(), be.ScreenHeight()});
+    be.Clear(true, true, Color::Black(), 1);
     for (std::size_t i = 0; i < cameras.size(); ++i)
         if (cameras[i]->IsActiveAndEnabled()) pipeline::RenderCamera(*cameras[i]);
 }
@@ -131,6 +169,7 @@ void Graphics::ReleaseAfterFrame(std::unique_ptr<NativeResource> part) {
 }
 
 void Graphics::DiscardOverlays() {
+    TellViewWork(nullptr);
     RunDeferred();
     S().overlayCount = 0;
     S().retired.clear();
@@ -150,14 +189,26 @@ void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) {
 
 CommandBuffer& Graphics::Deferred() { return S().deferred; }
 
+namespace {
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 void Graphics::RunDeferred() {
     State& s = S();
     if (s.running || s.deferred.Count() == 0) return;
     s.running = true;
+    const double began = ThreadSeconds();
     pipeline::Execute(s.deferred, nullptr);
     s.deferred.Clear();
+    s.deferredSeconds += ThreadSeconds() - began;
     s.running = false;
 }
+
+double Graphics::DeferredSeconds() { return S().deferredSeconds; }
 
 void Graphics::Blit(const Texture* source, RenderTexture* destination, const Material* material, int pass) {
     CommandBuffer cmd;

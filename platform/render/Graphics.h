@@ -23,6 +23,21 @@ class Scene;
 class Texture;
 class Material;
 class Mesh;
+class Renderer;
+
+// Device work that only a drawn frame needs, and only when a camera of it sees the renderer the
+// work feeds (a simulation whose result only that renderer shows): while enlisted, it is told
+// once per frame, before the first camera of a drawn frame renders, whether some active camera
+// whose culling mask takes the renderer's layer has it in its view, and told a frame not drawn
+// is dropped. It records its device work into Graphics::Deferred when seen.
+class ViewWork {
+public:
+    virtual ~ViewWork();
+    // The renderer the work feeds (nullptr: never seen).
+    virtual const Renderer* Shows() const = 0;
+    // seen: this frame is drawn and a camera sees the renderer; false for every other frame.
+    virtual void BeforeDrawing(bool seen) = 0;
+};
 
 class Graphics {
 public:
@@ -73,6 +88,13 @@ public:
     static CommandBuffer& Deferred();
     // Runs the deferred commands now and empties the list.
     static void RunDeferred();
+    // Enlists work told of every frame (see ViewWork) until withdrawn; main thread only. The list
+    // keeps its room, so enlisting the same few again asks the heap for nothing.
+    static void Enlist(ViewWork& work);
+    static void Withdraw(ViewWork& work);
+    // The processor seconds of the calling thread spent running deferred device work since the
+    // device started (for the benchmarks: on a software device the compute steps run there).
+    static double DeferredSeconds();
     // Copies source into destination (nullptr: the screen) through a material's pass.
     static void Blit(const Texture* source, RenderTexture* destination, const Material* material = nullptr,
                      int pass = 0);

@@ -262,6 +262,22 @@ PngSize StorageSize(std::span<const std::uint8_t> png, std::string_view name, bo
     return size;
 }
 
+}  // namespace
+
+std::size_t MipChainBytes(int width, int height, TextureFormat format) {
+    std::size_t bytes = 0;
+    for (int m = 0, mips = FullMipCount(width, height); m < mips; ++m)
+        bytes += static_cast<std::size_t>(std::max(1, width >> m)) * std::max(1, height >> m) * BytesPerPixel(format);
+    return bytes;
+}
+
+void FilterMipChain(std::span<std::uint8_t> chain, int width, int height, TextureFormat format) {
+    if (chain.size() < MipChainBytes(width, height, format)) return;
+    FilterChain(chain.data(), width, height, 1, FullMipCount(width, height), format);
+}
+
+namespace {
+
 // The bytes of a texture's storage: a chain of levels from w x h (six of them for a cube).
 std::size_t StorageBytes(PngSize size, bool cube, bool mipChain) {
     const int mips = mipChain ? FullMipCount(size.width, size.height) : 1;

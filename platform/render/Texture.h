@@ -34,6 +34,11 @@ int ChannelCount(TextureFormat format);
 bool IsFloatFormat(TextureFormat format);
 // The number of levels of a full mip chain for this size (1 for 1 x 1).
 int FullMipCount(int width, int height, int depth = 1);
+// The bytes of a full mip chain of a flat image in an 8-bit or float format.
+std::size_t MipChainBytes(int width, int height, TextureFormat format);
+// Fills levels 1 and on of a full chain (MipChainBytes long) from its level 0 as Apply does; pure
+// computation, so it may run on any thread.
+void FilterMipChain(std::span<std::uint8_t> chain, int width, int height, TextureFormat format);
 // One pixel in a format from and to floats (8-bit channels as 0..1; missing ones 0, alpha 1).
 Color DecodePixel(const std::uint8_t* bytes, TextureFormat format);
 void EncodePixel(std::uint8_t* bytes, TextureFormat format, Color value);

@@ -73,6 +73,38 @@ TEST(PointedHebrew, TheTextureIsWhiteWithTheAtlasAlpha) {
     EXPECT_FALSE(vowels.font);
 }
 
+// Prepared ahead, the atlas's alpha carries its whole chain, each level what the texture's own
+// filtering makes of the white atlas with that alpha (odd sizes, down to 1 x 1).
+TEST(PointedHebrew, ThePreparedChainIsTheTexturesOwn) {
+    bake::VowelAtlasFile a = SmallAtlas();
+    a.width = 13;
+    a.height = 6;
+    a.alpha.resize(13 * 6);
+    for (std::size_t i = 0; i < a.alpha.size(); ++i) a.alpha[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    a.pictures = {{0, 0, 4, 4, 0, 0, 64}};
+    a.passages = {{"sight", {0}}};
+    const std::vector<std::uint8_t> bytes = bake::WriteVowelAtlas(a);
+    const PointedHebrew::Contents prepared = PointedHebrew::Prepare(bytes);
+    platform::Texture2D own(13, 6, platform::TextureFormat::RGBA8, true, true);
+    std::vector<std::uint8_t> texels(13 * 6 * 4, 255);
+    for (std::size_t i = 0; i < a.alpha.size(); ++i) texels[i * 4 + 3] = a.alpha[i];
+    own.SetPixelData(texels);
+    own.Apply(true, false);
+    ASSERT_EQ(prepared.alpha.size(), platform::MipChainBytes(13, 6, platform::TextureFormat::R8));
+    std::size_t at = 0;
+    for (int m = 0; m < own.MipCount(); ++m) {
+        const std::span<const std::uint8_t> level = own.PixelData(m);
+        for (std::size_t i = 0; i < level.size() / 4; ++i, ++at) {
+            ASSERT_EQ(prepared.alpha[at], level[i * 4 + 3]) << "level " << m << ", pixel " << i;
+            ASSERT_EQ(level[i * 4], 255);
+        }
+    }
+    EXPECT_EQ(at, prepared.alpha.size());
+    PointedHebrew vowels(PointedHebrew::Prepare(bytes));
+    EXPECT_EQ(vowels.font->MipCount(), own.MipCount());
+    EXPECT_FALSE(vowels.font->IsReadable());
+}
+
 // The small atlas at another size, with all its pixels.
 std::vector<std::uint8_t> WholeAtlas(int width, int height) {
     bake::VowelAtlasFile a = SmallAtlas();

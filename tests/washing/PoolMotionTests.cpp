@@ -4,7 +4,13 @@
 
 #include <memory>
 
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/io/Resources.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/ComputeShader.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Properties.h"
@@ -110,6 +116,65 @@ TEST_F(PoolMotionTest, TheStepsRunWithTheFramesDeviceWork) {
     pool.Dispose();  // what was recorded for a disposed field is skipped
     platform::Graphics::EndFrame();
     EXPECT_EQ(events(), 0);
+}
+
+// Given the water's renderer, the steps run only in a drawn frame whose camera sees the water:
+// a frame not drawn or looking away runs none, and the first frame that sees it runs every
+// step noted since, in the order and number the frames would have run them. After more than
+// the notes hold, the field starts at rest under the last of them.
+TEST_F(PoolMotionTest, AFieldStepsOnlyWhenItsWaterIsSeen) {
+    platform::Scene scene;
+    platform::SceneObject* eye = scene.CreateObject("Camera");
+    eye->AddComponent<platform::Camera>();
+    platform::SceneObject* water = scene.CreateObject("Basin water");
+    const std::unique_ptr<platform::Mesh> box = platform::Primitives::Box({0.3f, 0.02f, 0.3f});
+    water->AddComponent<platform::MeshFilter>()->SetMesh(box.get());
+    auto* shows = water->AddComponent<platform::MeshRenderer>();
+    auto place = [&](float z) { water->GetTransform().SetPosition({0, 0, z}); };
+
+    PoolMotion pool;
+    platform::MaterialPropertyBlock block;
+    auto frame = [&](float clock) { pool.Set(block, {}, clock, 0.15f, {0, 0, 0.1f, 0.8f}, {}, true, shows); };
+    place(2);
+    frame(0.5f);
+    EXPECT_EQ(Dispatches(), 2);  // only the fields zeroed as they are made
+    platform::Graphics::DiscardOverlays();  // a frame not drawn
+    EXPECT_EQ(Dispatches(), 0);
+    frame(0.5f + 1.0f / 60);
+    place(-2);  // behind the camera
+    platform::Graphics::RenderCameras();
+    EXPECT_EQ(Dispatches(), 0);
+    EXPECT_EQ(pool.Unseen(), 2);
+    place(2);
+    platform::Graphics::RenderCameras();
+    EXPECT_EQ(Dispatches(), 1 + 12 + 3);  // as the two frames would have: cleared, 0.06 s, 3 sub-steps
+    EXPECT_EQ(pool.Unseen(), 0);
+    frame(0.5f + 2.0f / 60);
+    platform::Graphics::RenderCameras();
+    EXPECT_EQ(Dispatches(), 4);
+
+    place(-2);
+    int steps = 0;
+    for (int i = 3; i < 3 + PoolMotion::History + 20; ++i) {
+        frame(0.5f + static_cast<float>(i) / 60);
+        platform::Graphics::RenderCameras();
+        steps += Dispatches();
+    }
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(pool.Unseen(), PoolMotion::History);
+    place(2);
+    platform::Graphics::RenderCameras();
+    platform::Graphics::RunDeferred();
+    const auto& events = platform::NullBackend::Running()->Events();
+    std::vector<float> clears;
+    for (const auto& e : events)
+        if (e.kind == "dispatch" && e.what == "BasinMotion")
+            clears.push_back(e.params.GetFloat(platform::Shader::PropertyToID("_Clear")));
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears.front(), 1);  // at rest first
+    // 3 s of 1/60 s frames in sub-steps of 4.8 ms: 625, give or take the one kept over.
+    EXPECT_NEAR(static_cast<double>(clears.size() - 1), PoolMotion::History / 60.0 / PoolMotion::BasinStep, 1.5);
+    platform::NullBackend::Running()->ClearEvents();
 }
 
 // A landing is eased from where it last was over one call's sub-steps; a stream that stops
