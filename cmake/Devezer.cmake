@@ -18,11 +18,37 @@ function(devezer_library name)
   endif()
 endfunction()
 
-# devezer_test(name LABEL folder SOURCES ... [DEPS ...] [GPU] [E2E] [TIMEOUT seconds])
+# Under AddressSanitizer (the asan preset: an unoptimised build with every access checked) the
+# game's own code runs ten to forty times slower than in the optimised dev build, and a played
+# morning holds about 3 GB. Time limits are there to catch a test that hangs, so they grow by
+# DEVEZER_TIME_SCALE in such a build; the heavy tests also reserve processors there, so that a
+# run's jobs never hold more mornings (or bakes on their own worker threads) than the machine
+# has room for. Builds without the sanitizer keep their limits and reservations as they are.
+set(DEVEZER_TIME_SCALE 1)
+set(DEVEZER_SANITIZED OFF)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+  set(DEVEZER_SANITIZED ON)
+  if(NOT CMAKE_BUILD_TYPE MATCHES "Rel")
+    set(DEVEZER_TIME_SCALE 6)
+  else()
+    set(DEVEZER_TIME_SCALE 3)
+  endif()
+endif()
+
+# devezer_time_limit(out seconds): a test's time limit for this build, in seconds.
+function(devezer_time_limit out seconds)
+  math(EXPR scaled "${seconds} * ${DEVEZER_TIME_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
+# devezer_test(name LABEL folder SOURCES ... [DEPS ...] [GPU] [E2E] [TIMEOUT seconds]
+#              [SANITIZED_PROCESSORS n])
 # One GoogleTest executable; every test in it carries the folder's label, plus "gpu" when
-# it needs a real frame and "e2e" for the played morning.
+# it needs a real frame and "e2e" for the played morning. TIMEOUT is the limit of the dev build
+# (300 s unless given); SANITIZED_PROCESSORS is what each test reserves of a run's jobs under
+# AddressSanitizer (a played morning takes 8 there, whatever is given).
 function(devezer_test name)
-  cmake_parse_arguments(ARG "GPU;E2E" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU;E2E" "LABEL;TIMEOUT;SANITIZED_PROCESSORS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${DEVEZER_WARNINGS})
@@ -42,15 +68,24 @@ function(devezer_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  devezer_time_limit(limit ${ARG_TIMEOUT})
   set(share)
-  if(ARG_E2E AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
-    # A played morning under AddressSanitizer holds about 3 GB: it takes the whole of a run's
-    # eight jobs, so the mornings go one at a time instead of exhausting the machine's memory.
-    set(share PROCESSORS 8)
+  set(discovery)
+  if(DEVEZER_SANITIZED)
+    # Listing a binary's tests starts its sanitizer too, which may take longer than the default 5 s.
+    set(discovery DISCOVERY_TIMEOUT 60)
+    if(ARG_E2E)
+      # A played morning under AddressSanitizer holds about 3 GB: it takes the whole of a run's
+      # eight jobs, so the mornings go one at a time instead of exhausting the machine's memory.
+      set(share PROCESSORS 8)
+    elseif(ARG_SANITIZED_PROCESSORS)
+      set(share PROCESSORS ${ARG_SANITIZED_PROCESSORS})
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${share}
+    ${discovery}
+    PROPERTIES TIMEOUT ${limit} ${share}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # Labels are set once the tests are discovered: the discovery script would split a list of
   # labels into separate properties ("gpu" read as a property name).

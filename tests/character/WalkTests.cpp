@@ -127,6 +127,34 @@ TEST_F(WalkTest, TheGridPathLeadsToACellInClearViewOfTheEnd) {
     EXPECT_TRUE(path.empty());
 }
 
+TEST_F(WalkTest, ARoutePointThatHidesTheNextIsPassedWithin63Millimetres) {
+    // The doorway narrowed to 0.65 m (z 1.35 to 2), with the grid's cells on its middle line: the
+    // sweep toward a point past the wall fits only from near that line, so the points before the
+    // doorway hide the next one and are passed by the distance rule. A route point counts as
+    // passed once the walker is nearer than 6.3 cm to it (flat).
+    Box("Jamb", {0, 1.4f, 1.175f}, {0.15f, 2.8f, 0.35f});
+    player->GetTransform().SetPosition({-2, skin, -0.03f});
+    walk->Guide({2, 0, -0.03f}, {1, 0, 0});
+    ASSERT_TRUE(walk->Guiding());
+    Frame();
+    Vector3 goal = avatar->Goal;
+    int hidden = 0;  // the points passed while the next was out of sight
+    for (int i = 0; i < 60 * 20 && walk->Guiding(); ++i) {
+        const Vector3 here = Position();
+        Frame();
+        if (!walk->Guiding() || (avatar->Goal - goal).SqrMagnitude() < 1e-10f) continue;
+        if (!BedroomWalk::Clear(scene, here, avatar->Goal)) {
+            ++hidden;
+            EXPECT_LT(BedroomWalk::Flat(goal - here).Magnitude(), 0.063f)
+                << "the point at " << goal.x << ", " << goal.z << " passed from " << here.x << ", " << here.z;
+        }
+        goal = avatar->Goal;
+    }
+    EXPECT_FALSE(walk->Guiding()) << "arrived";
+    EXPECT_NEAR(Position().x, 2, 0.004f);
+    EXPECT_GT(hidden, 0) << "some point hid the next one";
+}
+
 TEST_F(WalkTest, AWalkWithNoWayIsGivenUpAtTheWall) {
     // The doorway closed: the walk heads straight for the far side, meets the wall and stops.
     Box("Door", {0, 1.4f, 1.5f}, {0.15f, 2.8f, 1});
@@ -135,6 +163,23 @@ TEST_F(WalkTest, AWalkWithNoWayIsGivenUpAtTheWall) {
     EXPECT_TRUE(crossedZ.empty());
     EXPECT_LT(Position().x, -0.075f - 0.29f + 0.001f);
     EXPECT_GT(Position().x, -0.075f - 0.29f - skin - 0.01f) << "it walked up to the wall";
+}
+
+TEST_F(WalkTest, AWalkStalledAgainstAWallIsGivenUpAfter045Seconds) {
+    // The doorway closed: he walks into the wall facing his way. From the first frame slower than
+    // 0.045 m/s, the walk is given up once it has been stalled for more than 0.45 s.
+    Box("Door", {0, 1.4f, 1.5f}, {0.15f, 2.8f, 1});
+    walk->Guide({2, 0, 0}, {1, 0, 0});
+    int frame = 0, slowFrom = -1;
+    for (; frame < 60 * 8 && walk->Guiding(); ++frame) {
+        Frame();
+        if (!walk->Guiding()) break;
+        if (walk->Speed() >= 0.045f) slowFrom = -1;
+        else if (slowFrom < 0) slowFrom = frame;
+    }
+    ASSERT_FALSE(walk->Guiding()) << "given up";
+    ASSERT_GE(slowFrom, 0);
+    EXPECT_NEAR((frame - slowFrom) / 60.0f, 0.45f, 1.5f / 60) << "stalled for 0.45 s";
 }
 
 TEST_F(WalkTest, KeysWalkAndTakeOverFromAGuidedWalk) {

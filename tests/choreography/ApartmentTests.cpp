@@ -129,6 +129,22 @@ TEST_F(Apartment, InBedEveryMomentIsFiniteAndTheBedCameraKeepsTheHeadInFrame) {
     EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 0);
 }
 
+TEST_F(Apartment, InBedHeBlinksOnceEverySixAndAHalfUnitsOfBreath) {
+    // Awake in bed and not watched closely, the eyes are open while the breath modulo 6.5 is at
+    // most 6.29, and shut for the rest of each 6.5.
+    ASSERT_TRUE(p->awakeEyes && p->sleepingEyes);
+    struct Case {
+        float breath;
+        bool open;
+    } cases[] = {{1, true}, {6.28f, true}, {6.31f, false}, {6.49f, false}, {6.51f, true}, {12.7f, true}, {12.85f, false}};
+    for (const Case& c : cases) {
+        p->breath = c.breath;
+        PoseAt(Stage::BedWash, 0.5f, 1.47f);
+        EXPECT_EQ(p->awakeEyes->ActiveSelf(), c.open) << c.breath;
+        EXPECT_EQ(p->sleepingEyes->ActiveSelf(), !c.open) << c.breath;
+    }
+}
+
 TEST_F(Apartment, ThePrayingWristsGiveTheHandsAJointAcrossTheCrease) {
     for (const auto* wrist : {p->nearWrist.get(), p->farWrist.get()}) {
         ASSERT_NE(wrist, nullptr);

@@ -3,7 +3,10 @@
 // the washing perspectives switched in every washing stage.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "choreography/BagSwing.h"
+#include "choreography/OutfitShelf.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -60,6 +63,47 @@ TEST(BagSwing, StartsAtRestRestartsAfterAJumpAndSwingsBackFromAPull) {
     EXPECT_EQ(swing.Follow(grip + Vector3{0.5f, 0, 0}, facing, 1.0f / 60), Quaternion::Identity());
     EXPECT_EQ(swing.pitch, 0);
     EXPECT_EQ(swing.twistSpeed, 0);
+}
+
+TEST(BagSwing, ReleasedAsideItFallsBackAsAPendulumOf31Centimetres) {
+    // Held still, released at 0.1 rad forward: in the first 1/120 s the pitch speed gains
+    // -(g sin 0.1 / 0.31 + 14 * 0.1) / 120 (the 0.31 m pendulum under g = 9.81, with the spring
+    // of 14 and the damping of 6.74 acting on a swing that does not move yet); the sway likewise
+    // with its spring of 24.
+    struct Case {
+        bool pitch;
+        float spring, gain;
+    } cases[] = {{true, 14, -(9.81f * std::sin(0.1f) / 0.31f + 14 * 0.1f) / 120},
+                 {false, 24, -(9.81f * std::sin(0.04f) / 0.31f + 24 * 0.04f) / 120}};
+    for (const Case& c : cases) {
+        BagSwing swing;
+        const Quaternion facing = Quaternion::Euler(0, 30, 0);
+        swing.Follow({1, 1, 1}, facing, 0);
+        (c.pitch ? swing.pitch : swing.sway) = c.pitch ? 0.1f : 0.04f;
+        swing.Follow({1, 1, 1}, facing, 1.0f / 120);
+        EXPECT_NEAR(c.pitch ? swing.pitchSpeed : swing.swaySpeed, c.gain, 1e-5f) << (c.pitch ? "pitch" : "sway");
+    }
+}
+
+TEST(OutfitShelf, ThePanelOpens467AndTheShelfSlidesOut435Millimetres) {
+    platform::Scene scene;
+    platform::Transform& rack = scene.CreateObject("Rack")->GetTransform();
+    rack.SetPosition({-1.6f, 0.9f, -1.2f});
+    platform::Transform& panel = scene.CreateObject("Sliding panel", &rack)->GetTransform();
+    platform::Transform& shelf = scene.CreateObject("Gliding shelf", &rack)->GetTransform();
+    panel.SetPosition({-1.62f, 1.2f, -1.0f});
+    shelf.SetPosition({-1.6f, 0.85f, -1.1f});
+    const platform::Transform& body = scene.CreateObject("Body")->GetTransform();
+    OutfitShelf wardrobe(rack);
+    const Vector3 closed = panel.Position(), stowed = shelf.Position();
+    struct Case {
+        float t, opened, out;  // the sequence's progress, the panel's travel left and the shelf's ahead, m
+    } cases[] = {{0, 0, 0}, {0.6f, 0.467f, 0.435f}, {0.8f, 0.467f, 0.435f}, {1, 0.467f, 0}};
+    for (const Case& c : cases) {
+        wardrobe.Present(body, c.t, 0, 0, 0);
+        EXPECT_NEAR((closed - panel.Position()).x, c.opened, 1e-4f) << c.t;
+        EXPECT_NEAR((shelf.Position() - stowed).z, c.out, 1e-4f) << c.t;
+    }
 }
 
 class Standing : public ::testing::Test {

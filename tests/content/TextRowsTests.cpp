@@ -56,3 +56,19 @@ TEST(RussianText, CaptionsUnescapeAndFallBackToEnglish) {
     folder.Write("Study/DetailsRu", "Lonely\n");
     EXPECT_THROW(RussianText(), platform::FormatError);
 }
+
+#include "content/ReadingPanel.h"
+
+TEST(ReadingLines, ABalancedLineKeepsTenUnitsOfTheWidthFree) {
+    // Three words of 30 units each, measured without gaps. A line of two (60 units) fits an
+    // area only when it leaves 10 units of the width free: not 65 wide, but 70; a single word
+    // always makes a line.
+    const std::vector<std::string_view> words = {"one", "two", "three"};
+    const auto span = [](int, int n) { return 30.0f * static_cast<float>(n); };
+    struct Case {
+        float width;
+        std::size_t lines;
+    } cases[] = {{65, 3}, {69.9f, 3}, {70, 2}, {95, 2}, {20, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadingPanel::BalancedBreaks(words, c.width, span).size(), c.lines) << c.width;
+}

@@ -186,6 +186,23 @@ TEST_F(Overlay, TheBedsideTapOpensTheStudyBelowTheHeaderBand) {
     EXPECT_EQ(p.pending, Command::None);
 }
 
+TEST_F(Overlay, ACloseUpPressMovedMoreThanFourUnitsIsADragAndPicksNothing) {
+    if (!Features::BedsideStudy()) GTEST_SKIP() << "the bedside study is not built: nothing in bed is offered";
+    Use({1280, 720, false});
+    ASSERT_EQ(p.stage, Stage::Wake);
+    p.watching = true;
+    p.bedsideClose = true;
+    // A press in the close-up stays a tap, and picks, while it has moved 4 GUI units or less.
+    for (const float moved : {0.0f, 2.0f, 3.9f, 4.1f, 6.0f, 20.0f}) {
+        p.pending = Command::None;
+        const Vector2 at{700, 400};
+        Press(at);
+        Press({at.x + moved, at.y}, GuiEventType::MouseDrag);
+        Press({at.x + moved, at.y}, GuiEventType::MouseUp);
+        EXPECT_EQ(p.pending, moved <= 4 ? Command::AtBedside : Command::None) << "moved " << moved;
+    }
+}
+
 TEST_F(Overlay, ScenePressesAreTakenBetweenTheHeaderAndTheBar) {
     Use({1280, 720, false});
     p.stage = Stage::BedCup;

@@ -136,6 +136,23 @@ TEST_F(Reading, EveryPassageFitsItsAreaInEveryScriptAndSize) {
     EXPECT_EQ(laid, 4 * 48 * 6);
 }
 
+TEST_F(Reading, ThePassagesStartAt32PointsInHebrewAnd26InTheOtherScripts) {
+    // The layout shrinks from its starting size only as far as a passage needs: the largest size
+    // any passage keeps on a desktop is the starting size of its script.
+    Use(screens[0]);
+    p.pointed = false;
+    for (int s = 0; s < ScriptCount; ++s) {
+        float largest = 0;
+        for (const auto& [at, passages] : p.sections)
+            for (int line = 0; line < static_cast<int>(passages.size()); ++line) {
+                Recite(at.first, line, static_cast<Script>(s), at.second);
+                Draw();
+                largest = std::max(largest, p.readingStyle.fontSize);
+            }
+        EXPECT_EQ(largest, s == static_cast<int>(Script::Hebrew) ? 32 : 26) << "script " << s;
+    }
+}
+
 TEST_F(Reading, LinesAreCentredOrSetFromTheRightAndEachWordEndsWhereTheNextBegins) {
     Use(screens[0]);
     const Rect area = Area();

@@ -1,12 +1,14 @@
 // The player camera's passes: the temporal history, the anti-aliasing chosen, the exposure's
-// cuts, and when the jet pass runs.
+// cuts, and when the jet pass runs; the daylight's depth of field and tone mapping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Shader.h"
+#include "platform/render/PostProcess.h"
 #include "rendering/CameraPasses.h"
+#include "rendering/Daylight.h"
 #include "tests/rendering/RenderingFixture.h"
 
 namespace devezer::testing {
@@ -15,6 +17,30 @@ namespace {
 using platform::Quaternion;
 using platform::Vector3;
 using Pose = RuzuvodLens::Pose;
+
+class DaylightPicture : public RenderingFixture {};
+
+TEST_F(DaylightPicture, ASceneWithoutAVolumeGetsTheMorningsDepthOfFieldAndToneMapping) {
+    std::vector<platform::Handle<platform::SceneObject>> made;
+    platform::DepthOfFieldSettings* dof = Daylight::DressScene(*scene, nullptr, made);
+    ASSERT_NE(dof, nullptr);
+    // Sharp to 1.85 m, fully blurred from 3.12 m with a radius of 0.814, Gaussian, sampled finely.
+    EXPECT_TRUE(dof->active);
+    EXPECT_EQ(dof->mode, platform::DepthOfFieldMode::Gaussian);
+    EXPECT_FLOAT_EQ(dof->start, 1.85f);
+    EXPECT_FLOAT_EQ(dof->end, 3.12f);
+    EXPECT_FLOAT_EQ(dof->maxRadius, 0.814f);
+    EXPECT_TRUE(dof->highQualitySampling);
+    platform::SceneObject* colour = scene->Find("Devezer colour");
+    ASSERT_NE(colour, nullptr) << "the volume's object is made when the scene has none";
+    const auto* volume = colour->GetComponent<platform::PostProcessVolume>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->isGlobal);
+    ASSERT_TRUE(volume->profile.tonemapping.has_value());
+    EXPECT_EQ(volume->profile.tonemapping->mode, platform::TonemappingMode::ACES);
+    for (const auto& object : made)
+        if (object) scene->DestroyImmediate(object.Get());
+}
 
 TEST(TemporalHistory, WhatAFrameForgetsAndHowMuchItKeeps) {
     const Pose still{{0, 1.6f, 0}, Quaternion::Identity(), 37.6f, 960, 540};
