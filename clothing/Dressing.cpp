@@ -334,7 +334,7 @@ void Dressing::Box(float x, float y, float w, float h, platform::Color tint, flo
     platform::Gui::DrawRect({x - w / 2, y - h / 2, w, h}, tint, radius);
 }
 
-void Dressing::Text(float x, float y, std::string_view value, float size, platform::Color color, bool bold) {
+void Dressing::Text(float x, float y, std::string_view value, float size, platform::Color color, bool bold, float fit) {
     platform::TextStyle style;
     style.alignment = platform::TextAlign::MiddleCenter;
     style.fontSize = size + 2;
@@ -351,6 +351,8 @@ void Dressing::Text(float x, float y, std::string_view value, float size, platfo
         }
     }
     if (!style.font) style.font = CardFont(bold);
+    if (fit > 0)
+        while (style.fontSize > 11 && platform::Gui::CalcSize(value, style).x > fit) style.fontSize -= 1;
     platform::Gui::Label({x - 315, y - 18, 630, 36}, value, style);
 }
 
@@ -369,7 +371,7 @@ void Dressing::Label(float s, Vector2 pin, std::string_view title, bool current,
     Box(242 * s, ay + 3, 149, 42, Shadow, 12);
     if (hover) Box(242 * s, ay, 155, 48, Ivory, 15);
     Box(242 * s, ay, 149, 42, current ? Gold : Teal, 12);
-    Text(242 * s, ay, title, 17, current ? Ink : Light, true);
+    Text(242 * s, ay, title, 17, current ? Ink : Light, true, 137);
     if (done) Text(242 * s, ay + 39, hebrew ? "בוצע" : "Done", 15, Light, false);
 }
 
@@ -400,7 +402,7 @@ void Dressing::Draw(float width, float height, int index, const GarmentStudio* s
 
     Text(hebrew ? 53.0f : -53.0f, -197, t.motion, 15, Gold, true);
     Box(0, -197, 4, 4, Teal, 2);
-    char counter[16];
+    char counter[24];
     std::snprintf(counter, sizeof counter, "%d / %d", index + 1, Count);
     Text(hebrew ? -53.0f : 53.0f, -197, counter, 15, Gold, true);
     Text(0, -166, t.name, 23, Ivory, true);

@@ -114,7 +114,9 @@ private:
     static const Step& At(int index);
     static void Label(float s, platform::Vector2 pin, std::string_view title, bool current, bool done, bool hover);
     static void Box(float x, float y, float w, float h, platform::Color tint, float radius);
-    static void Text(float x, float y, std::string_view value, float size, platform::Color color, bool bold);
+    // fit > 0: the size shrinks until the text is no wider than fit units.
+    static void Text(float x, float y, std::string_view value, float size, platform::Color color, bool bold,
+                     float fit = 0);
     static void Pivot(float x, float y, float angle, float sx, float sy);
 
     // Set for the duration of one Draw.

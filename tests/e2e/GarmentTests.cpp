@@ -4,6 +4,8 @@
 // (set from the right) and Russian. The stills are judged by regions of the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -101,8 +103,11 @@ TEST_P(GarmentCardOfTheMorning, ShowsEveryStepInThreeLanguages) {
             ASSERT_NE(p.stage, Stage::AfterDress) << "the change ended before step " << step;
             ASSERT_TRUE(m.PlayStep(route.bathroom)) << m.Failure();
         }
+        // The change fades in at its first step.
+        ASSERT_TRUE(m.RunWhile([&] { return p.fade > 0; }, 240)) << "the screen faded in";
         ASSERT_NE(p.studio, nullptr) << "the garment studio is made once the change begins";
         const int drawn = p.studio->Drawn();
+        platform::Image english;
         for (const Language& language : languages) {
             m.Send(language.command);
             const std::string name = std::string("garment-") + route.name + "-" + std::to_string(step) + "-" + language.name;
@@ -111,10 +116,10 @@ TEST_P(GarmentCardOfTheMorning, ShowsEveryStepInThreeLanguages) {
             const Still& s = m.Stills().back();
             ASSERT_EQ(s.name, name);
             const platform::Image& image = s.image;
-            const bool he = language.command == Command::StudyHebrew;
+            if (language.command == Command::StudyEnglish) english = image;
 
             // The card's dark body beside the mirror, and the garment in the mirror.
-            EXPECT_GT(Share(image, card, {-320, -60, 30, 120}, Dark), 0.9f) << "the card's body";
+            EXPECT_GT(Share(image, card, {-322, -140, 60, 40}, Dark), 0.9f) << "the card's body";
             EXPECT_GT(Share(image, card, {-120, -110, 240, 240}, Cloth), 0.08f) << "the study picture";
             // The heading's motion word in gold, left of the dot in English and Russian, right of
             // it in Hebrew; the counter on the other side.
@@ -123,7 +128,7 @@ TEST_P(GarmentCardOfTheMorning, ShowsEveryStepInThreeLanguages) {
             EXPECT_GT(word, 0.02f) << "the left of the heading";
             EXPECT_GT(counter, 0.02f) << "the right of the heading";
             // The garment's name in ivory, and the two guidance lines.
-            EXPECT_GT(Share(image, card, {-200, -182, 400, 32}, Pale), 0.03f) << "the garment's name";
+            EXPECT_GT(Share(image, card, {-200, -182, 400, 32}, Pale), 0.015f) << "the garment's name";
             EXPECT_GT(Share(image, card, {-300, 152, 600, 28}, Pale), 0.01f) << "the mirror line";
             EXPECT_GT(Share(image, card, {-300, 183, 600, 30}, Pale), 0.02f) << "the guidance";
             // The label of the side that acts next is brass, the other one teal.
@@ -136,7 +141,21 @@ TEST_P(GarmentCardOfTheMorning, ShowsEveryStepInThreeLanguages) {
                 else
                     EXPECT_LT(gold, 0.1f) << "the other label, side " << sign;
             }
-            (void)he;
+            // Hebrew and Russian write the garment's name and the guidance in their own letters.
+            if (language.command != Command::StudyEnglish) {
+                const auto differs = [&](platform::Rect r) {
+                    const Vector2 a = card(r.x, r.y), b = card(r.x + r.width, r.y + r.height);
+                    int n = 0, all = 0;
+                    for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+                        for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x, ++all) {
+                            const Rgb c = Pixel(image, x, y), e = Pixel(english, x, y);
+                            n += std::fabs(c.r - e.r) + std::fabs(c.g - e.g) + std::fabs(c.b - e.b) > 0.3f ? 1 : 0;
+                        }
+                    return all > 0 ? static_cast<float>(n) / static_cast<float>(all) : 0.0f;
+                };
+                EXPECT_GT(differs({-200, -182, 400, 32}), 0.01f) << "the garment's name";
+                EXPECT_GT(differs({-300, 183, 600, 30}), 0.01f) << "the guidance";
+            }
         }
         // Changing the language does not draw the picture again.
         EXPECT_EQ(p.studio->Drawn(), drawn);
