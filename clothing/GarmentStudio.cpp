@@ -218,6 +218,7 @@ GarmentStudio::GarmentStudio() {
 GarmentStudio::~GarmentStudio() { Dispose(); }
 
 void GarmentStudio::Dispose() {
+    Release();
     map.reset();
     if (queue) queue->Clear();
     queue.reset();
@@ -245,18 +246,32 @@ void GarmentStudio::SetPose(const Posed& p, int i) {
 
 void GarmentStudio::Render(int i, float time, bool quiz) {
     if (!target || !swatch) return;
-    if (i == lastStep && time == lastTime && quiz == concealed && Highlight == lit && target->IsCreated()) return;
-    const Keep keep;
-    lastTime = time;
-    lastStep = i;
-    concealed = quiz;
-    lit = Highlight;
+    Collect();
+    // The fold values follow the action every frame; they cost nothing to work out.
     const Posed p = Pose(i, time, quiz);
     left = p.fold.x;
     right = p.fold.y;
     gather = p.fold.z;
     closure = p.fold.w;
     passing = Passes(i) && time > 0.495f;
+    // The picture is drawn once per step and again only when what it marks changes (the quiz,
+    // the outline, the side marked), when a fold value or the sway has moved by half its range
+    // since the last picture (two or three pictures over an action, not one every frame), or
+    // when the device lost it.
+    const auto moved = [](float a, float b) { return std::fabs(a - b) >= 0.5f; };
+    const bool still = !moved(p.fold.x, drawnFold.x) && !moved(p.fold.y, drawnFold.y) &&
+                       !moved(p.fold.z, drawnFold.z) && !moved(p.fold.w, drawnFold.w) && !moved(p.guide.z, drawnSway);
+    if (i == lastStep && quiz == concealed && Highlight == lit && p.guide.x == lastMarker && still &&
+        target->IsCreated())
+        return;
+    drawnFold = p.fold;
+    drawnSway = p.guide.z;
+    const Keep keep;
+    lastTime = time;
+    lastStep = i;
+    concealed = quiz;
+    lit = Highlight;
+    lastMarker = p.guide.x;
     if (!target->IsCreated()) target->Create();
 
     SetPose(p, i);
@@ -282,34 +297,58 @@ void GarmentStudio::Render(int i, float time, bool quiz) {
     platform::Graphics::ExecuteCommandBuffer(*queue);
     queue->Clear();
     ++drawn;
-    if (time == 0 && i != mapStep) Trace(i, p.guide);
+    if (time == 0 && i != mapStep && i != tracingStep) Trace(i, p.guide);
 }
 
 // --- The seam map ---------------------------------------------------------------------------------
 
 void GarmentStudio::Trace(int i, Vector4 guide) {
-    const Keep keep;
+    Collect();
     platform::RenderTextureDesc d;
     d.width = MapW;
     d.height = MapH;
     d.depthBits = 24;
     d.format = platform::TextureFormat::RGBA8;
-    const Borrowed temporary(d);
+    tracing = platform::RenderTexture::GetTemporary(d);
+    tracingStep = i;
     seams->SetVector(GuideId(), {guide.x, guide.y, guide.z, 1});
     queue->Clear();
-    queue->SetRenderTarget(temporary.texture);
+    queue->SetRenderTarget(tracing);
     queue->ClearRenderTarget(true, true, Color{0, 0, 0, 0});
     queue->DrawMesh(garments[static_cast<std::size_t>(Dressing::Piece(i))].get(), Matrix4x4::Identity(), swatch.get(), 0,
                     0, seams.get());
-    platform::Graphics::ExecuteCommandBuffer(*queue);
+    try {
+        platform::Graphics::ExecuteCommandBuffer(*queue);
+    } catch (...) {
+        queue->Clear();
+        Release();
+        throw;
+    }
     queue->Clear();
+}
+
+// The seam map traced in an earlier frame, read back now that the device has had a frame to draw
+// it, so that the read does not wait for the picture just drawn.
+void GarmentStudio::Collect() {
+    if (!tracing) return;
+    const Keep keep;
+    struct Given {
+        GarmentStudio& studio;
+        ~Given() { studio.Release(); }
+    } given{*this};
     if (!map) {
         map = std::make_unique<platform::Texture2D>(MapW, MapH, platform::TextureFormat::RGBA8, false, true);
         map->SetName("Sleeves and seams");
     }
-    platform::RenderTexture::SetActive(temporary.texture);
+    platform::RenderTexture::SetActive(tracing);
     map->ReadPixels({0, 0, MapW, MapH}, 0, 0);
-    mapStep = i;
+    mapStep = tracingStep;
+}
+
+void GarmentStudio::Release() {
+    if (tracing) platform::RenderTexture::ReleaseTemporary(tracing);
+    tracing = nullptr;
+    tracingStep = -1;
 }
 
 int GarmentStudio::Under(int i, Vector2 local) const {

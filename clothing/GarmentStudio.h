@@ -6,7 +6,7 @@
 // hit testing, and builds once, on the graphics device, a landmark table of where the two side
 // markers of every step lie on the card at each moment.
 //
-// Made lazily by its owner; Render redraws only when the step, time, quiz or highlight changed.
+// Made lazily by its owner; Render draws the picture once per step and when what it marks changes.
 // Main thread only.
 #include <array>
 #include <memory>
@@ -55,7 +55,11 @@ public:
     GarmentStudio(const GarmentStudio&) = delete;
     GarmentStudio& operator=(const GarmentStudio&) = delete;
 
-    // Draws step index at time 0..1 unless nothing changed; traces the seam map at time 0.
+    // Works out the fold values of step index at time 0..1 (Left, Right, Gather, Closure,
+    // Passing) and draws the picture when the step, the quiz, the outline or the marked side
+    // changed, or a fold value or the sway moved by half its range, since the last picture (a
+    // few pictures per step, not one every frame of its action). A step drawn
+    // at time 0 has its seam map traced; it is read back at the next call, a frame later.
     void Render(int index, float time, bool quiz);
     const platform::RenderTexture* Image() const { return target.get(); }
     bool Tracks() const { return !landmarks.empty(); }
@@ -78,6 +82,8 @@ public:
 
 private:
     void Trace(int index, platform::Vector4 guide);
+    void Collect();
+    void Release();
     void BuildLandmarks();
     void SetPose(const Posed& posed, int index);
 
@@ -90,6 +96,11 @@ private:
     std::shared_ptr<platform::Texture2D> fabric, thread;
     std::unique_ptr<platform::RenderTexture> target;
     std::unique_ptr<platform::CommandBuffer> queue;
+    platform::RenderTexture* tracing = nullptr;  // the seam map drawn, not yet read back
+    int tracingStep = -1;
+    float lastMarker = -9;
+    platform::Vector4 drawnFold{};  // the fold values and sway of the last picture
+    float drawnSway = 0;
     float lastTime = -1;
     int lastStep = -1;
     bool concealed = false, lit = false;

@@ -81,6 +81,7 @@ TEST_F(Studio, DrawsOnlyWhenSomethingChangedAndTracesTheSeamsAtTheStart) {
     GarmentStudio studio;
     studio.Render(7, 0, false);
     EXPECT_EQ(studio.Drawn(), 1);
+    EXPECT_EQ(studio.MapStep(), -1) << "read back at the next call";
     studio.Render(7, 0, false);
     EXPECT_EQ(studio.Drawn(), 1);
     studio.Highlight = true;
@@ -88,6 +89,16 @@ TEST_F(Studio, DrawsOnlyWhenSomethingChangedAndTracesTheSeamsAtTheStart) {
     EXPECT_EQ(studio.Drawn(), 2);
     studio.Render(7, 0, true);
     EXPECT_EQ(studio.Drawn(), 3);
+    // The action's progress moves the fold values every frame, but the picture is drawn again
+    // only once the sleeve has gone half way in.
+    for (int frame = 1; frame <= 90; ++frame) {
+        studio.Render(7, frame / 90.0f, true);
+        EXPECT_NEAR(studio.Right(), GarmentStudio::Pose(7, frame / 90.0f, true).fold.y, 1e-6f);
+    }
+    EXPECT_EQ(studio.Drawn(), 4);
+    studio.Render(7, 0, false);
+    EXPECT_EQ(studio.Drawn(), 5);
+    // The seam map, traced with the step's first picture, is read back a frame later.
     EXPECT_EQ(studio.MapStep(), 7);
     // The seam map tells the garment's sides apart under the markers; off the garment, nothing.
     EXPECT_EQ(studio.Under(7, studio.Point(7, 1, 0)), 1);
@@ -95,6 +106,7 @@ TEST_F(Studio, DrawsOnlyWhenSomethingChangedAndTracesTheSeamsAtTheStart) {
     EXPECT_EQ(studio.Under(7, {-170, -130}), 0);
     EXPECT_EQ(studio.Under(7, {400, 0}), 0);
     // A step whose picture never started at time 0 has no seam map.
+    studio.Render(8, 0.4f, false);
     studio.Render(8, 0.4f, false);
     EXPECT_EQ(studio.Under(8, studio.Point(8, 1, 0.4f)), 0);
     EXPECT_EQ(studio.MapStep(), 7);
