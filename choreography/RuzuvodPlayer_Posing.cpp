@@ -296,7 +296,7 @@ void RuzuvodPlayer::PoseUpright(float t, float s) {
             default: break;
         }
         avatar->Gesture(amount, pose, order, leftFirst);
-        // B4, B5: the changing pose behind the screen (still) and the foot toward the rack.
+        // B4, B5: the changing pose behind the screen and the foot toward the rack.
         avatar->Changing = WardrobeOpen() && bathroomRoute
                                ? Dressing::BehindScreen(std::clamp(count, 0, Dressing::Count - 1), t)
                                : Dressing::ChangePose{};
@@ -317,6 +317,14 @@ void RuzuvodPlayer::PoseUpright(float t, float s) {
     AtTheBook(t);
     // B13: the washstand rig.
     PoseWashstand(neck, t, s);
+    // B14: the spine and the neck bent to the garment behind the screen.
+    if (WardrobeOpen() && bathroomRoute)
+        if (const WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr) {
+            const Dressing::ChangePose& c = avatar->Changing;
+            if (platform::Transform* back = standingSpine.Get())
+                back->SetLocalRotation(back->LocalRotation() * platform::Quaternion::Euler(c.spine));
+            if (neck) neck->SetLocalRotation(neck->LocalRotation() * platform::Quaternion::Euler(c.neck));
+        }
     // B15: the stages' own posers.
     switch (stage) {
         case Stage::CheckClothes:
