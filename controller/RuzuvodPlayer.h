@@ -680,6 +680,9 @@ public:
     // Applies picture level 0..3 (0 cinematic, 1 high, 2 smooth, 3 ultra) from the settings
     // captured at start; remember stores it and shows the notice. Nothing before SetUpPicture.
     virtual void Picture(int index, bool remember);
+    // The temporal anti-aliasing of the current picture level (the cinematic filter on a phone's
+    // first level, the ultra history at the last).
+    void ApplyTemporal();
     // The review quiz: the chapters answered in the current set; the current case's answer (0
     // unanswered); opens chapter c (wrapped into 0..7) of the set at its lesson; opens the next
     // unanswered chapter after the current one, else the summary; leaves the review with the
@@ -915,6 +918,19 @@ public:
     virtual void GarmentPanel();
     virtual void DrawReadingDialog();
     virtual void DrawStill();
+    // The still picture's parts: the focus mark over the picture rect, the status card and the
+    // control bar, the note card beside the picture; which lesson the note shows, the bedside
+    // item the still is about, and the note's texts and sources for a lesson index.
+    void LensMark(Rect picture);
+    void StillControls(Rect bar);
+    void StillNote();
+    int StillPage() const;
+    int StillSubject() const;
+    struct StillTexts {
+        std::string_view kicker, title, text, reason;
+    };
+    StillTexts StillLesson(int index) const;
+    std::span<const int> StillSources(int index) const;
     virtual void SideNote();
     // The walk pad at the lower left, while walking by touch is allowed (phones).
     virtual void DrawPad();
@@ -999,6 +1015,7 @@ public:
         std::string_view title, action, reason;
     };
     RiseTexts RiseLesson(int i) const;
+    mutable RiseTexts stillRise;  // the rise card's texts as the still's note shows them
 
     // --- The study book's pages (content/RuzuvodPlayer_StudyBook.cpp) ------------------------------
     // Each draws into the book's content column, 713 units wide from x.
