@@ -147,9 +147,7 @@ void RuzuvodPlayer::StillControls(Rect bar) {
         else
             Caption({x1, 28, 442, 24}, "Saved in Pictures / Tavrosa", "התמונה נשמרה בתיקיית התמונות של המשחק", 17, Brass,
                     true, true);
-        // Where it went, so that it can be found: the folder and the file's name.
-        composed = (image.SavedFolder() / image.Saved()).string();
-        Write({x1, 52, 442, 26}, composed, studyText.get(), 16, Paper, false, true);
+        Write({x1, 52, 442, 26}, image.Saved(), studyText.get(), 16, Paper, false, true);
     } else {
         if (!image.Focusing() || image.Failed()) {
             composed.clear();
