@@ -98,6 +98,7 @@ void CheckPracticeStill(const Still& s, const Units& u) {
     EXPECT_LT(cup.x, static_cast<float>(s.image.width));
     EXPECT_GT(cup.y, 0);
     EXPECT_LT(cup.y, (u.height - 155) * u.scale) << "the cup behind the card";
+    EXPECT_GT(Vector3::Distance(s.eye, s.face), 0.14f) << "the camera in his head";
 }
 
 // Answers the beat with its right hand and lets it play to the next beat.
@@ -254,6 +255,7 @@ TEST(PracticeMorning, HandPracticeAtTheWashstandInRussian) {
         const Vector2 hand = s.toPixel(s.index);
         EXPECT_GT(hand.x, (w + 24) * u.scale) << "the hands behind the sheet";
         EXPECT_LT(hand.y, (u.height - 155) * u.scale) << "the hands behind the card";
+        EXPECT_GT(Vector3::Distance(s.eye, s.face), 0.14f) << "the camera in his head";
     }
 }
 
