@@ -244,6 +244,10 @@ const int registered = [] {
     Register("Frame/WatchBedsideStudy", watch(Stage::Wake, {Command::Examine, Command::Guide}), 120);
     Register("Frame/WatchBedsidePour", watch(Stage::BedWash, {Command::Examine, Command::Guide}), 200);
     Register("Frame/WatchDoorpost", watch(Stage::Door, {Command::Examine, Command::Guide}), 200);
+    // Hand practice at taking the cup, its first beat answered and playing; the still picture
+    // over the bedside, developing and then shown with its cards and note.
+    Register("Frame/HandPractice", watch(Stage::BedCup, {Command::Examine, Command::Practice, Command::Right}), 200);
+    Register("Frame/StillPicture", study({Command::Still, Command::Notes}), 120);
     Register("Frame/StudySources", study({Command::Journal, Command::Sources}), 120);
     Register("Frame/StudyBookTurning", study({Command::Journal, Command::Next, Command::Next, Command::Next}),
              120);

@@ -23,7 +23,7 @@ constexpr bool StillPicture() { return true; }
 // The still picture's own controls (zoom, pan, refocus, its note) and the touch that takes one:
 // the phone header's "Zoom" tab and the settings' "F9  Pause & zoom" and "Zoom / Pause and
 // inspect" lines, which promise them.
-constexpr bool StillControls() { return false; }
+constexpr bool StillControls() { return true; }
 
 // The garment viewer: the study book's "Study four moments in 3D   I" on a garment step's page.
 constexpr bool GarmentViewer() { return false; }

@@ -54,6 +54,7 @@
 #include "content/StudyContent.h"
 #include "controller/CaptureSettings.h"
 #include "controller/Enumerations.h"
+#include "interface/HandPractice.h"
 #include "interface/StudyKit.h"
 #include "interface/WatchTexts.h"
 #include "platform/core/Component.h"
@@ -371,10 +372,23 @@ public:
     bool tapping = false;
     bool movingBedside = false;
     platform::Vector2 anchorBedside{}, dragOrigin{}, bedTarget{}, bedAngle{};
+    // Hand practice (interface/HandPractice.h): its beat, the answer and the hint, drag mode and
+    // the drag of this beat, the ring's offset from the pointer at the press, and the watch
+    // study's instant, pour, play, views, speed and source list as the practice found them.
     bool rehearsing = false;
     int handBeat = 0;
+    bool handPicked = false;
+    bool handHint = false;
+    bool guideCup = false;
+    bool gripPlay = false;
     bool gripDrag = false;
     float gripGoal = 0;
+    platform::Vector2 gripOffset{};
+    struct {
+        float position = 0;
+        int pour = 0;
+        bool run = false, high = false, hands = false, fullSpeed = false, sources = false;
+    } beforeHands;
     bool commentaryHeld = false;
     // The Hebrew words chosen in the reading panel (first, last) and the choice waiting for the
     // commentary to open.
@@ -645,11 +659,39 @@ public:
     // Hand practice: starts it, and takes the commands while it runs.
     virtual void BeginHands();
     virtual void HandCommand(Command cmd);
+    // Leaves it, back to the watch study as it was; starts it over at its first beat.
+    void EndHands();
+    void ResetHands();
+    // The practice's state as a value, and the value written back (interface/HandPractice.h).
+    HandPracticeState Hands() const;
+    void Store(const HandPracticeState& s);
+    // The washing rig that acts: the bedside one before Drain, else the washstand's (may be none).
+    WashingPose* HandRig() const;
+    // The practice's texts in the study language: the title, the question and the note.
+    std::string_view HandsTitle() const;
+    std::string_view HandQuestion() const;
+    std::string_view HandsNote() const;
+    // The practice sheet, the drag controls and the hand badges, on each GUI event while
+    // practising; the practice camera after the frame's posing.
+    void HandExercise();
+    void GuideControls();
+    void HandChoice(int sign);
+    void HandsView();
+    // The drag path on the screen (GUI units), the ring on the holding hand's handle, and the
+    // handle mark of a side (+1 right) on the screen.
+    void TraceGrip();
+    Vector2 RingCentre() const;
+    Vector2 HandMark(int sign) const;
+    // The screen point (GUI units, y down) of a world point seen by the main camera.
+    Vector2 OnScreen(platform::Vector3 world) const;
     // The bedside study takes the commands of watch closely in Wake.
     virtual void BedsideCommand(Command cmd);
     // Applies picture level 0..3 (0 cinematic, 1 high, 2 smooth, 3 ultra) from the settings
     // captured at start; remember stores it and shows the notice. Nothing before SetUpPicture.
     virtual void Picture(int index, bool remember);
+    // The temporal anti-aliasing of the current picture level (the cinematic filter on a phone's
+    // first level, the ultra history at the last).
+    void ApplyTemporal();
     // The review quiz: the chapters answered in the current set; the current case's answer (0
     // unanswered); opens chapter c (wrapped into 0..7) of the set at its lesson; opens the next
     // unanswered chapter after the current one, else the summary; leaves the review with the
@@ -885,6 +927,19 @@ public:
     virtual void GarmentPanel();
     virtual void DrawReadingDialog();
     virtual void DrawStill();
+    // The still picture's parts: the focus mark over the picture rect, the status card and the
+    // control bar, the note card beside the picture; which lesson the note shows, the bedside
+    // item the still is about, and the note's texts and sources for a lesson index.
+    void LensMark(Rect picture);
+    void StillControls(Rect bar);
+    void StillNote();
+    int StillPage() const;
+    int StillSubject() const;
+    struct StillTexts {
+        std::string_view kicker, title, text, reason;
+    };
+    StillTexts StillLesson(int index) const;
+    std::span<const int> StillSources(int index) const;
     virtual void SideNote();
     // The walk pad at the lower left, while walking by touch is allowed (phones).
     virtual void DrawPad();
@@ -969,6 +1024,7 @@ public:
         std::string_view title, action, reason;
     };
     RiseTexts RiseLesson(int i) const;
+    mutable RiseTexts stillRise;  // the rise card's texts as the still's note shows them
 
     // --- The study book's pages (content/RuzuvodPlayer_StudyBook.cpp) ------------------------------
     // Each draws into the book's content column, 713 units wide from x.

@@ -79,11 +79,5 @@ bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------
-void RuzuvodPlayer::BeginHands() {}
-void RuzuvodPlayer::HandCommand(Command cmd) {}
-bool RuzuvodPlayer::StillTakesPinch() const { return false; }
-void RuzuvodPlayer::PinchedStill(platform::Vector2 pan, float zoom, platform::Vector2 pivot, bool moved) {}
-bool RuzuvodPlayer::StillHidden() const { return false; }
-void RuzuvodPlayer::ReleaseStillPointer() {}
 
 }  // namespace devezer

@@ -105,11 +105,15 @@ void RuzuvodPlayer::Picture(int index, bool remember) {
     } else if (index == 3) {
         SizeUltra(true);
     }
-    if (RuzuvodLens* l = film.Get()) l->SetTemporal(true, index == 3, Phone() && index == 0);
+    ApplyTemporal();
     if (remember) {
         changedPicture = platform::Time::UnscaledTime();
         platform::Preferences::SetInt(prefs::ImageDetail, index);
     }
+}
+
+void RuzuvodPlayer::ApplyTemporal() {
+    if (RuzuvodLens* l = film.Get()) l->SetTemporal(true, picture == 3, Phone() && picture == 0);
 }
 
 void RuzuvodPlayer::SizeUltra(bool now) {

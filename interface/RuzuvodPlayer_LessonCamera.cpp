@@ -25,7 +25,11 @@ constexpr float softest = 0.95f;
 }  // namespace
 
 void RuzuvodPlayer::DetailCamera() {
-    if (!view || rehearsing) return;
+    if (!view) return;
+    if (rehearsing) {
+        HandsView();
+        return;
+    }
     if (stage == Stage::Wake) {
         BedsideCamera();
         return;

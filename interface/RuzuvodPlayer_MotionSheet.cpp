@@ -29,6 +29,10 @@ constexpr float doorEdgeX = -8.818f, doorEdgeZ = -0.492f, doorTop = 2.111f;
 }  // namespace
 
 void RuzuvodPlayer::MotionLesson() {
+    if (rehearsing) {
+        HandExercise();
+        return;
+    }
     if (stage == Stage::Wake) {
         BedsideStudyView();
         return;

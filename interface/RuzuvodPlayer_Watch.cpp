@@ -91,6 +91,7 @@ float RuzuvodPlayer::StartInstant() const {
 }
 
 void RuzuvodPlayer::Watch(bool open) {
+    if (!open) EndHands();  // the practice gives the watch study back first
     WashingPose* acting = InBed() ? bedside.get() : washstand.get();
     const bool water = Washing(stage) || (rehearsing && (handBeat < 2 || PourStage(stage)));
     const bool before = stage == Stage::BedCup && !Busy();  // taking, before its action started

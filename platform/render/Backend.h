@@ -52,6 +52,8 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual const char* Name() const = 0;
+    // The frames are paced by the display's vertical sync.
+    virtual bool VerticalSync() const { return false; }
     virtual GraphicsCaps Caps() const = 0;
     // Unique per started backend, so device parts of an earlier one are never taken for its own.
     std::uint64_t generation = 0;

@@ -83,6 +83,7 @@ Backend& Graphics::Current() {
 }
 
 const char* Graphics::BackendName() { return Current().Name(); }
+bool Graphics::VerticalSync() { return IsStarted() && Current().VerticalSync(); }
 
 bool Graphics::SupportsRenderTextureFormat(TextureFormat format) { return Current().CanRenderTo(format); }
 bool Graphics::SupportsRandomWrite(TextureFormat format) { return Current().CanRandomWrite(format); }

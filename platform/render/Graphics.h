@@ -51,6 +51,8 @@ public:
     static Backend& Current();
     // "null" or "gles".
     static const char* BackendName();
+    // The frames wait for the display's vertical sync (false headless or without a device).
+    static bool VerticalSync();
 
     // Whether render textures of a format can be drawn into, or written by compute shaders.
     static bool SupportsRenderTextureFormat(TextureFormat format);

@@ -72,7 +72,7 @@ private:
 
 class WindowContext final : public Context {
 public:
-    WindowContext(SDL_Window* w, bool vsync) : window(w) {
+    WindowContext(SDL_Window* w, bool vsync) : window(w), synced(vsync) {
         context = SDL_GL_CreateContext(window);
         if (!context)
             throw std::runtime_error(std::string("SDL could not make an OpenGL ES context: ") +
@@ -89,9 +89,11 @@ public:
     void Swap() override { SDL_GL_SwapWindow(window); }
     void DrawableSize(int& w, int& h) override { SDL_GL_GetDrawableSize(window, &w, &h); }
     bool Headless() const override { return false; }
+    bool Synced() const override { return synced; }
 
 private:
     SDL_Window* window;
+    bool synced;
     SDL_GLContext context = nullptr;
 };
 

@@ -27,6 +27,8 @@ public:
     // The drawable size in pixels.
     virtual void DrawableSize(int& width, int& height) = 0;
     virtual bool Headless() const = 0;
+    // The swap waits for the display's refresh.
+    virtual bool Synced() const { return false; }
 };
 std::unique_ptr<Context> MakeHeadlessContext();
 std::unique_ptr<Context> MakeWindowContext(void* sdlWindow, bool vsync);
@@ -100,6 +102,7 @@ public:
     ~Device() override;
 
     const char* Name() const override { return "gles"; }
+    bool VerticalSync() const override { return context->Synced(); }
     GraphicsCaps Caps() const override { return caps; }
     bool CanRenderTo(TextureFormat format) const override;
     bool CanRandomWrite(TextureFormat format) const override;

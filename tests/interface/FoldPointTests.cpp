@@ -1,0 +1,75 @@
+// The garment step table's reader: the lines it takes and the errors of those it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interface/FoldPoint.h"
+#include "platform/core/Errors.h"
+
+namespace devezer::testing {
+namespace {
+
+// A well-formed table of `steps` steps, four moments each.
+std::string Table(int steps) {
+    std::string text;
+    for (int s = 0; s < steps; ++s)
+        for (int k = 0; k < 4; ++k)
+            text += std::to_string(s) + "\t" + std::to_string(k) + "\t" + std::to_string(100 + 250 * k) +
+                    "\tTitle\tWhat happens\tWhy\tכותרת\tמה קורה\tלמה\t" + std::to_string(k + 1) + ",12\n";
+    return text;
+}
+
+std::string Error(const std::string& text, int steps) {
+    try {
+        FoldPoint::Read(text, steps);
+    } catch (const platform::FormatError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(GarmentSteps, TheTableReadsItsMomentsInOrder) {
+    // Trailing line feeds, blanks and carriage returns are trimmed.
+    std::string text = Table(15);
+    text += "  \r\n\n";
+    const std::vector<FoldPoint> points = FoldPoint::Read(text, 15);
+    ASSERT_EQ(points.size(), 60u);
+    EXPECT_FLOAT_EQ(points[14].at, 0.6f);
+    EXPECT_EQ(points[14].en, "Title");
+    EXPECT_EQ(points[14].stepHe, "מה קורה");
+    EXPECT_EQ(points[14].reasonHe, "למה");
+    EXPECT_EQ(points[14].refs, (std::vector<int>{3, 12}));
+    std::string crlf = Table(1);
+    for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+    const std::vector<FoldPoint> windows = FoldPoint::Read(crlf, 1);
+    EXPECT_EQ(windows[3].refs, (std::vector<int>{4, 12})) << "a carriage return ends no cell";
+}
+
+TEST(GarmentSteps, AMalformedTableFailsWithItsMessage) {
+    std::string blank = Table(15);
+    blank.insert(blank.find('\n') + 1, "\n");  // a blank line inside makes the count wrong
+    std::string misplaced = Table(15);
+    // Line 13 claims step 3, moment 2: it belongs on line 14.
+    {
+        std::size_t at = 0;
+        for (int n = 0; n < 13; ++n) at = misplaced.find('\n', at) + 1;
+        misplaced.replace(at, 4, "3\t2\t");
+    }
+    std::string cells = Table(15);
+    cells.replace(cells.find("\tWhy"), 4, "");  // nine cells on line 0
+    std::string number = Table(15);
+    number.replace(number.find("\t100\t"), 5, "\tten\t");
+    std::string noSource = Table(1), gap = Table(1);
+    noSource.replace(noSource.find("1,12"), 4, "");  // the empty last cell is trimmed away
+    gap.replace(gap.find("1,12"), 4, "1,,12");
+    EXPECT_EQ(Error(Table(14), 15), "Check garment study file");
+    EXPECT_EQ(Error(blank, 15), "Check garment study file");
+    EXPECT_EQ(Error(misplaced, 15), "Invalid garment note 13");
+    EXPECT_EQ(Error(cells, 15), "Invalid garment note 0");
+    EXPECT_EQ(Error(number, 15), "Not a whole number: \"ten\"");
+    EXPECT_EQ(Error(noSource, 1), "Invalid garment note 0") << "at least one source";
+    EXPECT_EQ(Error(gap, 1), "Not a whole number: \"\"");
+}
+
+}  // namespace
+}  // namespace devezer::testing
