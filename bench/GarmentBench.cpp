@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ThreadFrames.h"
 #include "clothing/SeatPadding.h"
 #include "clothing/Tailoring.h"
 #include "platform/core/Scene.h"
@@ -29,19 +30,12 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/null/NullBackend.h"
-#include "tests/washing/CountAllocations.h"
 
 namespace devezer::bench {
 namespace {
 
 using platform::Quaternion;
 using platform::Transform;
-
-double ThreadMicroseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
-}
 
 // The mattress top under the thighs: linen vertices every 20 mm at 0.59 m.
 std::unique_ptr<SeatPadding> Mattress(platform::Scene& scene, platform::Mesh& mesh, platform::Material& linen) {
@@ -109,23 +103,7 @@ void Fitting(benchmark::State& state, bool oneJob, bool imprint = false) {
             scene.RunPhase(platform::Phase::LateUpdate);
         };
         for (int i = 0; i < 30; ++i) step();  // every list and mesh has its room
-        std::vector<double> us;
-        long allocated = 0;
-        for (auto _ : state) {
-            const long before = counting::allocations.load();
-            const double start = ThreadMicroseconds();
-            step();
-            const double spent = ThreadMicroseconds() - start;
-            allocated += counting::allocations.load() - before;
-            state.SetIterationTime(spent * 1e-6);
-            us.push_back(spent);
-        }
-        std::sort(us.begin(), us.end());
-        auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))]; };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["worst_us"] = us.empty() ? 0 : us.back();
-        state.counters["allocs_per_frame"] = us.empty() ? 0 : static_cast<double>(allocated) / us.size();
+        TimeFrames(state, step);
     }
     platform::Graphics::Stop();
 }

@@ -6,45 +6,19 @@
 // heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
-#include <vector>
-
+#include "bench/ThreadFrames.h"
 #include "clothing/Curtains.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "tests/washing/CountAllocations.h"
 
 namespace devezer::bench {
 namespace {
-
-double ThreadMicroseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
-}
 
 void Sway(benchmark::State& state, float frame) {
     platform::Scene scene;
     Curtains* curtains = scene.CreateObject("CurtainRail")->AddComponent<Curtains>();
     for (int i = 0; i < 30; ++i) curtains->Advance(frame);  // the global array has its room
-    std::vector<double> us;
-    long allocated = 0;
-    for (auto _ : state) {
-        const long before = counting::allocations.load();
-        const double start = ThreadMicroseconds();
-        curtains->Advance(frame);
-        const double spent = ThreadMicroseconds() - start;
-        allocated += counting::allocations.load() - before;
-        state.SetIterationTime(spent * 1e-6);
-        us.push_back(spent);
-    }
-    std::sort(us.begin(), us.end());
-    auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))]; };
-    state.counters["p50_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["worst_us"] = us.empty() ? 0 : us.back();
-    state.counters["allocs_per_frame"] = us.empty() ? 0 : static_cast<double>(allocated) / us.size();
+    TimeFrames(state, [&] { curtains->Advance(frame); });
 }
 
 }  // namespace
