@@ -113,9 +113,34 @@ TEST(PlayedMorning, WatchCloselyWithTheTowelAtTheWashstand) {
     // Drying and lifting the hands: 7.188 s, the towel until 6.24 s.
     watch.Study(Stage::Dry, 1, 3.0f, "washstand-drying", Command::StudyRussian, 2);
     if (::testing::Test::HasFatalFailure()) return;
+    // Back on its rail after the drying, the towel keeps the damp marks of the hands about the
+    // fold: on the half in sight, its mark is darker than the dry cloth across the same row. The
+    // marks: grid row 78, column 17 (0.045 m to one side, 0.07 m down one half) and row 52,
+    // column 40 (0.05 m to the other side, 0.06 m down the other); the dry cloth columns 50 and 5.
+    RuzuvodPlayer& p = m.Player();
+    ASSERT_TRUE(m.RunWhile([&] { return p.stage == Stage::Dry && p.elapsed < 6.9f; }, 600));
+    Vector3 damp[2]{}, dry[2]{};
+    m.Snap("washstand-towel-damp", [&](RuzuvodPlayer& player, platform::Camera& camera) {
+        camera.GetTransform().SetPosition({-3.95f, 1.0f, 0.35f});
+        camera.GetTransform().LookAt({-4.666f, 0.6f, -0.3f});
+        camera.SetFieldOfView(40);
+        if (!player.towel || !player.towel->Drape()) return;
+        const platform::Transform& drape = player.towel->Drape()->GetTransform();
+        const auto& v = player.towel->Vertices();
+        damp[0] = drape.TransformPoint(v[78 * 57 + 17]);
+        dry[0] = drape.TransformPoint(v[78 * 57 + 50]);
+        damp[1] = drape.TransformPoint(v[52 * 57 + 40]);
+        dry[1] = drape.TransformPoint(v[52 * 57 + 5]);
+    });
+    {
+        const Still& s = m.Stills().back();
+        bool marked = false;
+        for (int i = 0; i < 2; ++i) marked |= Brightness(s, s.toPixel(damp[i])) < 0.92f * Brightness(s, s.toPixel(dry[i]));
+        EXPECT_TRUE(marked) << "no damp mark on the towel";
+    }
     EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 
-    ASSERT_EQ(m.Stills().size(), 8u);
+    ASSERT_EQ(m.Stills().size(), 9u);
     const float scale = StudyKit::ScaleFor(width, height, false);
     const float sheet = StudyKit::LessonWidth(width / scale);
     ASSERT_EQ(watch.seen.size(), 8u);
