@@ -3,7 +3,10 @@
 //   Garments/Frame    the after-frame update on the frame's thread: preparing the four panels,
 //                     scheduling their jobs, waiting for them and publishing (the jobs' own work
 //                     runs on the worker threads);
-//   Garments/OneJob   the four panels fitted on this thread, one after another: the whole work.
+//   Garments/OneJob   the four panels fitted on this thread, one after another: the whole work;
+//   Garments/Imprint  a frame of sliding off the bed: the thighs lie on the mattress, both legs
+//                     are refitted on this thread and pressed into it, the imprint is spread and
+//                     written, then the after-frame update as in Garments/Frame.
 // Each reports the thread's processor time per frame (median, 99th percentile, worst) and the
 // heap allocations per frame.
 #include <benchmark/benchmark.h>
@@ -14,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/ThreadFrames.h"
+#include "clothing/SeatPadding.h"
 #include "clothing/Tailoring.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -21,9 +26,10 @@
 #include "platform/core/Transform.h"
 #include "platform/io/Resources.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/null/NullBackend.h"
-#include "tests/washing/CountAllocations.h"
 
 namespace devezer::bench {
 namespace {
@@ -31,13 +37,25 @@ namespace {
 using platform::Quaternion;
 using platform::Transform;
 
-double ThreadMicroseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
+// The mattress top under the thighs: linen vertices every 20 mm at 0.59 m.
+std::unique_ptr<SeatPadding> Mattress(platform::Scene& scene, platform::Mesh& mesh, platform::Material& linen) {
+    platform::SceneObject* furnishings = scene.CreateObject("Revu furnishings");
+    platform::SceneObject* bed = scene.CreateObject("TurnedBed", &furnishings->GetTransform());
+    std::vector<platform::Vector3> top;
+    std::vector<int> points;
+    for (int i = 0; i <= 45; ++i)
+        for (int k = 0; k <= 60; ++k) {
+            points.insert(points.end(), 3, static_cast<int>(top.size()));
+            top.push_back({-0.5f + 0.02f * i, 0.59f, -1.1f + 0.02f * k});
+        }
+    mesh.SetVertices(top);
+    mesh.SetTriangles(points, 0);
+    bed->AddComponent<platform::MeshFilter>()->SetMesh(&mesh);
+    bed->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(&linen);
+    return std::make_unique<SeatPadding>(scene, platform::Vector3{5, 0.68f, 5});
 }
 
-void Fitting(benchmark::State& state, bool oneJob) {
+void Fitting(benchmark::State& state, bool oneJob, bool imprint = false) {
     platform::Graphics::Start(std::make_unique<platform::NullBackend>());
     platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
     {
@@ -60,6 +78,13 @@ void Fitting(benchmark::State& state, bool oneJob) {
             shin[i] = &scene.CreateObject("Shin", thigh[i])->GetTransform();
             shin[i]->SetLocalPosition({0, 0, -0.421f});
         }
+        platform::Mesh top("bed");
+        platform::Material linen(nullptr, "linen");
+        std::unique_ptr<SeatPadding> pad;
+        if (imprint) {
+            pad = Mattress(scene, top, linen);
+            hips.SetPosition({0, 0.66f, -0.5f});
+        }
         Tailoring* garments = Tailoring::Fit(spine, true);
         garments->SetInline(oneJob);
         int frame = 0;
@@ -69,31 +94,16 @@ void Fitting(benchmark::State& state, bool oneJob) {
                 const float s = i == 0 ? 1.0f : -1.0f;
                 arm[i]->SetLocalRotation(Quaternion::Euler(25 * std::sin(w) * s, 0, -8 * s));
                 fore[i]->SetLocalRotation(Quaternion::Euler(-30 - 20 * std::sin(w), 0, 0));
-                thigh[i]->SetLocalRotation(Quaternion::Euler(-20 * std::sin(w) * s, 0, 0));
-                shin[i]->SetLocalRotation(Quaternion::Euler(35 + 25 * std::sin(w + 1), 0, 0));
+                thigh[i]->SetLocalRotation(Quaternion::Euler((imprint ? 90 : 0) - 20 * std::sin(w) * s, 0, 0));
+                shin[i]->SetLocalRotation(Quaternion::Euler((imprint ? -90 : 0) + 35 + 25 * std::sin(w + 1), 0, 0));
             }
+            if (pad) garments->Sit(*pad, 0.3f);
             platform::Time::Current().Advance(1 / 60.0);
             scene.RunPhase(platform::Phase::Update);
             scene.RunPhase(platform::Phase::LateUpdate);
         };
         for (int i = 0; i < 30; ++i) step();  // every list and mesh has its room
-        std::vector<double> us;
-        long allocated = 0;
-        for (auto _ : state) {
-            const long before = counting::allocations.load();
-            const double start = ThreadMicroseconds();
-            step();
-            const double spent = ThreadMicroseconds() - start;
-            allocated += counting::allocations.load() - before;
-            state.SetIterationTime(spent * 1e-6);
-            us.push_back(spent);
-        }
-        std::sort(us.begin(), us.end());
-        auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))]; };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["worst_us"] = us.empty() ? 0 : us.back();
-        state.counters["allocs_per_frame"] = us.empty() ? 0 : static_cast<double>(allocated) / us.size();
+        TimeFrames(state, step);
     }
     platform::Graphics::Stop();
 }
@@ -106,6 +116,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Garments/Frame", [](benchmark::State& s) { Fitting(s, false); })
         ->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Garments/OneJob", [](benchmark::State& s) { Fitting(s, true); })
+        ->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Garments/Imprint", [](benchmark::State& s) { Fitting(s, false, true); })
         ->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "character/WalkingAvatar.h"
+#include "clothing/Tailoring.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Transform.h"
 #include "platform/io/Jobs.h"
@@ -264,6 +265,9 @@ PulledQuilt::PulledQuilt(RuzuvodPlayer& morning)
 
 void PulledQuilt::Slide(WalkingAvatar& man, float s) {
     man.Knees(joints);
+    // The trouser legs leave their imprint on the mattress until he is off it.
+    if (!cloth) cloth = man.Owner().GetComponentInChildren<Tailoring>(true);
+    if (cloth && pad) cloth->Sit(*pad, s);
     if (free) return;
     for (int leg = 0; leg < 2; ++leg) {
         const std::size_t j = static_cast<std::size_t>(leg * 4), p = static_cast<std::size_t>(leg * 3);

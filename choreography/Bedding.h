@@ -25,6 +25,7 @@ namespace devezer {
 
 class RuzuvodPlayer;
 class SeatPadding;
+class Tailoring;
 class WalkingAvatar;
 
 // The throw and the duvet lifted over the legs by the lean toward the chair.
@@ -117,6 +118,7 @@ private:
     platform::Handle<ClothHistory> quiltMotion, woolMotion;
     platform::Handle<platform::Transform> frame;     // the covers transform
     SeatPadding* pad = nullptr;
+    platform::Handle<Tailoring> cloth;  // the standing body's garments, once found
     bool free = false;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "clothing/SeatPadding.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -176,6 +177,13 @@ void TailoringFinish::LateUpdate() {
 float Tailoring::BagContact(Vector3 bar, Quaternion orientation, bool refit) {
     Finish();
     return leftLeg ? leftLeg->BagContact(bar, orientation, refit) : 0.0f;
+}
+
+void Tailoring::Sit(SeatPadding& pad, float s) {
+    if (panels.size() <= 3 || !pad.BeginContact(s)) return;
+    panels[2]->Press(pad);
+    panels[3]->Press(pad);
+    pad.EndContact();
 }
 
 void Tailoring::OnDestroy() {
@@ -493,6 +501,13 @@ float Tailoring::Panel::BagContact(Vector3 bar, Quaternion orientation, bool ref
         depth = std::max(depth, d);
     }
     return depth >= 0.005f ? depth : (depth + 0.005f) * (depth + 0.005f) / 0.02f;
+}
+
+void Tailoring::Panel::Press(SeatPadding& pad) {
+    Drape(0);
+    const Transform* o = origin.Get();
+    if (!started || !o) return;
+    pad.Trace(o->LocalToWorldMatrix(), vertices, fit.width * (fit.cap + 34));
 }
 
 void Tailoring::Panel::Dispose() {

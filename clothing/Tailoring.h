@@ -40,6 +40,8 @@ class Transform;
 
 namespace devezer {
 
+class SeatPadding;
+
 // The armhole rings of the sleeves, in the torso's frame: the ring of the sleeve whose arm lies
 // on +x (right) and that of the other, N points each, in column order.
 struct ArmholeRings {
@@ -74,6 +76,10 @@ public:
     // The depth (m) by which the left trouser leg enters the front of a bag carried by its handle
     // at bar with that orientation: 0 when clear or without a left leg, rising smoothly to 0.005.
     float BagContact(platform::Vector3 bar, platform::Quaternion orientation, bool refit);
+    // One frame of the trouser legs' imprint on the mattress as he slides out of bed at progress
+    // s: with both legs, and when the mattress takes contact at s, both legs are refitted and
+    // pressed into it and the imprint is committed. Nothing for the garments of the bed body.
+    void Sit(SeatPadding& pad, float s);
 
     // ---- Shirts
     // Puts the fitted model's day shirt or pyjama top into shirt's mesh filter and renderer.
@@ -199,6 +205,9 @@ public:
     void UploadMotion();
     platform::Vector3 Response(float dt);
     float BagContact(platform::Vector3 bar, platform::Quaternion orientation, bool refit);
+    // Refits the leg now (no time passes) and traces its cap rows and first 34 body rows into
+    // the mattress's pressure grid.
+    void Press(SeatPadding& pad);
     void Dispose();
 
     bool Sleeve() const { return fit.sleeve; }

@@ -507,6 +507,8 @@ public:
     // The lesson of the current stage is there to be watched closely; the shoe step (0..3) can
     // be shown in the shoe lesson.
     bool LessonReady() const;
+    // The watched motion moves the towel (washing the face, drying the hands).
+    bool TowelStudied() const;
     virtual bool ShoeStepShown(int step) const;
     bool WashViewActive() const;
     bool CanWatchWash() const;

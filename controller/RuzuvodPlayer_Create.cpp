@@ -16,6 +16,7 @@
 #include "clothing/Bedclothes.h"
 #include "clothing/DerbyPair.h"
 #include "clothing/SeatPadding.h"
+#include "clothing/Curtains.h"
 #include "clothing/Dressing.h"
 #include "clothing/FabricDepth.h"
 #include "clothing/Linen.h"
@@ -190,6 +191,8 @@ std::span<const RuzuvodPlayer::CreationStep> RuzuvodPlayer::CreationSteps() {
         {"room light and fabric shadows",
          [](P& p) {
              p.roomLight = RoomLight::Install(p.GetScene());
+             // The hall bay's curtains sway on the morning's cloth step, still while it is held.
+             Curtains::Install(p.roomLight->GetTransform(), [&p] { return p.ClothDelta(); });
              if (FabricDepth::Install(p.Owner()) && p.model) FabricDepth::Dress(*p.model);
          }},
         {"shelf panel",

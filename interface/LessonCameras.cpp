@@ -206,6 +206,44 @@ SinkShape MouthRinse(float t, Vector3 H2, Vector3 N) {
     return s;
 }
 
+namespace {
+// The towel's path as the camera follows it at towel progress D (the nearer of its two ends):
+// from beside the rail to the carrying hand, then between both hands.
+Vector3 TowelPath(float D, Vector3 H1, Vector3 Hm, Vector3 rail) {
+    const Vector3 R0 = rail + Vector3{0.049f, -0.035f, 0.034f};
+    return Lerp(Lerp(R0, H1, Rise(D, 0.172f, 0.097f)), Hm, Rise(D, 0.262f, 0.111f));
+}
+}  // namespace
+
+SinkShape FaceWash(float t, Vector3 H1, Vector3 Hm, Vector3 rail) {
+    const float T = 10.2f * t, C = (T - 3.96f) / 6.24f, D = std::min(C, 1 - C), F = Rise(T, 2.89872f, 1.20728f);
+    const float washing = T / 3.96f;
+    const Vector3 J = Lerp(Hm, {-5.1f, 1.143f, -0.452f}, Rise(washing, 0.704f, 0.156f));
+    SinkShape s;
+    s.aim = Lerp(J, TowelPath(D, H1, Hm, rail), F);
+    s.w = 1 - Rise(washing, 0.287f, 0.215f);
+    s.g = (1 - Rise(D, 0.216f, 0.16f)) * F;
+    s.h = Rise(washing, 0.313f, 0.203f) * (1 - Rise(washing, 0.72f, 0.228f)) +
+          Rise(C, 0.285f, 0.15f) * (1 - Rise(C, 0.566f, 0.175f));
+    s.m = 0.292f;
+    return s;
+}
+
+SinkShape Drying(float t, Vector3 H1, Vector3 Hm, Vector3 N, Vector3 rail) {
+    const float T = 7.188f * t, lift = platform::Window(6.35f, 7.188f, T), C = T / 6.24f, D = std::min(C, 1 - C);
+    const float A = Rise(T, 5.689f, 0.822f), n = 1 - Rise(C, 0.056f, 0.071f);
+    SinkShape s;
+    s.aim = Lerp(TowelPath(D, H1, Hm, rail), Hm + 0.34f * (N - Hm), A);
+    s.aim = Lerp(s.aim, Lerp(Hm, H1, S(C / 0.044f)), n);
+    s.v = 1 + 0.55f * lift + 0.23f * n;
+    s.u = lift;
+    s.g = Rise(C, 0.007f, 0.075f) * (1 - Rise(D, 0.216f, 0.16f)) * (1 - A);
+    s.h = lift;
+    s.m = 0.292f;
+    s.close = 1 - S(C / 0.07f);
+    return s;
+}
+
 SinkShape ThreeRubs(float t, Vector3 Hm) {
     const float b = std::min(t, 1 - t);
     SinkShape s;

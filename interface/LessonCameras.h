@@ -57,8 +57,14 @@ struct SinkShape {
 };
 // Rinsing the mouth: the free hand's wrist point H2 and the neck point N (0.071 above "Neck").
 SinkShape MouthRinse(float t, Vector3 H2, Vector3 N);
+// Washing the face and drying it (10.2 s: 3.96 s of washing, then 6.24 s with the towel): the
+// carrying hand's wrist point H1, the point Hm between the wrists and the towel's rail point.
+SinkShape FaceWash(float t, Vector3 H1, Vector3 Hm, Vector3 rail);
 // The three rubs: the point Hm between the wrists.
 SinkShape ThreeRubs(float t, Vector3 Hm);
+// Drying and lifting the hands (7.188 s: 6.24 s with the towel, then the hands raised): the
+// wrist points as for the face and the neck point N.
+SinkShape Drying(float t, Vector3 H1, Vector3 Hm, Vector3 N, Vector3 rail);
 Shot Washstand(const SinkShape& shape, View view, Vector3 N);
 
 // Horizontal view angles (degrees) of the lessons, per view.

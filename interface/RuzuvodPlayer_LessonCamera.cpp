@@ -1,10 +1,12 @@
 // The lesson camera of watch closely, placed after every frame's updates once the stage has
 // been posed at the watched instant: the lesson's own camera for the chosen view, framed in the
 // free part of the screen beside the lesson sheet, with a shallow depth of field on its subject.
+#include <algorithm>
 #include <cmath>
 
 #include "character/BedroomWalk.h"
 #include "character/WalkingAvatar.h"
+#include "clothing/Linen.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/LessonCameras.h"
 #include "platform/io/Device.h"
@@ -69,8 +71,15 @@ void RuzuvodPlayer::DetailCamera() {
             const Vector3 H1 = carryArm.wrist->TransformPoint(wristPoint);
             const Vector3 H2 = freeArm.wrist->TransformPoint(wristPoint);
             const Vector3 N = neck->Position() + 0.071f * Vector3::Up();
-            const lesson::SinkShape shape =
-                stage == Stage::Freshen ? lesson::MouthRinse(t, H2, N) : lesson::ThreeRubs(t, (H1 + H2) * 0.5f);
+            const Vector3 Hm = (H1 + H2) * 0.5f;
+            // The washstand's part: the mouth, the face, the three rubs, the drying.
+            lesson::SinkShape shape;
+            switch (std::clamp(stage == Stage::Dry ? count + 2 : count, 0, 3)) {
+                case 0: shape = lesson::MouthRinse(t, H2, N); break;
+                case 1: shape = lesson::FaceWash(t, H1, Hm, Linen::Rail); break;
+                case 2: shape = lesson::ThreeRubs(t, Hm); break;
+                default: shape = lesson::Drying(t, H1, Hm, N, Linen::Rail); break;
+            }
             shot = lesson::Washstand(shape, v, N);
             spans = lesson::sinkSpan;
             break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "character/BedroomWalk.h"
+#include "clothing/Linen.h"
 #include "content/MotionLessons.h"
 #include "content/SourceLibrary.h"
 #include "controller/Features.h"
@@ -68,6 +69,8 @@ bool RuzuvodPlayer::CanWatch() const {
 
 // --- Opening and closing -----------------------------------------------------------------------
 
+bool RuzuvodPlayer::TowelStudied() const { return (stage == Stage::Freshen || stage == Stage::Dry) && count == 1; }
+
 bool RuzuvodPlayer::Taking() const { return rehearsing ? handBeat < 2 : stage == Stage::BedCup; }
 
 float RuzuvodPlayer::StartInstant() const {
@@ -119,6 +122,9 @@ void RuzuvodPlayer::Watch(bool open) {
         samplePour = PourStage(stage) ? std::clamp(count, 0, 5) : 0;
         samplePosition = StartInstant();
         if (stage == Stage::Freshen && tap) tap->PauseRinse(true);
+        // The face and the drying pose the towel at the studied instant: its live swing is kept
+        // aside, and it hangs on its rail until the sample takes it.
+        if (TowelStudied() && towel) towel->Study(true);
         watchRun = watchHigh = watchHands = watchFullSpeed = watchSources = watchDragging = false;
         if (before) {
             if (bedCup) bedCup->SetActive(false);
@@ -142,6 +148,7 @@ void RuzuvodPlayer::Watch(bool open) {
         }
         watchSources = watchDragging = false;
         if (stage == Stage::Freshen && tap) tap->PauseRinse(false);
+        if (TowelStudied() && towel) towel->Study(false);
         if (before) {
             if (bedside) bedside->Hide();
             if (bedCup) bedCup->SetActive(true);
@@ -201,8 +208,6 @@ constexpr std::array<float, 4> sinkSeconds = {5.56f, 10.2f, 1.95f, 7.188f};
 bool RuzuvodPlayer::LessonReady() const {
     if (stage == Stage::Wake) return true;
     const Watched lesson = LessonOf(*this);
-    // The face and the drying show the towel, which has no study pose of its own yet.
-    if (lesson == Watched::Sink) return SinkPartOf(*this) % 2 == 0;
     if (lesson == Watched::Shoe) return ShoeStepShown(count);
     return lesson != Watched::None;
 }

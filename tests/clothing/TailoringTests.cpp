@@ -13,6 +13,7 @@
 #include "clothing/ClothHistory.h"
 #include "clothing/FabricDepth.h"
 #include "clothing/LegSurface.h"
+#include "clothing/SeatPadding.h"
 #include "clothing/ShirtMotion.h"
 #include "clothing/Tailoring.h"
 #include "platform/core/Errors.h"
@@ -20,6 +21,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Material.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/Deflate.h"
 #include "platform/io/Resources.h"
@@ -232,6 +234,63 @@ TEST(Tailoring, TheBagsContactRisesSmoothlyToItsDepth) {
     for (float x = -0.3f; x < 0.3f; x += 0.02f)
         deepest = std::max(deepest, t->BagContact(knee + Vector3{x, 0.23f, 0}, Quaternion::Identity(), false));
     EXPECT_GT(deepest, 0.005f);
+}
+
+// Sitting on the bed's edge as he slides out: the thighs lie level over the mattress, the shins
+// hang down past its edge (z -0.78, the knees at -0.92); its linen top (y 0.59, every 20 mm)
+// gives under the trouser legs and follows them without letting one through; from 0.878 of the
+// slide it is let go.
+TEST(Tailoring, TheTrouserLegsImprintTheMattressAsHeSlidesOffIt) {
+    Body b;
+    platform::SceneObject* furnishings = b.scene.CreateObject("Revu furnishings");
+    platform::SceneObject* bed = b.scene.CreateObject("TurnedBed", &furnishings->GetTransform());
+    std::vector<Vector3> top;
+    for (int i = 0; i <= 30; ++i)
+        for (int k = 0; k <= 44; ++k) top.push_back({-0.3f + 0.02f * i, 0.59f, -0.78f + 0.02f * k});
+    auto mesh = std::make_unique<platform::Mesh>("bed");
+    mesh->SetVertices(top);
+    std::vector<int> points;
+    for (int i = 0; i < static_cast<int>(top.size()); ++i) points.insert(points.end(), {i, i, i});
+    mesh->SetTriangles(points, 0);
+    bed->AddComponent<platform::MeshFilter>()->SetMesh(mesh.get());
+    platform::Material linen{nullptr, "linen"};
+    bed->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(&linen);
+    SeatPadding pad(b.scene, {5, 0.68f, 5});  // seated far from the bed: nothing pressed yet
+    ASSERT_FALSE(pad.Inert());
+    ASSERT_EQ(pad.Deepest(), 0);
+
+    b.hips->SetPosition({0, 0.66f, -0.5f});
+    for (Transform* thigh : b.thigh) {
+        thigh->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+        thigh->Find("Shin")->SetLocalRotation(Quaternion::Euler(-90, 0, 0));  // the shins hang down
+    }
+    Tailoring* t = Tailoring::Fit(*b.spine, true);
+    b.Frame();
+    ASSERT_EQ(t->PanelCount(), 4);
+    ASSERT_NEAR(b.thigh[0]->Find("Shin")->Position().y, 0.66f, 0.01f) << "the thighs lie level";
+    t->Sit(pad, 0.3f);
+    EXPECT_GT(pad.Deepest(), 0.01f) << "the mattress did not give under the legs";
+    // Under each leg the top lies at or below the lowest trouser vertex above it.
+    std::vector<Vector3> leg;
+    for (int p : {2, 3}) {
+        const Transform& garments = t->GetTransform();
+        for (const Vector3& v : t->PanelAt(p).Vertices()) leg.push_back(garments.TransformPoint(v));
+    }
+    int under = 0;
+    for (const SeatPadding::Point& point : pad.Points()) {
+        float lowest = 1e9f;
+        for (const Vector3& w : leg)
+            if (std::fabs(w.x - point.position.x) < 0.008f && std::fabs(w.z - point.position.z) < 0.008f)
+                lowest = std::min(lowest, w.y);
+        if (lowest > 1e8f) continue;
+        ++under;
+        EXPECT_LE(point.position.y - pad.Depth(point.id), lowest + 0.001f)
+            << "a leg through the mattress at " << point.position.x << ", " << point.position.z;
+    }
+    EXPECT_GT(under, 40);
+    t->Sit(pad, 0.878f);
+    EXPECT_TRUE(pad.Settled());
+    EXPECT_EQ(pad.Deepest(), 0);
 }
 
 TEST(ClothHistory, RecordsAcrossAQuietFrameAndAJump) {

@@ -613,16 +613,13 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     // How far the bolster and the mattress gave, and how the bundle bent, as those stills were drawn.
     float bolsterAsleep = 0, seatAfterRising = 0;
     int bundleBends = 0;
-    Vector3 seatAt{}, bundleAt{};
+    Vector3 bundleAt{};
     const Shot asleep = [&bolsterAsleep](RuzuvodPlayer& p, platform::Camera&) {
         if (p.pillow) bolsterAsleep = p.pillow->Deepest();
     };
-    const Shot afterRising = [&seatAfterRising, &seatAt](RuzuvodPlayer& p, platform::Camera& camera) {
+    const Shot afterRising = [&seatAfterRising](RuzuvodPlayer& p, platform::Camera& camera) {
         Vantage({0.75f, 1.45f, 0.35f}, {-0.25f, 0.5f, -0.8f}, 50)(p, camera);
-        if (!p.mattress) return;
-        seatAfterRising = p.mattress->Deepest();
-        for (const SeatPadding::Point& q : p.mattress->Points())
-            if (p.mattress->Depth(q.id) >= seatAfterRising) seatAt = q.position;
+        if (p.mattress) seatAfterRising = p.mattress->Deepest();
     };
     const Shot held = [&bundleBends, &bundleAt](RuzuvodPlayer& p, platform::Camera&) {
         if (!p.outfit || !p.outfit->bundle) return;
@@ -708,20 +705,11 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
     // Waking: the header with the sun and the first chapter lit, the task card with its title
     // and the Wake up key in Brass; the navy covers over the sleeper and the glazed basin with
     // the cup waiting on the chair.
-    // Asleep, his head sinks into the bolster; once he is up the mattress keeps the hollow where
-    // he sat at the bed's edge, seen in the picture; the folded bundle bends in his hands, both
-    // hands at it.
+    // Asleep, his head sinks into the bolster; once he is off the bed the mattress is let go to
+    // its rest shape (the legs' imprint as he slides out is BedEdgeTests'); the folded bundle
+    // bends in his hands, both hands at it.
     EXPECT_GT(bolsterAsleep, 0.005f) << "the bolster under the head";
-    EXPECT_GT(seatAfterRising, 0.02f) << "no hollow where he sat";
-    {
-        const Still& s = *Find(m, "bed-after-rising");
-        const Vector2 at = s.toPixel(seatAt);
-        EXPECT_GT(at.x, 0);
-        EXPECT_LT(at.x, width);
-        EXPECT_GT(at.y, 0);
-        EXPECT_LT(at.y, height);
-        EXPECT_LT(Vector3::Distance(seatAt, {-0.15f, 0.59f, -0.683f}), 0.35f) << "the hollow away from his seat";
-    }
+    EXPECT_EQ(seatAfterRising, 0) << "a hollow left in the mattress after he rose";
     {
         const Still& s = *Find(m, "bundle-held");
         EXPECT_GT(bundleBends, 0) << "the bundle did not bend";

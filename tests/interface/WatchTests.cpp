@@ -116,14 +116,14 @@ TEST(WatchClosely, TheSampleClockPlaysStepsAndReplays) {
 }
 
 TEST(WatchClosely, TheMotionsWithoutTheirPropsAreNotOffered) {
-    // The face washing and the drying move the towel: until it can be posed at a studied
-    // instant, watch closely is not offered there. The laced pair shows the tying.
+    // Every motion is offered now that its props can be posed at a studied instant: the towel at
+    // the face washing and the drying, the laced pair at the tying.
     struct Case {
         Stage stage;
         int count;
         bool offered;
-    } cases[] = {{Stage::Freshen, 0, true}, {Stage::Freshen, 1, false}, {Stage::Dry, 0, true},
-                 {Stage::Dry, 1, false},    {Stage::Footwear, 1, true}, {Stage::Footwear, 2, true},
+    } cases[] = {{Stage::Freshen, 0, true}, {Stage::Freshen, 1, true}, {Stage::Dry, 0, true},
+                 {Stage::Dry, 1, true},     {Stage::Footwear, 1, true}, {Stage::Footwear, 2, true},
                  {Stage::Footwear, 3, true}};
     for (const Case& c : cases) {
         Morning<> m;
@@ -193,6 +193,33 @@ TEST(WatchClosely, MomentBandsOfTheWashing) {
         }
 }
 
+TEST(WatchClosely, TheFaceAndTheDryingTakeTheTowelAsideAndGiveItBack) {
+    const struct {
+        Stage stage;
+        int count;
+        bool towel;
+    } cases[] = {{Stage::Freshen, 1, true}, {Stage::Dry, 1, true}, {Stage::Freshen, 0, false}, {Stage::Dry, 0, false}};
+    for (const auto& c : cases) {
+        Morning<> m;
+        RuzuvodPlayer& p = *m.player;
+        p.stage = c.stage;
+        p.count = c.count;
+        p.duration = 5;
+        p.elapsed = 1;
+        const int hangs = m.towel->hangs;
+        m.Send(Command::Examine);
+        ASSERT_TRUE(p.watching) << StageName(c.stage) << " " << c.count;
+        // Opening keeps the towel's swing aside and hangs it on its rail until the sample takes it.
+        EXPECT_EQ(m.towel->hangs, hangs + (c.towel ? 1 : 0)) << StageName(c.stage) << " " << c.count;
+        m.Send(Command::Examine);
+        EXPECT_FALSE(p.watching);
+        // Closing gives the live towel back, moved: the morning's next hang puts it on the rail.
+        if (c.towel) {
+            EXPECT_TRUE(m.towel->Moved()) << StageName(c.stage);
+        }
+    }
+}
+
 TEST(LessonCameras, TakingTheCupAtItsEnds) {
     const Vector3 root{0, 0, 0};
     // At the start: the reach and the boom still long (e = f = 1, c = u = w = 0).
@@ -236,6 +263,26 @@ TEST(LessonCameras, TheBasinTheDoorpostAndTheShoesAtTheirKeys) {
     ExpectNear(s.eye, {0.371f * 1.266f, 0.987f + 0.368f * 1.266f, -0.337f * 1.266f}, "beside the rubbing hands");
     s = lesson::Washstand(lesson::ThreeRubs(0, {0, 1, -0.6f}), View::Third, {});
     EXPECT_FLOAT_EQ(s.eye.z, -0.866f) << "the eye stays in front of the wall";
+
+    // Washing the face at its start, first view: nothing of the towel yet (F = 0), so the aim is
+    // the point between the wrists drawn toward the neck by m = 0.292; w = 1 puts the eye
+    // (0.806 - 0.078, 0.167 + 0.119) beside it and -0.348 + 0.205 before it.
+    const Vector3 Hm{0, 1, 0}, N{0, 1.6f, 0}, rail{-4.666f, 0.7255f, -0.296f};
+    s = lesson::Washstand(lesson::FaceWash(0, {0.1f, 1, 0}, Hm, rail), View::First, N);
+    ExpectNear(s.aim, {0, 1 + 0.292f * 0.6f, 0}, "the hands coming up to the face");
+    ExpectNear(s.eye, {0.728f, 1.1752f + 0.286f, -0.143f}, "the hands coming up to the face");
+    EXPECT_FLOAT_EQ(s.least, 48);
+    // Drying at its end, second view: the hands raised (the lift 1, the towel gone: A = 1), the
+    // aim 0.34 of the way to the neck point, v = 1.55 and h = 1: the eye
+    // (0.457 v, 0.408 v, -0.331 v) from it.
+    s = lesson::Washstand(lesson::Drying(1, {0.1f, 1, 0}, Hm, N, rail), View::Second, N);
+    ExpectNear(s.aim, {0, 1.204f, 0}, "the raised hands");
+    ExpectNear(s.eye, {0.70835f, 1.204f + 0.6324f, -0.51305f}, "the raised hands");
+    EXPECT_FLOAT_EQ(s.least, 46.1f);
+    // In the middle of the drying the camera follows the towel between the hands (D = 0.5:
+    // both towel weights 1), in the third view from the side (B = 0).
+    s = lesson::Washstand(lesson::Drying(3.12f / 7.188f, {0.1f, 1, 0}, Hm, N, rail), View::Third, N);
+    ExpectNear(s.aim, Hm, "the towel between the hands");
 
     s = lesson::Shoe(0, View::First, 1, true, 2);
     ExpectNear(s.aim, {0.029f, 0.076f, 0.156f}, "the feet from ahead");

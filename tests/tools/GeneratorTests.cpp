@@ -393,6 +393,30 @@ TEST(Generator, SurfacesFaceOutwardAtTheirPoles) {
         EXPECT_GT(Vector3::Dot(ball.normals[i], ball.positions[i]), 0.95f) << "vertex " << i;
 }
 
+// The curtain rail's joinery lies where the bay window is (within the 0.2 m the game allows), and
+// its panels hang inside the bay with room for their sway (14 mm) between them and its walls.
+TEST(Generator, TheCurtainRailFitsTheBayWindowWithinItsWalls) {
+    const ImportedModel rail = ImportGltf(Generated().at("Interiors/CurtainRail.glb"), "CurtainRail");
+    const int joinery = Find(rail, "BayJoinery");
+    ASSERT_GE(joinery, 0);
+    const int window = Find(Apartment(), "SittingRoomWindow");
+    ASSERT_GE(window, 0);
+    EXPECT_LT((BoundsCentre(rail, joinery) - BoundsCentre(Apartment(), window)).Magnitude(), 0.2f);
+    for (const char* panel : {"VoileWest", "VoileEast", "CottonWest", "CottonEast"}) {
+        const int n = Find(rail, panel);
+        ASSERT_GE(n, 0) << panel;
+        ASSERT_GE(rail.nodes[n].mesh, 0) << panel;
+        for (Vector3 p : rail.meshes[rail.nodes[n].mesh].positions) {
+            const Vector3 w = World(rail, n).MultiplyPoint3x4(p);
+            ASSERT_GT(w.x, -5.50f + 0.014f) << panel;
+            ASSERT_LT(w.x, -3.90f - 0.014f) << panel;
+            ASSERT_GT(w.z, 3.32f) << panel;   // inside the bay
+            ASSERT_LT(w.z, 3.625f) << panel;  // before the window's inner sill
+            ASSERT_GT(w.y, 0.02f) << panel;
+        }
+    }
+}
+
 TEST(Generator, TheWalkingOutfitHoldsEveryPartInItsJointsFrame) {
     const ImportedModel m = ImportGltf(Generated().at("WalkingOutfit.glb"), "WalkingOutfit");
     auto bounds = [&](const char* part, Vector3& lo, Vector3& hi) {

@@ -149,6 +149,10 @@ Mesh Rug(const RugSpec& s) {
 
 }  // namespace
 
+void BayWindowFrame(MeshBuilder& frame, MeshBuilder& glass) {
+    Window(frame, glass, {'x', 3.70f, 3.70f + OuterWall, -5.30f, -4.10f, 0.62f, 2.30f, 3});
+}
+
 ApartmentRoots BuildShell(SceneBuilder& b) {
     ApartmentRoots r;
     r.root = b.Group("Devezer apartment");
@@ -284,7 +288,7 @@ ApartmentRoots BuildShell(SceneBuilder& b) {
     }
     {
         MeshBuilder frame("SittingRoomWindow"), glass("Bay glass");
-        Window(frame, glass, {'x', 3.70f, 3.70f + OuterWall, -5.30f, -4.10f, 0.62f, 2.30f, 3});
+        BayWindowFrame(frame, glass);
         b.Renderer("SittingRoomWindow", r.hall, frame.Build());
         const int g = b.Renderer("Bay glass", r.hall, glass.Build());
         b.Shadows(g, "off");

@@ -21,6 +21,8 @@ struct ApartmentRoots {
 // Apartment.cpp: walls, floors, ceiling, trims, windows, the named lights.
 ApartmentRoots BuildShell(SceneBuilder& b);
 void BuildLights(SceneBuilder& b);
+// The hall's bay window (frame and glass), for the scene and the curtain rail that replaces it.
+void BayWindowFrame(MeshBuilder& frame, MeshBuilder& glass);
 
 // Furniture.cpp: the furniture of each room and the bathroom suite.
 void BuildBedroom(SceneBuilder& b, const ApartmentRoots& r);

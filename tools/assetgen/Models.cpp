@@ -1,7 +1,9 @@
 // The models the game loads by path: the bedside table (the washing chair and the basin rack),
 // the washing vessels,
-// the bedroom furnishings (bed, pillows, bolster, printed prayer book) and the wardrobe cabinet.
+// the bedroom furnishings (bed, pillows, bolster, printed prayer book), the wardrobe cabinet and
+// the hall bay's curtain rail.
 #include <cmath>
+#include <functional>
 
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Materials.h"
@@ -96,6 +98,109 @@ Mesh Rack() {
     return mb.Build();
 }
 
+// The hall bay's curtains ("Interiors/CurtainRail"): the bay window's joinery with the brass
+// pole across the bay, the voile wire, the pole's rings and the two holdbacks ("BayJoinery"),
+// and the four panels the game sways in the vertex shader. A panel's second texture-coordinate
+// set holds (across, down): across 0 at the panel's first node chain and 1 at its second, down
+// 0 at the rail and 1 at the hem, so node n of a chain hangs at down n / 18. The cotton panels
+// are gathered into their holdbacks at down 12 / 18, where their chains are held still.
+namespace curtain {
+constexpr float BayWest = -5.50f, BayEast = -3.90f;  // the bay's side walls (room faces)
+constexpr float PoleY = 2.40f, PoleZ = 3.50f, WireY = 2.375f, WireZ = 3.615f;
+constexpr float VoileTop = 2.37f, VoileHem = 0.645f, CottonTop = 2.372f, CottonHem = 0.03f;
+constexpr float TieBack = 12.0f / 18.0f;
+constexpr float CottonEdge = 0.015f;  // the cotton's gap to the side wall
+constexpr float CottonWidth = 0.32f, GatheredWidth = 0.10f, HemWidth = 0.25f;
+constexpr float HoldbackY = CottonTop - (CottonTop - CottonHem) * TieBack;
+
+// A panel of columns by rows quads through at(across, down); uv 0 in metres of the flat cloth
+// (width across, length down), uv 1 (across, down). The front faces the room (-z).
+Mesh Panel(const std::string& name, const std::string& material, int columns, int rows, float width, float length,
+           const std::function<Vector3(float, float)>& at) {
+    MeshBuilder mb(name);
+    mb.Material(material);
+    std::vector<Vector4> chain;
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i) {
+            const float u = static_cast<float>(i) / columns, v = static_cast<float>(j) / rows;
+            mb.Vertex(at(u, v), {0, 0, -1}, {u * width, v * length});
+            chain.push_back({u, v, 0, 0});
+        }
+    const Vector3 a = at(0, 0), b = at(1, 0), c = at(0, 1);
+    const bool flip = Vector3::Cross(b - a, c - a).z > 0;
+    const auto w = static_cast<std::uint32_t>(columns + 1);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const auto k = static_cast<std::uint32_t>(j) * w + static_cast<std::uint32_t>(i);
+            if (flip) mb.Quad(k, k + w, k + w + 1, k + 1);
+            else mb.Quad(k, k + 1, k + w + 1, k + w);
+        }
+    Mesh mesh = mb.Build();
+    mesh.uv[1] = std::move(chain);
+    mesh.uvComponents[1] = 2;
+    mesh.normals = mesh.ComputeNormals(mesh.positions);
+    return mesh;
+}
+
+Mesh Voile(const std::string& name, float west, float east) {
+    return Panel(name, "voile", 48, 54, (east - west) * 1.15f, VoileTop - VoileHem, [=](float u, float v) {
+        const float pleat = 0.5f + 0.5f * std::sin(u * 2 * Pi * 10);
+        return Vector3{west + (east - west) * u, VoileTop - (VoileTop - VoileHem) * v - 0.003f * pleat * v,
+                       WireZ - 0.003f - 0.007f * pleat};
+    });
+}
+
+// The cotton's width at down v: wide under the pole, drawn diagonally into the holdback, then
+// blooming below it toward the hem.
+float CottonSpan(float v) {
+    if (v <= TieBack) return CottonWidth - (CottonWidth - GatheredWidth) * std::pow(v / TieBack, 1.3f);
+    return GatheredWidth + (HemWidth - GatheredWidth) * std::sin((v - TieBack) / (1 - TieBack) * Pi * 0.5f);
+}
+
+// side -1 the west panel (against the west wall), +1 the east one.
+Mesh Cotton(const std::string& name, float side) {
+    const float wall = side < 0 ? BayWest + CottonEdge : BayEast - CottonEdge;
+    return Panel(name, "saffron", 40, 72, CottonWidth * 1.6f, CottonTop - CottonHem, [=](float u, float v) {
+        const float span = CottonSpan(v), depth = 0.018f + 0.02f * (1 - span / CottonWidth);
+        return Vector3{wall - side * u * span, CottonTop - (CottonTop - CottonHem) * v,
+                       PoleZ + depth * std::sin(u * 2 * Pi * 6.5f + 0.6f)};
+    });
+}
+
+Mesh Joinery() {
+    MeshBuilder frame("BayJoinery"), glass("Bay glass");
+    BayWindowFrame(frame, glass);
+    frame.Material("brass");
+    frame.Tube(I, {{BayWest, PoleY, PoleZ}, {BayEast, PoleY, PoleZ}}, 0.013f, 16);
+    frame.Tube(I, {{BayWest, WireY, WireZ}, {BayEast, WireY, WireZ}}, 0.0035f, 8);
+    for (const float wall : {BayWest, BayEast}) {
+        const float in = wall < -4.7f ? 1.0f : -1.0f;
+        frame.Tube(I, {{wall, PoleY, PoleZ}, {wall + in * 0.022f, PoleY, PoleZ}}, 0.024f, 16);
+        // The holdback's rosette on the side wall, level with where the cotton is gathered.
+        frame.Tube(I, {{wall, HoldbackY, PoleZ}, {wall + in * 0.018f, HoldbackY, PoleZ}}, 0.02f, 16);
+        // The pole's rings over the cotton's pleats.
+        for (int k = 0; k <= 6; ++k) {
+            const float x = wall + in * (CottonEdge + CottonWidth * k / 6.0f);
+            std::vector<Vector3> ring;
+            for (int a = 0; a <= 16; ++a)
+                ring.push_back({x, PoleY + 0.021f * std::cos(a * Pi / 8), PoleZ + 0.021f * std::sin(a * Pi / 8)});
+            frame.Tube(I, ring, 0.0028f, 6, false);
+        }
+    }
+    // The holdbacks' cords round the gathered cotton.
+    frame.Material("saffron");
+    for (const float wall : {BayWest, BayEast}) {
+        const float in = wall < -4.7f ? 1.0f : -1.0f;
+        std::vector<Vector3> cord;
+        for (int a = 0; a <= 24; ++a)
+            cord.push_back({wall + in * (0.06f - 0.06f * std::cos(a * Pi / 12)), HoldbackY - 0.004f * std::sin(a * Pi / 6),
+                            PoleZ + 0.05f * std::sin(a * Pi / 12)});
+        frame.Tube(I, cord, 0.0055f, 8, false);
+    }
+    return frame.Build();
+}
+}  // namespace curtain
+
 }  // namespace
 
 std::vector<std::pair<std::string, Mesh>> VesselModels() {
@@ -157,6 +262,17 @@ void AddModels(Outputs& out) {
         for (int i = 0; i < doc.NodeCount(); ++i)
             if (doc.Node(i).mesh >= 0) doc.Extras(i)["readable"] = true;
         out["Cabinet.glb"] = Finish(doc);
+    }
+    {
+        Document doc;
+        SceneBuilder b(doc);
+        const int root = b.Group("CurtainRail");
+        b.Renderer("BayJoinery", root, curtain::Joinery());
+        b.Renderer("VoileWest", root, curtain::Voile("VoileWest", -5.36f, -4.68f));
+        b.Renderer("VoileEast", root, curtain::Voile("VoileEast", -4.72f, -4.04f));
+        b.Renderer("CottonWest", root, curtain::Cotton("CottonWest", -1));
+        b.Renderer("CottonEast", root, curtain::Cotton("CottonEast", 1));
+        out["Interiors/CurtainRail.glb"] = Finish(doc);
     }
 }
 
