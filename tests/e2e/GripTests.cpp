@@ -25,6 +25,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "tests/e2e/PlayedMorning.h"
+#include "washing/CupShape.h"
+#include "washing/WashingPose.h"
 #include "tools/assetgen/Plan.h"
 
 namespace devezer::e2e {
@@ -145,6 +147,10 @@ float FromSegment(Vector3 p, Vector3 a, Vector3 b) {
     return Vector3::Distance(p, a + ab * t);
 }
 
+// The straight grip bar of each handle of the two-handled cup: its centre line between these
+// heights in the cup's frame, and the tube's radius.
+constexpr float barLow = -0.03f, barHigh = 0.026f, barRadius = 0.0065f;
+
 // The doorpost case's body as the generator builds it, and a point's signed distance from it
 // (negative inside).
 Vector3 CaseCorner(int i) {
@@ -162,9 +168,9 @@ float FromCase(Vector3 p) {
     return out.Magnitude() + std::min(std::max({d.x, d.y, d.z}), 0.0f);
 }
 
-// On the bed route: both hands under the lifted bundle of day clothes, and the middle finger on
-// the doorpost case, each measured in the frame its still is drawn in; the case on its post, and
-// the close view of the touch.
+// On the bed route: the hands on the cup's handles at the bedside, both hands under the lifted
+// bundle of day clothes, and the middle finger on the doorpost case, each measured in the frame
+// its still is drawn in; the case on its post, and the close view of the touch.
 TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
     Contact bundle[2], doorpost;
     float padFromMark = 1;
@@ -186,12 +192,46 @@ TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
                           BuiltInTables::MiddlePad.z};
         padFromMark = Vector3::Distance(p.freeArm.wrist->TransformPoint(pad), BuiltInTables::CaseMark);
     };
+    float handle[4][2] = {};
+    // The nearest skin of each hand to its handle's bar (the bedside rig's arms, right then left).
+    auto onHandles = [&handle](int k) {
+        return [&handle, k](RuzuvodPlayer& p, platform::Camera&) {
+            platform::Transform* cup = p.bedside ? p.bedside->Cup() : nullptr;
+            if (!cup) return;
+            for (int i = 0; i < 2; ++i) {
+                const ArmPose& arm = p.bedside->Arm(i);
+                const Vector3 mid = CupShape::Bar(arm.sign), low = mid + Vector3{0, barLow - mid.y, 0},
+                              high = mid + Vector3{0, barHigh - mid.y, 0};
+                const Vector3 a = cup->TransformPoint(low), b = cup->TransformPoint(high);
+                float d = 1;
+                for (const Vector3& q : HandOf(arm).points) d = std::min(d, FromSegment(q, a, b));
+                handle[k][i] = d;
+            }
+        };
+    };
     PlayedMorning m(width, height, StillsFolder("grips"),
-                    {{"wardrobe-bundle-held", Stage::CheckClothes, 0, false, 0.97f, underBundle},
+                    {{"bedside-cup-lifted", Stage::BedCup, 0, false, 0.86f, onHandles(0)},
+                     {"bedside-cup-held", Stage::BedCup, 0, false, 0.99f, onHandles(1)},
+                     {"bedside-pour-2", Stage::BedWash, 1, false, 0.5f, onHandles(2)},
+                     {"bedside-pour-5", Stage::BedWash, 4, false, 0.5f, onHandles(3)},
+                     {"wardrobe-bundle-held", Stage::CheckClothes, 0, false, 0.97f, underBundle},
                      {"doorpost-touch", Stage::Door, 0, false, 0.55f, onCase}});
     RuzuvodPlayer& p = m.Player();
     while (p.stage != Stage::Ready) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
-    ASSERT_EQ(m.Stills().size(), 2u);
+    ASSERT_EQ(m.Stills().size(), 6u);
+
+    // The hands on the cup's handles: the skin rings the bar and touches its tube, none of it
+    // through; both hands as the cup is held up out of the basin, then the pouring hand at a
+    // pour from each side.
+    const char* moments[] = {"held up", "held up", "the second pour", "the fifth pour"};
+    for (int k = 1; k < 4; ++k)
+        for (int i = 0; i < 2; ++i) {
+            const float d = handle[k][i];
+            if (k > 1 && d > handle[k][1 - i]) continue;  // the hand being poured on
+            std::cout << moments[k] << ", hand " << i << ": the skin " << d << " m from the handle's bar\n";
+            EXPECT_GT(d, barRadius - 0.0015f) << moments[k] << ": a finger through the handle";
+            EXPECT_LT(d, barRadius + 0.003f) << moments[k] << ": the hand off the handle";
+        }
 
     // Each hand's skin meets the bundle's underside, none of it sunk more than the cloth gives.
     for (int i = 0; i < 2; ++i) {
@@ -214,7 +254,7 @@ TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
         EXPECT_LT(c.x, assetgen::plan::EntryWestFace) << "the case off the reveal";
     }
     // And the close camera sees the case past his head, not through it.
-    const Still& door = m.Stills()[1];
+    const Still& door = m.Stills()[5];
     ASSERT_TRUE(door.fromNeck);
     const float line = FromSegment(door.fromNeck(headMiddle), door.eye, BuiltInTables::CaseMark);
     std::cout << "doorpost: his head " << line << " m from the camera's line to the case\n";
