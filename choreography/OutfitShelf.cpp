@@ -7,6 +7,7 @@
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Renderer.h"
 
 namespace devezer {
 
@@ -39,6 +40,8 @@ OutfitShelf::OutfitShelf(platform::Transform& rack_) : rack(&rack_) {
     bundle->SetPositionAndRotation(layered, Wearer());
     for (platform::Transform* piece : {pants, socks, shirt})
         if (piece) piece->SetParent(bundle, true);
+    if (const platform::Renderer* folded = pants ? pants->Owner().GetComponent<platform::Renderer>() : nullptr)
+        underside = folded->WorldBounds().Min().y - layered.y;
     int i = 0;
     for (platform::Transform* piece : {pants, socks, shirt}) {
         if (piece) layers[static_cast<std::size_t>(i)] = BundleFlex::Fit(piece->Owner(), piece == shirt);

@@ -51,6 +51,9 @@ public:
     virtual platform::Vector3 Hem() const;
     // The panel's handle.
     platform::Vector3 Pull() const { return pull; }
+    // The height of the pile's underside in the bundle's frame: the lowest point of the folded
+    // trousers (the bottom layer, which the hands carry), as they lie on the shelf.
+    float Underside() const { return underside; }
 
     platform::Transform* rack = nullptr;
     platform::Transform* door = nullptr;
@@ -64,6 +67,7 @@ public:
 
 private:
     platform::Vector3 pull = Bar, lookAt = Bar;
+    float underside = 0;
 };
 
 }  // namespace devezer

@@ -282,15 +282,20 @@ void RuzuvodPlayer::TouchCase(float t) {
     }
     if (!freeArm.upper) return;
     const Quaternion R = Look({0.42317f, -0.77808f, 0.46423f}, {-0.31218f, 0.35578f, 0.88089f});
-    const Vector3 touch = CaseMark - R * MiddlePad;
+    const Vector3 pad{MiddlePad.x * static_cast<float>(freeArm.sign), MiddlePad.y, MiddlePad.z};
+    const Vector3 touch = CaseMark - R * pad;
     const Vector3 rest = body.TransformPoint({0.267f, 0.805f, 0.041f});
     const Quaternion restRotation = body.Rotation() * Look({-0.115f, 0.97f, -0.176f}, Vector3::Right());
     const Vector3 restPole = body.TransformDirection({0.514f, -0.51f, -0.674f});
     const float arc = std::sin(platform::Pi * b);
-    const Vector3 point = Vector3::Lerp(rest, touch, b) + Vector3{-0.012f, 0.023f, 0.116f} * arc;
+    Vector3 point = Vector3::Lerp(rest, touch, b) + Vector3{-0.012f, 0.023f, 0.116f} * arc;
     Quaternion rotation = Quaternion::Slerp(restRotation, R, b);
     const Vector3 pole = Vector3::LerpUnclamped(restPole, {-0.2944f, -0.9557f, 0.0035f}, Smooth((b - 0.188f) / 0.706f));
-    rotation = freeArm.FitDigit(point, pole, rotation, {}, 18);
+    // The hand is turned toward the forearm where the wrist would bend too far; it turns about
+    // the middle finger's pad, so that the pad still comes to the mark.
+    const Vector3 padAt = point + rotation * pad;
+    rotation = freeArm.FitDigit(padAt, pole, rotation, pad, 18);
+    point = padAt - rotation * pad;
     freeArm.Palm(point, pole, rotation, 0.25f * (1 - Smooth((b - 0.21f) / 0.64f)), Smooth((b - 0.002f) / 0.191f), 0);
 }
 
@@ -304,9 +309,11 @@ void RuzuvodPlayer::EntryShot(float t) {
         target = {-8.469f - 0.144f * a - 0.143f * WideMargin(), 0.928f + 0.052f * a - 0.096f * k, 1.524f};
         base = 63 - 26 * a;
     } else if (stage == Stage::Door) {
+        // From the opening's far side, by the wall: his face and the hand on the case side by
+        // side, his head clear of the line to the case.
         const float a = Bell(0.045f, 0.483f, 0.651f, 0.97f, t);
-        eye = {-8.324f - 0.155f * a, 1.69f, 0.544f - 0.254f * a};
-        target = {-8.699f - 0.078f * a + 0.052f * WideMargin(), 1.401f + 0.086f * a, -0.349f - 0.062f * a};
+        eye = {-8.7f - 0.04f * a, 1.66f, 0.56f - 0.04f * a};
+        target = {-8.64f + 0.05f * WideMargin(), 1.5f + 0.06f * a, -0.4f};
         base = 42 - 7 * a;
     } else {
         return;

@@ -21,6 +21,9 @@ namespace {
 constexpr float uprightPitch = -90;  // the spine bone's upright rest pitch
 constexpr float dropHeight = 0.085f; // m, the bundle's hold above the seat
 constexpr float landing = 0.13165f;  // s, its free fall from there
+// The carrying hands' wrists under the pile, in the bundle's frame: how far inside its side
+// edges, and how far below its underside for the palm's skin to bear on the folded trousers.
+constexpr float wristOut = 0.165f, wristUnder = 0.0405f;
 }  // namespace
 
 float RuzuvodPlayer::Bell(float a, float b, float c, float d, float t) { return Ease(a, b, t) * (1 - Ease(c, d, t)); }
@@ -120,7 +123,7 @@ void RuzuvodPlayer::HoldFold(const ArmPose& arm, float t) {
     if (weight <= 0) return;
     const float o = 1 - Ease(0.691f, 0.746f, u), r = Ease(0.723f, 0.751f, u), k = Ease(0.692f, 0.728f, u);
     const platform::Transform& bundle = *outfit->bundle;
-    const Vector3 pivot = bundle.TransformPoint({(0.194f + 0.099f * o) * sign, -0.03114f - 0.0108f * (1 - r),
+    const Vector3 pivot = bundle.TransformPoint({(wristOut + 0.099f * o) * sign, outfit->Underside() - wristUnder - 0.0108f * (1 - r),
                                                  -0.059f - 0.119f * o - 0.131f * (1 - k)});
     const Vector3 pole = bundle.TransformDirection({(0.872f - 0.621f * FoldToChest()) * sign, -0.765f, -0.08f});
     const Quaternion rotation = bundle.Rotation() * Quaternion::AngleAxis(-9 * sign, Vector3::Forward()) *
@@ -191,8 +194,9 @@ void RuzuvodPlayer::SetOnChair(float t) {
     for (const ArmPose* arm : {&carryArm, &freeArm}) {
         if (!arm->upper) continue;
         const float sign = static_cast<float>(arm->sign);
-        const Vector3 pivot = place + rot * Vector3{(0.194f + 0.105f * letGo - 0.035f * clear) * sign,
-                                                    -0.03114f - 0.0065f * Ease(0.604f, 0.632f, t) + 0.119f * clear,
+        const Vector3 pivot = place + rot * Vector3{(wristOut + 0.105f * letGo - 0.035f * clear) * sign,
+                                                    outfit->Underside() - wristUnder - 0.0065f * Ease(0.604f, 0.632f, t) +
+                                                        0.119f * clear,
                                                     -0.059f - 0.1f * letGo - 0.132f * clear};
         const Quaternion rotation = rot * Quaternion::AngleAxis((11 * clear - 9) * sign, Vector3::Forward()) *
                                     Quaternion::LookRotation({0.682f * sign, 0, -0.731f}, Vector3::Down());

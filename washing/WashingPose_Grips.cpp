@@ -31,6 +31,10 @@ Vector3 Across(Vector3 v, Vector3 d) {
 
 Vector3 Lerp(Vector3 a, Vector3 b, float w) { return Vector3::LerpUnclamped(a, b, w); }
 
+// Where the bar lies in the gripping hand's ring from where the hand's frame would put it (the
+// wrist's frame: back up, fingers along -z), metres.
+constexpr Vector3 barInRing{0, 0.0046f, -0.0028f};
+
 // The lean spring of the water in the cup: stiffness and damping per second, its bounds.
 constexpr float leanStiffness = 233, leanDamping = 9.14f, leanTarget = 0.165f, leanMost = 0.186f;
 
@@ -193,7 +197,9 @@ void WashingPose::HoldCup(const ArmPose& arm, float release, Vector3 palm, float
     const Quaternion handRot = g * h0;
     Vector3 bar = cup->TransformPoint(CupShape::Bar(arm.sign));
     if (rim > 0) bar += cup->TransformDirection(q * o.position);
-    const Vector3 wristOff = g * Vector3{0.0265f * s, 0, length - 0.321f};
+    // The closed handle shape rings the bar a little above the palm and toward the fingers:
+    // the bar sits in that ring, its tube touching the skin round it, none of it through.
+    const Vector3 wristOff = g * Vector3{0.0265f * s, 0, length - 0.321f} - handRot * barInRing;
     const Vector3 rest = frame->TransformPoint(palm);
     const Quaternion frameTurn = frame->Rotation();
     const Vector3 frameUp = frame->Up();

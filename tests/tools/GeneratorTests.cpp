@@ -292,8 +292,8 @@ TEST(Generator, PropsAndFixturesSitWhereTheGameTakesThem) {
         {"WashBasin", plan::BedModel + plan::BowlOffset, 1e-3f},
         // The cup on the washstand counter.
         {"WashingCup", plan::CleanCup, 1e-3f},
-        // The doorpost case where the finger touches it.
-        {"FrontMezuzah", plan::CaseMark + Vector3{0, 0, -0.02f}, 0.01f},
+        // The doorpost case, its body up the slant from where the finger touches it.
+        {"FrontMezuzah", plan::CaseCentre, 0.01f},
     };
     for (const Case& c : cases) {
         const int n = Find(m, c.name);

@@ -561,9 +561,9 @@ void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r) {
     }
     {
         MeshBuilder mb("FrontDoor");
-        const float x0 = EntryWestFace - OuterWall + 0.01f, x1 = x0 + 0.05f;
+        const float x1 = FrontLeafInside, x0 = x1 - 0.05f;
         mb.Material("pine").UvScale(1);
-        mb.BoxBetween(I, {x0, 0.005f, -FrontDoorHalfWidth + 0.004f}, {x1, FrontDoorHeight - 0.004f, FrontDoorHalfWidth - 0.004f}, 0.006f);
+        mb.BoxBetween(I, {x0, 0.005f, FrontLeafEdge}, {x1, FrontDoorHeight - 0.004f, -FrontLeafEdge}, 0.006f);
         mb.Material("teal");
         for (int i = 0; i < 2; ++i) {
             const float y0 = 0.25f + i * 0.95f;
@@ -579,11 +579,11 @@ void BuildStudyAndEntry(SceneBuilder& b, const ApartmentRoots& r) {
         // The doorpost case, on the right-hand post as one comes in, in the upper third of the
         // doorway, slanting with its top toward the inside of the home.
         MeshBuilder mb("FrontMezuzah");
-        const Matrix4x4 at = At(CaseMark + Vector3{0, 0, -0.02f}, Quaternion::Euler(0, 0, -28));
+        const Matrix4x4 at = At(CaseCentre, Quaternion::Euler(0, 0, CaseSlant));
         mb.Material("silver");
-        mb.BoxBetween(at, {-0.013f, -0.065f, -0.0205f}, {0.013f, 0.065f, 0.012f}, 0.006f);
+        mb.BoxBetween(at, CaseLow, CaseHigh, 0.006f);
         mb.Material("gold");
-        mb.BoxBetween(at, {-0.006f, 0.02f, 0.011f}, {0.006f, 0.045f, 0.0155f}, 0.002f);
+        mb.BoxBetween(at, {-0.006f, 0.02f, CaseHigh.z - 0.001f}, {0.006f, 0.045f, CaseHigh.z + 0.0035f}, 0.002f);
         b.Renderer("FrontMezuzah", r.entry, mb.Build());
     }
 }

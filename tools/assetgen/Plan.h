@@ -65,6 +65,16 @@ constexpr float EntryWestFace = -8.818f;
 constexpr float FrontDoorHalfWidth = 0.492f;
 constexpr float FrontDoorHeight = 2.111f;
 constexpr Vector3 CaseMark{-8.876f, 1.55f, -0.4515f};
+// The case's body: a box between CaseLow and CaseHigh in its own frame (x across it, y along it,
+// z out of the post), that frame at CaseCentre and turned CaseSlant degrees about the world z,
+// its top toward the home. Its centre stands 0.025 m up the slant from the mark, so that its foot
+// stays on the reveal clear of the shut leaf and its head short of the room's face; its face lies
+// a finger pad's depth (4.5 mm) behind the mark.
+constexpr float CaseSlant = -28;
+constexpr Vector3 CaseCentre{-8.86426f, 1.57207f, -0.4715f};
+constexpr Vector3 CaseLow{-0.013f, -0.06f, -0.0205f}, CaseHigh{0.013f, 0.06f, 0.0155f};
+// The front door's leaf while shut: its inner face, 0.05 m thick, and its edge at the case's post.
+constexpr float FrontLeafInside = EntryWestFace - OuterWall + 0.06f, FrontLeafEdge = -FrontDoorHalfWidth + 0.004f;
 
 // The bedroom doorway in wall 1.
 constexpr float Wall1West = -2.57f, Wall1East = -2.41f;
