@@ -116,7 +116,8 @@ Vector3 FingerPoint(const Chain& c, const Finger& F, float along, float phi, flo
     if (k > 0 && t < blend) r = Quaternion::Slerp(c.rot[k - 1], c.rot[k], 0.5f + 0.5f * Smooth(t / blend));
     if (k < 2 && F.length[k] - t < blend) r = Quaternion::Slerp(c.rot[k], c.rot[k + 1], 0.5f - 0.5f * Smooth((F.length[k] - t) / blend));
     const Vector3 centre = c.joint[k] + c.rot[k] * (c.dir * std::min(t, k == 2 ? F.length[2] : t));
-    float radius = F.radius0 + (F.radius1 - F.radius0) * std::clamp(along / total, 0.0f, 1.0f);
+    // A man's fingers: a little fuller than the joints' spacing alone would make them.
+    float radius = 1.06f * (F.radius0 + (F.radius1 - F.radius0) * std::clamp(along / total, 0.0f, 1.0f));
     Vector3 extra{};
     if (along > total) {
         const float e = std::min((along - total) / radius, 1.0f);

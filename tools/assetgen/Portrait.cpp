@@ -654,7 +654,8 @@ Mesh CurlsMesh() {
 Tuft MoustacheTuft(float u, float v) {
     const float x = (u - 0.5f) * 2 * 0.034f;
     const float droop = 0.012f * S((std::fabs(x) - 0.016f) / 0.018f);
-    const float z = Lerp(0.0665f, LipZ + 0.002f, v) - droop * v;
+    // Trimmed over the middle of the upper lip, so that the lip's red shows under it.
+    const float z = Lerp(0.0665f, LipZ + 0.0042f - 0.0022f * S((std::fabs(x) - 0.01f) / 0.012f), v) - droop * v;
     Tuft tf{SiteAt(x, std::max(z, 0.03f)), 0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f)), {}, v};
     tf.site.copy = 1;
     return tf;
@@ -736,7 +737,8 @@ Mesh IvoryMesh() {
     for (int row : {1, -1}) {
         for (int k = 0; k < 10; ++k) {
             const float a = (k - 4.5f) / 4.5f;  // -1 .. 1 across
-            const float x = 0.021f * a, y = -0.1095f + 0.012f * a * a, z = LipZ + row * 0.0048f;
+            // The upper teeth's edges a little below the upper lip's, seen as the mouth opens.
+            const float x = 0.021f * a, y = -0.1105f + 0.012f * a * a, z = LipZ + row * 0.0048f - (row > 0 ? 0.0018f : 0.0f);
             const std::size_t before = mb.Peek().positions.size();
             mb.Box(At({x, y, z}, Quaternion::Euler(0, a * 40, 0)), {0.0042f - 0.001f * std::fabs(a), 0.0045f, 0.0085f}, 0.0012f, 2);
             lower.resize(mb.Peek().positions.size(), false);
