@@ -19,6 +19,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/GltfImport.h"
+#include "tests/character/TwoHands.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generator.h"
 #include "tools/bake/Apartment.h"
@@ -144,24 +145,13 @@ TEST(BakedApartment, TheHandsLightAndFineHairReadBackOntoTheSceneHands) {
     platform::Scene scene;
     platform::Transform& spine = scene.CreateObject("Spine")->GetTransform();
     std::vector<std::unique_ptr<platform::Mesh>> meshes;
-    std::vector<platform::SkinnedMeshRenderer*> hands;
-    for (const char* label : {"HandLeft", "HandRight"}) {
+    const std::vector<platform::SkinnedMeshRenderer*> hands = devezer::testing::AddHands(scene, spine, [](const char* label) {
         const platform::ImportedMesh& imported = SceneMesh(label);
-        platform::Transform* fore = &scene.CreateObject("Forearm", &spine)->GetTransform();
-        platform::Transform* wrist = &scene.CreateObject("Wrist", fore)->GetTransform();
-        wrist->SetLocalPosition({0, 0, -0.245f});
-        auto* hand = scene.CreateObject(label, fore)->AddComponent<platform::SkinnedMeshRenderer>();
         auto mesh = std::make_unique<platform::Mesh>(label);
         mesh->SetVertices(imported.positions);
         for (const platform::ImportedShape& s : imported.shapes) mesh->AddBlendShapeFrame(s.name, 100, s.positions);
-        const platform::Matrix4x4 poses[] = {platform::Matrix4x4::Identity(), platform::Matrix4x4::Translate({0, 0, 0.245f})};
-        mesh->SetBindposes(poses);
-        platform::Transform* bones[] = {fore, wrist};
-        hand->SetBones(bones);
-        hand->SetSharedMesh(mesh.get());
-        hands.push_back(hand);
-        meshes.push_back(std::move(mesh));
-    }
+        return mesh;
+    }, meshes);
     const int vertices = meshes[1]->VertexCount();
 
     // The atlas: every vertex of both hands, the basis and the 42 shapes, the rim pad (index 30)
