@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "character/HandFibre.h"
 #include "character/Portrait.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Camera.h"
 #include "tests/e2e/PlayedMorning.h"
 #include "washing/WashingPose.h"
@@ -84,11 +87,19 @@ constexpr Vector3 lips{0, -0.119f, 0.051f}, lowerLip{0, -0.1215f, 0.0465f}, chee
 constexpr Vector3 eyeRight{0.032f, -0.1f, 0.113f};
 
 TEST(PlayedMorning, TheManAtHisCloseShots) {
+    // At the pour: the light between the fingers read onto both hands, and the right hand's fine
+    // hairs shown with it.
+    bool fingerLight = false, fineHair = false;
     std::vector<Moment> moments = {
         {"portrait-asleep", Stage::Wake, 0, false, 0, Face(0.5f)},
         // The rig's own close-up of the hands at the third pour.
         {"portrait-pour-3-hands", Stage::BedWash, 2, false, 0.55f,
-         [](RuzuvodPlayer& p, platform::Camera& camera) {
+         [&fingerLight, &fineHair](RuzuvodPlayer& p, platform::Camera& camera) {
+             if (p.portrait) {
+                 fingerLight = p.portrait->Fingers().Atlas() != nullptr;
+                 const HandFibre* right = p.portrait->Fingers().Detail(1);
+                 fineHair = right && right->Patch() && right->Patch()->Enabled();
+             }
              Vector3 eye, aim;
              p.bedside->DetailView(p.Progress(), 1, true, eye, aim);
              camera.GetTransform().SetPositionAndRotation(eye, platform::Quaternion::LookRotation(aim - eye));
@@ -119,6 +130,10 @@ TEST(PlayedMorning, TheManAtHisCloseShots) {
         opening.push_back(open);
     }
     while (p.stage <= Stage::Netilah) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    EXPECT_TRUE(fingerLight) << "no light between the fingers";
+    EXPECT_TRUE(fineHair) << "no fine hair on the right hand";
+    for (const platform::LogEntry& e : m.Logged(platform::LogLevel::Warning))
+        EXPECT_EQ(e.message.find("does not compile"), std::string::npos) << e.message;
 
     // Across the passage the mouth opens and closes: the frames said with the mouth open show
     // the dark inside between the lips, darker by a tenth than the frames with it closed; closed,
