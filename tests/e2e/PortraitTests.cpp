@@ -47,7 +47,7 @@ Region Measure(const platform::Image& image, Vector2 centre, float halfWidth, fl
             const float red = px[0] / 255.0f, green = px[1] / 255.0f, blue = px[2] / 255.0f;
             sum += 0.2126 * red + 0.7152 * green + 0.0722 * blue;
             ++r.pixels;
-            if (red > 0.3f && red > blue + 0.1f && (!strict || red - blue > 0.3f * red)) r.skinHue.push_back(green / red);
+            if (red > 0.2f && red > blue + 0.08f && (!strict || red - blue > 0.3f * red)) r.skinHue.push_back(green / red);
         }
     if (r.pixels > 0) r.luminance = sum / r.pixels;
     std::sort(r.skinHue.begin(), r.skinHue.end());

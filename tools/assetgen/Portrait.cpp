@@ -134,7 +134,8 @@ Vector3 Features(Vector3 p, float phi) {
     p.y -= 0.0058f * Gauss((x - 0.052f) / 0.017f) * Gauss((z - 0.094f) / 0.012f);
     p.x += (p.x < 0 ? -1.0f : 1.0f) * 0.0022f * Gauss((x - 0.06f) / 0.012f) * Gauss((z - 0.096f) / 0.012f) * front;
     p.y += 0.0022f * Gauss((x - 0.05f) / 0.013f) * Gauss((z - 0.069f) / 0.011f);
-    p.y += front * 0.0045f * Gauss((x - EyeX) / 0.015f) * Gauss((z - EyeZ) / 0.012f);
+    // The eye sockets, shallow enough that the lids run on into the skin round them.
+    p.y += front * 0.0015f * Gauss((x - EyeX) / 0.015f) * Gauss((z - EyeZ) / 0.012f);
     // The lips, full in the middle: the upper one with its bow and the groove above it (the
     // philtrum between two ridges), the lower one fuller.
     const float across = Gauss(std::pow(x / 0.022f, 2.0f));
@@ -200,7 +201,7 @@ Vector3 Lids(const Site& s, Vector3 p, const Expression& e) {
     Vector3 q{p.x, p.y, EyeZ + dz};
     // Near the opening the lids lie on a sphere just off the eyeball, and nowhere do they sink
     // into it: a lid drawn down over the eye slides over the ball.
-    const float hug = (1 - S((std::fabs(sx) - 0.95f) / 0.55f)) * (1 - S((std::fabs(dz) - 0.0085f) / 0.008f));
+    const float hug = (1 - S((std::fabs(sx) - 0.8f) / 0.75f)) * (1 - S((std::fabs(dz) - 0.005f) / 0.011f));
     const Vector3 centre{p.x < 0 ? -EyeX : EyeX, EyeY, EyeZ};
     // The point of the sphere's front in line with q seen from in front (so that the rows keep
     // their heights), else the nearest point of the sphere.
