@@ -1,8 +1,8 @@
 // The man at his close shots, judged by regions of the stills: his mouth opening and closing with
-// the voice across the frames of the thanks prayer, one skin over his face and his hands at the
-// third pour and at the blessing over the washing, and his face asleep, the eyes shut and the
-// mouth closed. His face in the washstand's mirror is kept as a still to look at. The stills
-// land in "portrait".
+// the voice across the frames of the thanks prayer, his eyes' iris and white as he sits up, one
+// skin over his face and his hands at the third pour and at the blessing over the washing, and
+// his face asleep, the eyes shut and the mouth closed. His face in the washstand's mirror is kept
+// as a still to look at. The stills land in "portrait".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +92,7 @@ TEST(PlayedMorning, TheManAtHisCloseShots) {
     bool fingerLight = false, fineHair = false;
     std::vector<Moment> moments = {
         {"portrait-asleep", Stage::Wake, 0, false, 0, Face(0.5f)},
+        {"portrait-sitting-up", Stage::Reflect, 0, false, 0.7f, Face(0.42f)},
         // The rig's own close-up of the hands at the third pour.
         {"portrait-pour-3-hands", Stage::BedWash, 2, false, 0.55f,
          [&fingerLight, &fineHair](RuzuvodPlayer& p, platform::Camera& camera) {
@@ -182,6 +183,21 @@ TEST(PlayedMorning, TheManAtHisCloseShots) {
         ASSERT_GT(hands.skinHue.size(), 150u) << "the hands at the blessing";
         ASSERT_GT(face.skinHue.size(), 20u) << "the face at the blessing";
         EXPECT_NEAR(Median(face.skinHue), Median(hands.skinHue), 0.2f) << "the face another skin than the hands";
+    }
+
+    // Awake and sitting up: each eye shows its darker iris between the lighter white on either
+    // side, darker by at least a fifth.
+    {
+        const Still& s = Named(m, "portrait-sitting-up");
+        EXPECT_TRUE(s.eyesOpen);
+        for (float side : {-1.0f, 1.0f}) {
+            SCOPED_TRACE(side);
+            const Vector3 centre{side * eyeRight.x, eyeRight.y, eyeRight.z};
+            const Region iris = Measure(s.image, s.toPixel(s.fromNeck(centre)), 1, 1);
+            const Region inner = Measure(s.image, s.toPixel(s.fromNeck(centre + Vector3{-side * 0.0085f, 0.0015f, 0})), 1, 0);
+            const Region outer = Measure(s.image, s.toPixel(s.fromNeck(centre + Vector3{side * 0.0085f, 0.0015f, 0})), 1, 0);
+            EXPECT_LT(iris.luminance, 0.8 * std::max(inner.luminance, outer.luminance)) << "no iris in the white of the eye";
+        }
     }
 
     // Asleep: the eyes shut (no white of the eye lighter than the lid by a fifth) and the mouth
