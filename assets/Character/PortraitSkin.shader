@@ -92,7 +92,8 @@ void main() {
     }
     SurfaceData s = DefaultSurface();
     s.albedo = tone * (1.0 - 0.22 * wet);
-    s.smoothness = mix(0.36, 0.86, wet);
+    // The face's dry skin a little less glossy than the hands'.
+    s.smoothness = mix(_Finish < 0.5 ? 0.3 : 0.36, 0.86, wet);
     s.normal = n;
     s.occlusion = v_Between;
     vec3 v = normalize(_CameraPosition.xyz - v_Position);

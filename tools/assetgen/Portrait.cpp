@@ -656,8 +656,11 @@ Tuft MoustacheTuft(float u, float v) {
     const float x = (u - 0.5f) * 2 * 0.034f;
     const float droop = 0.012f * S((std::fabs(x) - 0.016f) / 0.018f);
     // Trimmed over the middle of the upper lip, so that the lip's red shows under it.
-    const float z = Lerp(0.0665f, LipZ + 0.0042f - 0.0022f * S((std::fabs(x) - 0.01f) / 0.012f), v) - droop * v;
-    Tuft tf{SiteAt(x, std::max(z, 0.03f)), 0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f)), {}, v};
+    // Its ends taper: the top comes down toward the corners and the hair lies thinner there.
+    const float end = S((std::fabs(x) - 0.018f) / 0.016f);
+    const float z = Lerp(0.0665f - 0.007f * end, LipZ + 0.0042f - 0.0022f * S((std::fabs(x) - 0.01f) / 0.012f), v) - droop * v;
+    const float lift = (0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f))) * (1 - 0.5f * end);
+    Tuft tf{SiteAt(x, std::max(z, 0.03f)), lift, {}, v};
     tf.site.copy = 1;
     return tf;
 }
