@@ -741,8 +741,8 @@ Mesh IvoryMesh() {
     for (int row : {1, -1}) {
         for (int k = 0; k < 10; ++k) {
             const float a = (k - 4.5f) / 4.5f;  // -1 .. 1 across
-            // The upper teeth's edges a little below the upper lip's, seen as the mouth opens.
-            const float x = 0.021f * a, y = -0.1105f + 0.012f * a * a, z = LipZ + row * 0.0048f - (row > 0 ? 0.0018f : 0.0f);
+            // The upper front teeth's edges a little below the upper lip's, seen as the mouth opens.
+            const float x = 0.021f * a, y = -0.1105f + 0.012f * a * a, z = LipZ + row * 0.0048f - (row > 0 ? 0.0018f * (1 - a * a) : 0.0f);
             const std::size_t before = mb.Peek().positions.size();
             mb.Box(At({x, y, z}, Quaternion::Euler(0, a * 40, 0)), {0.0042f - 0.001f * std::fabs(a), 0.0045f, 0.0085f}, 0.0012f, 2);
             lower.resize(mb.Peek().positions.size(), false);
