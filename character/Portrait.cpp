@@ -105,8 +105,8 @@ Portrait::Portrait(platform::Transform& spine) {
             platform::Material* made = nullptr;
             if (name == "Skin") made = hand ? Finish("Skin", 3, 0xE2DBD6) : Finish("Skin", 4, 0xC28563);
             else if (name == "WarmSkin") made = Lit(*m, 0xAE6B51, 0.28f);
-            else if (name == "Nail") made = Lit(*m, 0xB4806C, 0.3f);
-            else if (name == "NailTip") made = Lit(*m, 0xCD9F86, 0.28f);
+            else if (name == "Nail") made = Lit(*m, 0xD2A596, 0.42f);
+            else if (name == "NailTip") made = Lit(*m, 0xE6CDBE, 0.34f);
             if (made) m = made, changed = true;
         }
         if (changed) r->SetSharedMaterials(slots);
@@ -153,7 +153,7 @@ Portrait::Portrait(platform::Transform& spine) {
                 m = Finish("Tongue", 7, 0x9E4D45);
             } else if (name == "Skin") {
                 if (slot == 1) {
-                    if (m) m = Lit(*m, 0x491F1B, 0.18f, "Oral cavity");
+                    if (m) m = Lit(*m, 0x5C2722, 0.18f, "Oral cavity");
                 } else {
                     m = Finish("Skin", 0, 0xFFFFFF);
                     if (slot == 0) complexion = m;

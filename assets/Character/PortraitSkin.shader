@@ -1,5 +1,5 @@
 // The skin of the portrait and of the body, chosen by "_Finish": 0 the face, 3 the hands, 4 the
-// body. The face takes its tones (lips, cheeks) from its vertex colours, whose alpha marks the
+// body. The face takes its tones (lips, cheeks) from its vertex colours (sRGB), whose alpha marks the
 // head (1) from the lower neck (0); light passes a little into the skin, reddened. Wet skin
 // darkens and shines: on the face "_Water" is (lips, cheeks, seconds, dried by the towel), on the
 // hands (saturation, front, clock, 0) with "_Wrist" measuring how far a point lies from the wrist
@@ -79,7 +79,9 @@ void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     vec3 tone = _BaseColor.rgb * texture(_BaseMap, v_Texcoord).rgb;
-    if (_Finish < 0.5) tone *= v_Color.rgb;
+    // The face's vertex colours are written as sRGB bytes, like its texture and the hands' tone:
+    // taken into linear light before they tint, or the face would read paler than the hands.
+    if (_Finish < 0.5) tone *= v_Color.rgb * (v_Color.rgb * (v_Color.rgb * 0.305306 + 0.682171) + 0.012523);
     tone *= mix(0.94, 1.06, texture(_Dermis, v_Texcoord * 6.0).r);
     float wet = 0.0;
     if (_Finish < 0.5) {
@@ -90,7 +92,8 @@ void main() {
     }
     SurfaceData s = DefaultSurface();
     s.albedo = tone * (1.0 - 0.22 * wet);
-    s.smoothness = mix(0.36, 0.86, wet);
+    // The face's dry skin a little less glossy than the hands'.
+    s.smoothness = mix(_Finish < 0.5 ? 0.3 : 0.36, 0.86, wet);
     s.normal = n;
     s.occlusion = v_Between;
     vec3 v = normalize(_CameraPosition.xyz - v_Position);

@@ -32,8 +32,8 @@ void main() {
     vec3 up = normalize(mat3(_Joint) * _Normals[f].xyz + vec3(0.0, 1e-6, 0.0));
     vec3 flow = normalize(mat3(_Joint) * _Flow[f].xyz + vec3(1e-6, 0.0, 0.0));
     vec3 across = normalize(cross(up, flow));
-    float flat = 1.0 - 0.7 * _Water.x;
-    vec3 p = root + flow * a_Position.x + across * a_Position.y + up * a_Position.z * flat;
+    float lie = 1.0 - 0.7 * _Water.x;
+    vec3 p = root + flow * a_Position.x + across * a_Position.y + up * a_Position.z * lie;
     vec3 world = ObjectToWorldPosition(p);
     vec3 side = normalize(ObjectToWorldDirection(across));
     v_Position = world + side * a_Texcoord0.x;

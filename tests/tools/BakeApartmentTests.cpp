@@ -8,8 +8,18 @@
 
 #include "character/CameraRoom.h"
 #include "character/CarryRoom.h"
+#include "character/FingerLight.h"
+#include "character/HandFibre.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/io/Deflate.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/GltfImport.h"
+#include "tests/character/TwoHands.h"
 #include "tools/assetgen/Content.h"
 #include "tools/assetgen/Generator.h"
 #include "tools/bake/Apartment.h"
@@ -126,4 +136,75 @@ TEST(BakedApartment, MeshCouplingSurvivesTheSceneFile) {
         EXPECT_EQ(names.size(), 42u) << node;
         EXPECT_NO_THROW(CheckBeadPoses(*hand, names)) << node;
     }
+}
+
+TEST(BakedApartment, TheHandsLightAndFineHairReadBackOntoTheSceneHands) {
+    // The scene's two hands as the game has them once the wrist joint is added: their vertices,
+    // their blend shapes in mesh order and two bind poses.
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR});
+    platform::Scene scene;
+    platform::Transform& spine = scene.CreateObject("Spine")->GetTransform();
+    std::vector<std::unique_ptr<platform::Mesh>> meshes;
+    const std::vector<platform::SkinnedMeshRenderer*> hands = devezer::testing::AddHands(scene, spine, [](const char* label) {
+        const platform::ImportedMesh& imported = SceneMesh(label);
+        auto mesh = std::make_unique<platform::Mesh>(label);
+        mesh->SetVertices(imported.positions);
+        for (const platform::ImportedShape& s : imported.shapes) mesh->AddBlendShapeFrame(s.name, 100, s.positions);
+        return mesh;
+    }, meshes);
+    const int vertices = meshes[1]->VertexCount();
+
+    // The atlas: every vertex of both hands, the basis and the 42 shapes, the rim pad (index 30)
+    // never blended.
+    devezer::FingerLight light;
+    light.Fit(spine, Bake().files.at("Character/FingerLight"));
+    ASSERT_NE(light.Atlas(), nullptr);
+    EXPECT_EQ(light.RowsPerPose(), (vertices + 127) / 128);
+    EXPECT_EQ(light.Poses(), 43);
+    EXPECT_EQ(light.Pad(), 30);
+    EXPECT_EQ(hands[0]->SharedMesh(), light.Clone(0));
+    // The back of an open hand sees the room nearly whole; a fist shades the skin between the
+    // fingers and the palm: the hand's mean light falls well under the open hand's.
+    auto mean = [&](int hand, int pose, bool back) {
+        const FingerLightBlock& b = Bake().fingerLight[static_cast<std::size_t>(hand)];
+        const platform::ImportedMesh& imported = SceneMesh(hand == 0 ? "HandLeft" : "HandRight");
+        double sum = 0;
+        int n = 0;
+        for (int v = 0; v < b.vertices; ++v) {
+            if (back && (imported.normals[v].y < 0.8f || imported.positions[v].z > -0.26f)) continue;
+            sum += b.rows[(static_cast<std::size_t>(pose * light.RowsPerPose() + v / 128) * 128 + v % 128) * 4] / 255.0;
+            ++n;
+        }
+        return n > 0 ? sum / n : 0.0;
+    };
+    for (int h = 0; h < 2; ++h) {
+        EXPECT_GT(mean(h, 0, true), 0.85) << "the back of the open hand";
+        EXPECT_LT(mean(h, 2, false), mean(h, 0, false) - 0.1) << "the fist (Grip)";
+    }
+
+    // The fine hair: 752 fibres a hand on the back of the hand past the wrist, lying along the
+    // skin, following the hand's shapes.
+    platform::Shader* vellus = platform::Shader::Find("Character/Vellus");
+    ASSERT_NE(vellus, nullptr);
+    std::array<std::unique_ptr<devezer::HandFibre>, 2> fibres;
+    const std::vector<std::uint8_t> anchors = platform::Inflate(Bake().files.at("Character/HandFibre"));
+    devezer::HandFibre::Read(fibres, {meshes[0].get(), meshes[1].get()}, scene, anchors, *vellus);
+    ASSERT_TRUE(fibres[0] && fibres[1]);
+    for (int h = 0; h < 2; ++h)
+        for (int f = 0; f < devezer::HandFibre::Count; f += 47) {
+            const Vector4 root = fibres[h]->Value(0, f), normal = fibres[h]->Value(1, f), flow = fibres[h]->Value(2, f);
+            EXPECT_LT(root.z, -0.256f) << "past the wrist's crease";
+            EXPECT_GT(normal.y, 0.4f);
+            EXPECT_NEAR(normal.x * flow.x + normal.y * flow.y + normal.z * flow.z, 0.0f, 1e-3f) << "along the skin";
+        }
+    const Vector4 before = fibres[1]->Value(0, 100);
+    hands[1]->SetBlendShapeWeight(1, 100);
+    fibres[1]->Fit(hands[1]);
+    EXPECT_GT(Vector3::Distance({before.x, before.y, before.z},
+                                {fibres[1]->Value(0, 100).x, fibres[1]->Value(0, 100).y, fibres[1]->Value(0, 100).z}),
+              0.0f)
+        << "the roots move with the fist";
+    fibres = {};
+    light.Dispose();
+    scene.Clear();
 }

@@ -21,6 +21,7 @@ float Smooth(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     return x * x * (3 - 2 * x);
 }
+float Gauss(float d) { return std::exp(-d * d); }
 
 // ---- The hand -----------------------------------------------------------------------------
 // In the forearm's space: the wrist joint at z = -0.245, fingers along -z, the back of the
@@ -115,13 +116,23 @@ Vector3 FingerPoint(const Chain& c, const Finger& F, float along, float phi, flo
     if (k > 0 && t < blend) r = Quaternion::Slerp(c.rot[k - 1], c.rot[k], 0.5f + 0.5f * Smooth(t / blend));
     if (k < 2 && F.length[k] - t < blend) r = Quaternion::Slerp(c.rot[k], c.rot[k + 1], 0.5f - 0.5f * Smooth((F.length[k] - t) / blend));
     const Vector3 centre = c.joint[k] + c.rot[k] * (c.dir * std::min(t, k == 2 ? F.length[2] : t));
-    float radius = F.radius0 + (F.radius1 - F.radius0) * std::clamp(along / total, 0.0f, 1.0f);
+    // A man's fingers: a little fuller than the joints' spacing alone would make them.
+    float radius = 1.06f * (F.radius0 + (F.radius1 - F.radius0) * std::clamp(along / total, 0.0f, 1.0f));
     Vector3 extra{};
     if (along > total) {
         const float e = std::min((along - total) / radius, 1.0f);
         extra = c.rot[2] * (c.dir * (along - total));
         radius *= std::sqrt(std::max(0.0f, 1 - e * e));
     }
+    // The knuckles stand out on the back over each joint, the bones narrow between them, and
+    // the pad of the last joint is full on the palm's side.
+    const float backSide = std::max(0.0f, std::sin(phi)), palmSide = std::max(0.0f, -std::sin(phi));
+    const float joints[3] = {0, F.length[0], F.length[0] + F.length[1]};
+    float knuckle = 0, waist = 0;
+    for (int j = 0; j < 3; ++j) knuckle += (j == 0 ? 0.14f : 0.1f) * Gauss((along - joints[j]) / 0.0045f);
+    for (int j = 0; j < 2; ++j)
+        waist += std::max(0.0f, std::sin(Pi * (along - joints[j]) / F.length[j])) * (along > joints[j] && along < joints[j] + F.length[j] ? 1.0f : 0.0f);
+    radius *= 1 + knuckle * backSide * backSide - 0.045f * waist + 0.05f * palmSide * Gauss((along - total + 0.008f) / 0.006f);
     const Vector3 across = Vector3::Cross(c.dir, Vector3{0, 1, 0}).Normalized();
     const Vector3 back = Vector3::Cross(across, c.dir).Normalized();
     const Vector3 ring = across * std::cos(phi) * radius + back * std::sin(phi) * radius * 0.86f;
@@ -145,7 +156,19 @@ Vector3 PalmPoint(float u, float v, int sign) {
     const float halfThick = 0.0145f - 0.002f * v;
     auto soft = [](float d) { return (d < 0 ? -1.0f : 1.0f) * std::pow(std::fabs(d), 0.6f); };
     const float x = halfWidth * soft(std::sin(phi)) + float(sign) * 0.004f * v;
-    const float y = halfThick * soft(std::cos(phi)) - 0.001f;
+    float y = halfThick * soft(std::cos(phi)) - 0.001f;
+    // The knuckles of the four fingers in a row along the back's far edge, and the tendons running
+    // from the wrist to them.
+    if (std::cos(phi) > 0) {
+        const float back = std::cos(phi);
+        float knuckles = 0, tendons = 0;
+        for (int f = 0; f < 4; ++f) {
+            const float bx = Fingers[f].base.x * float(sign);
+            knuckles += Gauss((x - bx) / 0.0062f);
+            tendons += Gauss((x - bx * (0.45f + 0.55f * v)) / 0.0022f);
+        }
+        y += back * (0.0026f * knuckles * Smooth((v - 0.72f) / 0.28f) + 0.0005f * tendons * Smooth(v / 0.3f) * (1 - Smooth((v - 0.75f) / 0.2f)));
+    }
     return {x, y, z};
 }
 

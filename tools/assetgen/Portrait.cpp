@@ -121,12 +121,27 @@ Vector3 Features(Vector3 p, float phi) {
     p.y -= front * reach * Gauss(x / width);
     // The wings beside the nose's base.
     p.y -= front * 0.0045f * Gauss((x - 0.0145f) / 0.006f) * Gauss((z - 0.069f) / 0.006f);
-    p.y -= front * 0.0032f * Gauss((z - 0.134f) / 0.009f) * (1 - 0.5f * Gauss(x / 0.012f));
-    p.y -= 0.0045f * Gauss((x - 0.05f) / 0.016f) * Gauss((z - 0.09f) / 0.014f);
-    p.y += front * 0.0045f * Gauss((x - EyeX) / 0.015f) * Gauss((z - EyeZ) / 0.012f);
-    // The lips, full in the middle.
+    // The crease round the wing of the nose, and the fold from it down past the mouth's corner.
+    p.y += front * 0.0014f * Gauss((x - 0.0205f) / 0.0025f) * Gauss((z - 0.070f) / 0.007f);
+    const float fold = 0.026f + 0.2f * (0.066f - z);
+    p.y += front * 0.0012f * Gauss((x - fold) / 0.004f) * Gauss((z - 0.056f) / 0.012f);
+    // The brow ridge: an arch over each eye that meets softly above the nose, with the forehead
+    // easing back above it; the eye sockets under it.
+    const float arch = Gauss((x - 0.027f) / 0.024f) + 0.55f * Gauss(x / 0.012f);
+    p.y -= front * 0.0034f * arch * Gauss((z - 0.133f) / 0.013f);
+    p.y += front * 0.0012f * Gauss((z - 0.158f) / 0.012f) * Gauss(x / 0.03f);
+    // The cheekbones, high and out toward the temples, the cheek hollow below them.
+    p.y -= 0.0058f * Gauss((x - 0.052f) / 0.017f) * Gauss((z - 0.094f) / 0.012f);
+    p.x += (p.x < 0 ? -1.0f : 1.0f) * 0.0022f * Gauss((x - 0.06f) / 0.012f) * Gauss((z - 0.096f) / 0.012f) * front;
+    p.y += 0.0022f * Gauss((x - 0.05f) / 0.013f) * Gauss((z - 0.069f) / 0.011f);
+    // The eye sockets, shallow enough that the lids run on into the skin round them.
+    p.y += front * 0.0015f * Gauss((x - EyeX) / 0.015f) * Gauss((z - EyeZ) / 0.012f);
+    // The lips, full in the middle: the upper one with its bow and the groove above it (the
+    // philtrum between two ridges), the lower one fuller.
     const float across = Gauss(std::pow(x / 0.022f, 2.0f));
-    p.y -= front * across * (0.0032f * Gauss((z - 0.0565f) / 0.004f) + 0.0036f * Gauss((z - 0.0465f) / 0.0045f));
+    p.y -= front * across * (0.0036f * Gauss((z - 0.0565f) / 0.004f) + 0.0044f * Gauss((z - 0.0462f) / 0.0048f));
+    p.y -= front * 0.0008f * Gauss((std::fabs(x) - 0.006f) / 0.0025f) * Gauss((z - 0.0605f) / 0.003f);
+    p.y += front * 0.0006f * Gauss(x / 0.003f) * Gauss((z - 0.0625f) / 0.004f);
     // A groove under the lower lip and the chin's ball.
     p.y += front * 0.002f * Gauss((z - 0.038f) / 0.004f) * Gauss(x / 0.02f);
     p.y -= front * 0.003f * Gauss((z - 0.022f) / 0.01f) * Gauss(x / 0.02f);
@@ -186,7 +201,7 @@ Vector3 Lids(const Site& s, Vector3 p, const Expression& e) {
     Vector3 q{p.x, p.y, EyeZ + dz};
     // Near the opening the lids lie on a sphere just off the eyeball, and nowhere do they sink
     // into it: a lid drawn down over the eye slides over the ball.
-    const float hug = (1 - S((std::fabs(sx) - 0.95f) / 0.55f)) * (1 - S((std::fabs(dz) - 0.0085f) / 0.008f));
+    const float hug = (1 - S((std::fabs(sx) - 0.8f) / 0.75f)) * (1 - S((std::fabs(dz) - 0.005f) / 0.011f));
     const Vector3 centre{p.x < 0 ? -EyeX : EyeX, EyeY, EyeZ};
     // The point of the sphere's front in line with q seen from in front (so that the rows keep
     // their heights), else the nearest point of the sphere.
@@ -333,10 +348,13 @@ platform::Color32 SkinTint(Vector3 p) {
     const float lips = Gauss(std::pow(x / 0.022f, 4.0f)) * Gauss((p.z - LipZ) / 0.0085f) * (p.y < -0.1f ? 1.0f : 0.0f);
     const float cheek = Gauss((x - 0.045f) / 0.018f) * Gauss((p.z - 0.088f) / 0.016f);
     const float lids = Gauss((x - EyeX) / 0.016f) * Gauss((p.z - EyeZ - 0.007f) / 0.006f);
+    // The nostrils' openings under the tip, in shade.
+    const float nostril = Gauss((x - 0.0075f) / 0.0035f) * Gauss((p.z - 0.0615f) / 0.0025f) * (p.y < -0.11f ? 1.0f : 0.0f);
     float r = 210, g = 138, b = 106;
-    r = Lerp(r, 222, 0.6f * cheek), g = Lerp(g, 150, 0.6f * cheek), b = Lerp(b, 128, 0.6f * cheek);
-    r = Lerp(r, 198, 0.3f * lids), g = Lerp(g, 140, 0.3f * lids), b = Lerp(b, 122, 0.3f * lids);
-    r = Lerp(r, 176, lips), g = Lerp(g, 96, lips), b = Lerp(b, 90, lips);
+    r = Lerp(r, 222, 0.6f * cheek), g = Lerp(g, 146, 0.6f * cheek), b = Lerp(b, 122, 0.6f * cheek);
+    r = Lerp(r, 198, 0.3f * lids), g = Lerp(g, 134, 0.3f * lids), b = Lerp(b, 116, 0.3f * lids);
+    r = Lerp(r, 170, lips), g = Lerp(g, 88, lips), b = Lerp(b, 82, lips);
+    r = Lerp(r, 96, 0.8f * nostril), g = Lerp(g, 56, 0.8f * nostril), b = Lerp(b, 48, 0.8f * nostril);
     return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), 255};
 }
 
@@ -637,8 +655,12 @@ Mesh CurlsMesh() {
 Tuft MoustacheTuft(float u, float v) {
     const float x = (u - 0.5f) * 2 * 0.034f;
     const float droop = 0.012f * S((std::fabs(x) - 0.016f) / 0.018f);
-    const float z = Lerp(0.0665f, LipZ + 0.002f, v) - droop * v;
-    Tuft tf{SiteAt(x, std::max(z, 0.03f)), 0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f)), {}, v};
+    // Trimmed over the middle of the upper lip, so that the lip's red shows under it.
+    // Its ends taper: the top comes down toward the corners and the hair lies thinner there.
+    const float end = S((std::fabs(x) - 0.018f) / 0.016f);
+    const float z = Lerp(0.0665f - 0.007f * end, LipZ + 0.0042f - 0.0022f * S((std::fabs(x) - 0.01f) / 0.012f), v) - droop * v;
+    const float lift = (0.0025f + 0.0045f * std::sin(Pi * std::min(v * 1.2f, 1.0f))) * (1 - 0.5f * end);
+    Tuft tf{SiteAt(x, std::max(z, 0.03f)), lift, {}, v};
     tf.site.copy = 1;
     return tf;
 }
@@ -719,7 +741,8 @@ Mesh IvoryMesh() {
     for (int row : {1, -1}) {
         for (int k = 0; k < 10; ++k) {
             const float a = (k - 4.5f) / 4.5f;  // -1 .. 1 across
-            const float x = 0.021f * a, y = -0.1095f + 0.012f * a * a, z = LipZ + row * 0.0048f;
+            // The upper front teeth's edges a little below the upper lip's, seen as the mouth opens.
+            const float x = 0.021f * a, y = -0.1105f + 0.012f * a * a, z = LipZ + row * 0.0048f - (row > 0 ? 0.0018f * (1 - a * a) : 0.0f);
             const std::size_t before = mb.Peek().positions.size();
             mb.Box(At({x, y, z}, Quaternion::Euler(0, a * 40, 0)), {0.0042f - 0.001f * std::fabs(a), 0.0045f, 0.0085f}, 0.0012f, 2);
             lower.resize(mb.Peek().positions.size(), false);

@@ -51,6 +51,10 @@ HandSource Hand(const assetgen::Mesh& mesh) {
     for (const assetgen::SubMesh& s : mesh.subMeshes)
         if (s.material == "Skin" || s.material == "WarmSkin")  // the back and the inside of the hand
             h.skinVertices.insert(h.skinVertices.end(), s.indices.begin(), s.indices.end());
+    for (const assetgen::SubMesh& s : mesh.subMeshes) {
+        h.triangles.insert(h.triangles.end(), s.indices.begin(), s.indices.end());
+        if (s.material == "Skin") h.backTriangles.insert(h.backTriangles.end(), s.indices.begin(), s.indices.end());
+    }
     for (const assetgen::BlendShape& s : mesh.shapes) h.shapes.push_back({s.name, s.positions, s.normals});
     return h;
 }

@@ -91,6 +91,10 @@ Baked BakeAll(const BakeInputs& in) {
     if (in.rightHand && in.leftHand) {
         b.beads = BeadHands{SampleBeads(*in.rightHand), SampleBeads(*in.leftHand)};
         b.files["Character/WetPoints"] = WriteSkinBeads(b.beads->right, b.beads->left);
+        b.fingerLight = {BakeFingerLight(*in.leftHand, "HandLeft"), BakeFingerLight(*in.rightHand, "HandRight")};
+        b.files["Character/FingerLight"] = WriteFingerLight(b.fingerLight[0], b.fingerLight[1]);
+        b.fibres = {PlantFibres(*in.leftHand, "HandLeft", -1), PlantFibres(*in.rightHand, "HandRight", 1)};
+        b.files["Character/HandFibre"] = WriteHandFibre(b.fibres[0], b.fibres[1]);
     }
 
     b.palm = BakePalmHollow(in.palmBase);
@@ -226,6 +230,8 @@ std::vector<std::string> CheckBake(const Baked& b, const BakeInputs& in, std::ve
     else if (!in.shirts.empty())
         r.Fail("Interiors/FabricDepth: missing");
     if (in.rightHand && !File(b, "Character/WetPoints")) r.Fail("Character/WetPoints: missing");
+    for (const char* path : {"Character/FingerLight", "Character/HandFibre"})
+        if (in.rightHand && !File(b, path)) r.Fail("%s: missing", path);
 
     if (const Bytes* f = File(b, "Interiors/BasinWalk"))
         r.Try("Interiors/BasinWalk", [&] {

@@ -1,6 +1,7 @@
 #pragma once
 // The whole bake: every baked file by resource path, made from the scene description, and the
 // checks that read each file back the way the game reads it.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -65,6 +66,10 @@ struct Baked {
     RestingField resting;
     std::vector<float> faceCloth;
     std::optional<BeadHands> beads;
+    // The hands' light between the fingers and fine hairs, left hand first (optional files, shipped
+    // because the game reads them back onto the generator's hands).
+    std::array<FingerLightBlock, 2> fingerLight;
+    std::array<FibreBlock, 2> fibres;
     PalmHollow palm;
     std::array<GarmentMesh, GarmentCount> garments;
     StrideTable stride{};

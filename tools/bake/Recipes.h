@@ -68,6 +68,8 @@ struct HandSource {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;
     std::vector<std::uint32_t> skinVertices;  // the vertices of the sub-mesh whose material is "Skin"
+    std::vector<std::uint32_t> triangles;     // every sub-mesh's triangles, in the mesh's order
+    std::vector<std::uint32_t> backTriangles; // the triangles of the "Skin" sub-mesh (the back, fingers, wrist)
     struct Shape {
         std::string name;
         std::vector<Vector3> positions;  // deltas at weight 100
@@ -78,6 +80,18 @@ struct HandSource {
 // 228 skin vertices spread over the hand by farthest-point sampling, moved into the wrist's
 // space, with every blend shape's change at full weight.
 BeadHand SampleBeads(const HandSource& hand);
+
+// The light between the fingers: for the basis and every blend shape at full weight, the share
+// of the light around each hand vertex that the rest of the hand lets through (255 open, down to
+// about a fifth in a closed fist), as the finger light atlas block of `label`.
+FingerLightBlock BakeFingerLight(const HandSource& hand, const std::string& label);
+
+// The fine hairs of a hand: 752 fibres rooted over the back of the hand and the fingers' first
+// joints past the wrist, lying along the skin toward the fingers and the little finger's side,
+// with their roots, normals, flow and the skin's stretch under them at the basis and the change
+// of each at every blend shape, as the hand fibre block of `label`.
+constexpr int HandFibres = 752;
+FibreBlock PlantFibres(const HandSource& hand, const std::string& label, int sign);
 
 // The stride rhythm: one sinusoid per component over the gait cycle, in step with the walking
 // body's own swing terms (the spine's twist and roll once per cycle, its pitch and the head's nod

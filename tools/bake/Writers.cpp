@@ -225,6 +225,39 @@ Bytes WriteSkinBeads(const BeadHand& right, const BeadHand& left, std::int32_t s
     return w.Take();
 }
 
+Bytes WriteFingerLight(const FingerLightBlock& left, const FingerLightBlock& right) {
+    BinaryWriter w;
+    w.WriteU32(platform::FourCC("PAL1"));
+    for (const FingerLightBlock* hand : {&left, &right}) {
+        w.WriteString(hand->label);
+        w.WriteI32(hand->first);
+        w.WriteI32(hand->vertices);
+        w.WriteI32(Count(hand->poses.size()));
+        for (const std::string& name : hand->poses) w.WriteString(name);
+        w.WriteBytes(hand->rows);
+    }
+    w.WriteString("");
+    return w.Take();
+}
+
+Bytes WriteHandFibre(const FibreBlock& left, const FibreBlock& right) {
+    BinaryWriter w;
+    w.WriteU32(platform::FourCC("OVF1"));
+    for (const FibreBlock* hand : {&left, &right}) {
+        w.WriteString(hand->label);
+        w.WriteI32(hand->vertices);
+        w.WriteI32(Count(hand->fibres.size()));
+        w.WriteI32(Count(hand->poses.size()));
+        for (const auto& fibre : hand->fibres)
+            for (float v : fibre) w.WriteF32(v);
+        for (const auto& [name, entries] : hand->poses) {
+            w.WriteString(name);
+            for (Vector3 e : entries) WriteVector(w, e);
+        }
+    }
+    return platform::DeflateRaw(w.Take(), 9);
+}
+
 Bytes WritePalmHollow(const PalmHollow& hollow) {
     BinaryWriter w;
     for (float v : hollow.store) w.WriteF32(v);

@@ -185,6 +185,31 @@ struct BeadHand {
 };
 Bytes WriteSkinBeads(const BeadHand& right, const BeadHand& left, std::int32_t sampleCount = BeadSamples);
 
+// Finger light atlas ("Character/FingerLight"): "PAL1", then the left and the right hand's block
+// (string7 label, int32 first vertex F, int32 vertex count V, int32 pose count P, P string7 pose
+// names, "Basis" first, then P R rows of 128 RGBA bytes with R = ceil((V - F) / 128), pose p in
+// rows p R .. p R + R - 1), then an empty string7.
+struct FingerLightBlock {
+    std::string label;
+    std::int32_t first = 0, vertices = 0;
+    std::vector<std::string> poses;
+    Bytes rows;  // P R x 512 bytes
+};
+Bytes WriteFingerLight(const FingerLightBlock& left, const FingerLightBlock& right);
+
+// Hand fibre anchors ("Character/HandFibre"), one raw deflate stream of "OVF1" and the left and
+// the right hand's block: string7 label, int32 vertex count, int32 fibre count, int32 pose count,
+// 8 float32 per fibre (curve a, b, c, bend d, width, red, root w, green), then per pose a string7
+// name and the x, y, z of the four columns (roots, normals, flow, covariance) of every fibre,
+// column after column: the values at "Basis", each blend shape's change at full weight.
+struct FibreBlock {
+    std::string label;
+    std::int32_t vertices = 0;
+    std::vector<std::array<float, 8>> fibres;
+    std::vector<std::pair<std::string, std::vector<Vector3>>> poses;  // 4 x fibres entries each
+};
+Bytes WriteHandFibre(const FibreBlock& left, const FibreBlock& right);
+
 // Palm hollow relief ("Character/PalmLevel"), 34,924 bytes, no header:
 //   33 float32 `store`: water level in mm over the hollow's reference plane for k/2 mL;
 //   2,006 int16 `floor` in 0.1 mm: 34 columns x 59 rows of 2-mm cells, index r*34 + c, cell (r, c)
