@@ -19,14 +19,10 @@
 namespace devezer {
 
 using platform::Quaternion;
+using platform::Smooth01;
 using platform::Vector3;
 
 namespace {
-
-float S(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
 
 struct PartPaint {
     const char* name;
@@ -170,7 +166,7 @@ void DerbyPair::Release() {
 
 int DerbyPair::Side(int step) { return step == 1 || step == 2 ? -1 : 1; }
 
-float DerbyPair::Ease(float a, float b, float t) { return a == b ? 0.0f : S((t - a) / (b - a)); }
+float DerbyPair::Ease(float a, float b, float t) { return a == b ? 0.0f : Smooth01((t - a) / (b - a)); }
 
 float DerbyPair::Crouch(int step, float t) {
     return step < 2 ? Ease(0.025f, 0.344f, t) * (1 - Ease(0.708f, 0.983f, t))
@@ -179,14 +175,14 @@ float DerbyPair::Crouch(int step, float t) {
 
 float DerbyPair::ShoulderBank(int step, float t) {
     if (step >= 2) return 0;
-    return 13.27f * (step == 0 ? 1.0f : -1.0f) * S((t - 0.086f) / 0.234f) * (1 - S((t - 0.672f) / 0.23f));
+    return 13.27f * (step == 0 ? 1.0f : -1.0f) * Smooth01((t - 0.086f) / 0.234f) * (1 - Smooth01((t - 0.672f) / 0.23f));
 }
 
 float DerbyPair::KneeAngle(int side, int step, float t, float rest) {
     const bool acting = side == Side(step);
     float a;
     if (step >= 2) a = acting ? -6.7f : 49.8f;
-    else a = acting ? -10.8f - 0.57f * S((t - 0.254f) / 0.124f) : 5.3f;
+    else a = acting ? -10.8f - 0.57f * Smooth01((t - 0.254f) / 0.124f) : 5.3f;
     return -static_cast<float>(side) * (6.45f * rest + Crouch(step, t) * a);
 }
 
@@ -196,7 +192,7 @@ void DerbyPair::Step(int side, int step, float t, Vector3& target, float& pitch)
         Lasting::Insert(side, t, target, pitch);
         return;
     }
-    const float a0 = S((t - 0.012f) / 0.177f), a1 = S((t - 0.827f) / 0.158f), b = 1 - a1;
+    const float a0 = Smooth01((t - 0.012f) / 0.177f), a1 = Smooth01((t - 0.827f) / 0.158f), b = 1 - a1;
     target = target + Vector3{0.018f * static_cast<float>(side) * a0 * b,
                               0.041f * (std::sin(platform::Pi * a0) + std::sin(platform::Pi * a1)), 0.219f * a0 * b};
 }
@@ -212,15 +208,15 @@ void DerbyPair::Follow(const platform::Transform& ankle, platform::MeshFilter* s
     const bool second = (side < 0) != leftLead;
     const float on = completed >= (second ? 2 : 1) ? 1.0f : 0.0f;
     const float tied = completed >= (second ? 3 : 4) ? 1.0f : 0.0f;
-    const float c = putting ? S((t - 0.598f) / 0.071f) : on;
+    const float c = putting ? Smooth01((t - 0.598f) / 0.071f) : on;
     const Quaternion Q = ankle.Rotation() * Quaternion::Inverse(FromLast());
     const Vector3 target = ankle.Position() - (Q * Vector3::Up()) * Lasting::Insole;
     const float k = platform::Clamp01(c);
     shoe.last->SetPositionAndRotation(shoe.floorPosition + (target - shoe.floorPosition) * k,
                                       Quaternion::Slerp(shoe.floorRotation, Q, c));
     const float C = step >= 2 && active ? t : tied;
-    float D = Ties::Lying * (1 - S((C - 0.33f) / 0.128f));
-    if (putting) D += (1 - Ties::Lying) * S((t - 0.14f) / 0.189f) * (1 - S((t - 0.452f) / 0.203f));
+    float D = Ties::Lying * (1 - Smooth01((C - 0.33f) / 0.128f));
+    if (putting) D += (1 - Ties::Lying) * Smooth01((t - 0.14f) / 0.189f) * (1 - Smooth01((t - 0.452f) / 0.203f));
     shoe.spread = D;
     if (shoe.fit) shoe.fit->Pose(sock, putting ? t : on, D);
     if (shoe.ties) shoe.ties->Pose(C, gait, cycle, D, putting ? platform::Clamp01((t - 0.679f) / 0.298f) : on);

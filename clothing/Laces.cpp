@@ -28,11 +28,6 @@ Vector3 Unit(Vector3 v) {
     return m > 1e-5f ? v / m : Vector3{};
 }
 
-float Smoothstep(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
-
 std::vector<std::uint8_t> Required(const char* path) {
     auto bytes = platform::Resources::LoadBytes(path);
     if (!bytes) throw platform::InvalidDataError(std::string(path) + " is missing");
@@ -177,7 +172,7 @@ void Ties::Pose(float t, float gait, float cycle, float loosen, float back) {
             Vector3 p = Vector3::LerpUnclamped(from[k], to[k], w);
             if (l > 0) p = p + (source.Loose[k] - p) * l;
             if (swing) {
-                const float sw = Smoothstep((std::fabs(p.x) - 0.012f) / 0.027f) * s;
+                const float sw = platform::Smooth01((std::fabs(p.x) - 0.012f) / 0.027f) * s;
                 const float x = p.x;
                 p.x = x - (p.y - 0.056f) * sw;
                 p.y = p.y + x * sw;

@@ -214,8 +214,11 @@ LacingRecipe Lacing() {
         const float sx = lace == 0 ? 1.0f : -1.0f;
         const Vector3 e = Eyelet(sx);
         int hold = 0;
-        std::vector<Vector3> p = Resample({e, {sx * 40, e.y + 14, e.z + 4}, {sx * 95, e.y + 4, e.z + 6}, {sx * 125, 60, e.z},
-                                           {sx * 135, 1.6f, e.z - 10}, {sx * 150, 1.6f, e.z - 120}},
+        // The untied shape opened out: the same fall to the floor and curl along it, wider, so
+        // that a blend of the two stays near the lace's length.
+        std::vector<Vector3> p = Resample({e, {sx * 36, e.y + 8, e.z + 3}, {sx * 66, 96, e.z}, {sx * 82, 52, e.z - 4},
+                                           {sx * 88, 12, e.z - 8}, {sx * 96, 1.6f, e.z - 22}, {sx * 114, 1.6f, e.z - 44},
+                                           {sx * 116, 1.6f, e.z - 72}, {sx * 128, 1.6f, e.z - 96}, {sx * 146, 1.6f, e.z - 104}},
                                           0, hold);
         Relax(p);
         for (const Vector3& q : p) b.loose.push_back(Last(q));
