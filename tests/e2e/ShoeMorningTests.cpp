@@ -78,6 +78,8 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
                     {{"wardrobe-shoes-waiting", Stage::CheckClothes, 0, false, 0.05f,
                       Vantage({-0.95f, 0.62f, -0.5f}, {-1.66f, 0.04f, -0.64f}, 40)},
                      {"wardrobe-shoe-right-going-on", Stage::Footwear, 0, false, 0.45f},
+                     {"wardrobe-shoe-left-tying-side", Stage::Footwear, 2, false, 0.35f,
+                      BodyView({-1.0f, 0.85f, 0.45f}, {-0.05f, 0.3f, 0.2f})},
                      {"wardrobe-shoe-right-on", Stage::Footwear, 0, false, 0.9f, feet},
                      {"wardrobe-shoe-left-on", Stage::Footwear, 1, false, 0.95f, feet},
                      {"wardrobe-shoe-left-bow", Stage::Footwear, 2, false, 0.6f},
@@ -146,6 +148,12 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
         }
         EXPECT_GE(shod, 1) << "no shoe at the toes";
     }
+    // Tying the left shoe, his left hand pinches its lace, at the shoe and in the picture.
+    const Still* tying = Find(m, "wardrobe-shoe-left-tying-side");
+    ASSERT_NE(tying, nullptr);
+    ASSERT_EQ(tying->shoes.size(), 2u);
+    EXPECT_LT(Vector3::Distance(tying->pinch, tying->shoes[1]), 0.16f) << "the left hand away from the left shoe";
+    EXPECT_TRUE(InPicture(tying->toPixel(tying->pinch)));
     // The close views keep the foot at work in the picture: the right going in, the left tied.
     const std::pair<const char*, int> working[] = {{"wardrobe-shoe-right-going-on", 0}, {"wardrobe-shoe-left-bow", 1}};
     for (const auto& [name, foot] : working) {
