@@ -37,18 +37,21 @@ LacingBook Straight(int frames, int n) {
     auto lace = [n](float y) {
         std::vector<Vector3> p;
         for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < n; ++j) p.push_back({i == 0 ? 0.02f : -0.02f, y, 0.00175f * static_cast<float>(j)});
+            for (int j = 0; j < n; ++j)
+                p.push_back({i == 0 ? 0.02f : -0.02f, y, 0.00175f * static_cast<float>(j)});
         return p;
     };
     b.loose = lace(0.05f);
     for (int k = 0; k < frames; ++k) {
         LacingFrame f;
         f.points = lace(0.001f * static_cast<float>(k));
-        f.pad = {Vector3{0.01f, 0.001f * static_cast<float>(k), 0}, Vector3{-0.01f, 0.001f * static_cast<float>(k), 0}};
+        f.pad = {Vector3{0.01f, 0.001f * static_cast<float>(k), 0},
+                 Vector3{-0.01f, 0.001f * static_cast<float>(k), 0}};
         f.normal = {Vector3{0, 1, 0}, Vector3{0, 1, 0}};
         b.frames.push_back(f);
     }
-    for (int h = 0; h < LacingHeelFrames; ++h) b.heel.push_back(lace(h == 48 ? 0 : 0.1f + 0.001f * static_cast<float>(h)));
+    for (int h = 0; h < LacingHeelFrames; ++h)
+        b.heel.push_back(lace(h == 48 ? 0 : 0.1f + 0.001f * static_cast<float>(h)));
     return b;
 }
 
@@ -56,7 +59,8 @@ HandTrack Track(int first, int count) {
     HandTrack t{first, count, {}};
     for (int m = 0; m < count; ++m)
         for (int hand = 0; hand < 2; ++hand)
-            t.entries.push_back({{static_cast<float>(m), static_cast<float>(hand), 0}, {0, 0, 0, 1}, 0.5f + 0.1f * m});
+            t.entries.push_back(
+                {{static_cast<float>(m), static_cast<float>(hand), 0}, {0, 0, 0, 1}, 0.5f + 0.1f * m});
     return t;
 }
 
@@ -116,8 +120,9 @@ TEST_F(Laced, TightenKeepsEverySegmentAndTheEyelet) {
 TEST(LacingBooks, RefuseWhatTheLacesCannotUse) {
     // One frame, nine points a lace, a track of one frame, and a book a byte too long.
     auto write = [](int frames, int n, int extra) {
-        std::vector<std::uint8_t> b(LacingBookBytes(static_cast<std::size_t>(frames), static_cast<std::size_t>(n)) +
-                                    static_cast<std::size_t>(extra));
+        std::vector<std::uint8_t> b(
+            LacingBookBytes(static_cast<std::size_t>(frames), static_cast<std::size_t>(n)) +
+            static_cast<std::size_t>(extra));
         std::memcpy(b.data(), &frames, 4);
         std::memcpy(b.data() + 4, &n, 4);
         return b;
