@@ -74,7 +74,8 @@ void Follow(benchmark::State& state, Moment moment) {
             const float cycle = std::fmod(seconds * 0.9f, 1.0f);
             for (int i = 0; i < 2; ++i) {
                 const float s = i == 0 ? 1.0f : -1.0f;
-                const Vector3 foot{-1.66f - 0.095f * s, 0.104f + 0.04f * std::sin(6.2832f * cycle + 3.1416f * i),
+                const Vector3 foot{-1.66f - 0.095f * s,
+                                   0.104f + 0.04f * std::sin(6.2832f * cycle + 3.1416f * i),
                                    -0.336f - 0.2f * std::sin(6.2832f * cycle + 3.1416f * i)};
                 ankle[i]->SetPositionAndRotation(foot, Quaternion::Euler(-90, 180, 0));
                 pair->Follow(*ankle[i], sock[i], i == 0 ? 1 : -1, completed, step, t,
@@ -98,7 +99,9 @@ void Follow(benchmark::State& state, Moment moment) {
             us.push_back(spent);
         }
         std::sort(us.begin(), us.end());
-        auto at = [&](double q) { return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))]; };
+        auto at = [&](double q) {
+            return us.empty() ? 0.0 : us[static_cast<std::size_t>(q * (us.size() - 1))];
+        };
         state.counters["p50_us"] = at(0.5);
         state.counters["p99_us"] = at(0.99);
         state.counters["worst_us"] = us.empty() ? 0 : us.back();
@@ -113,11 +116,17 @@ void Follow(benchmark::State& state, Moment moment) {
 int main(int argc, char** argv) {
     using namespace devezer::bench;
     benchmark::RegisterBenchmark("Shoes/PuttingOn", [](benchmark::State& s) { Follow(s, Moment::PuttingOn); })
-        ->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Iterations(1200)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Shoes/Tying", [](benchmark::State& s) { Follow(s, Moment::Tying); })
-        ->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Iterations(1200)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Shoes/Walking", [](benchmark::State& s) { Follow(s, Moment::Walking); })
-        ->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Iterations(1200)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

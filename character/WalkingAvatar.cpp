@@ -333,10 +333,13 @@ void WalkingAvatar::Gesture(float progress, Pose pose, int order, bool leftFirst
     const float b = platform::Smooth01(platform::Clamp01(std::sin(platform::Pi * gestureTime)));
     float c = 0, d = 0;
     if (shoes) {
-        shoeAction = progress > 0;
-        // The laced pair crouches as its step asks; the plain shoes by the gesture's arc.
-        c = shoeAction ? (boots.Get() ? DerbyPair::Crouch(workingShoe, gestureTime) : b) : 0;
+        // With the laced pair he stays down between two shoe steps, resting in the crouch, and
+        // the pair crouches as its step asks; the plain shoes by the gesture's arc.
+        const bool laced = boots.Get() != nullptr;
+        shoeAction = progress > 0 || (laced && order > 0);
+        c = shoeAction ? (laced ? DerbyPair::Crouch(workingShoe, gestureTime) : b) : 0;
         shoeWeight = c;
+        if (laced && order >= 0 && (gestureTime >= 0.5f ? order < 3 : order > 0)) d = 1 - c;
     } else {
         shoeAction = false;
         shoeWeight = 0;

@@ -117,6 +117,9 @@ void RuzuvodPlayer::CornerShot(const platform::Transform& body, float side, floa
 
 // --- The shoes -----------------------------------------------------------------------------------
 
+// How far the shoe view's camera keeps from the middle of his head (m).
+constexpr float headRoom = 0.34f;
+
 void RuzuvodPlayer::ShoeView(float t) {
     WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr;
     if (!closeViews || !avatar || !view || !LacedShoes()) return;
@@ -143,6 +146,14 @@ void RuzuvodPlayer::ShoeView(float t) {
         offset = Vector3::Slerp(offset, over - bow, B);
         target = Vector3::Lerp(target, bow, B);
         m = 49 - (4 + 9 * u) * B;
+    }
+    // Bent over the bow, his head comes near the shot: the camera keeps a third of a metre clear
+    // of its middle.
+    if (const platform::Transform* neck = standingSpine ? standingSpine->Find("Neck") : nullptr) {
+        const Vector3 head = neck->TransformPoint({0, -0.06f, 0.11f});
+        const Vector3 away = target + offset - head;
+        const float d = away.Magnitude();
+        if (d < headRoom && d > 1e-4f) offset = head + away * (headRoom / d) - target;
     }
     // The side note's width with its margin, in GUI units.
     const float scale = StudyKit::LessonScale();

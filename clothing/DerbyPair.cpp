@@ -19,14 +19,10 @@
 namespace devezer {
 
 using platform::Quaternion;
+using platform::Smooth01;
 using platform::Vector3;
 
 namespace {
-
-float S(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
 
 struct PartPaint {
     const char* name;
@@ -34,11 +30,11 @@ struct PartPaint {
     float smoothness, metallic;
 };
 constexpr PartPaint partPaints[] = {
-    {"Laces", 0xA5714B, 0.454f, 0},   {"Antique", 0x895434, 0.614f, 0.74f}, {"Brass", 0xB38751, 0.56f, 0.86f},
-    {"Cap", 0x3F251F, 0.55f, 0},      {"Vamp", 0x492A21, 0.51f, 0},         {"Quarter", 0x512E23, 0.48f, 0},
-    {"Heel", 0x3C261D, 0.43f, 0},     {"Pull", 0x623728, 0.408f, 0},        {"Welt", 0x774527, 0.38f, 0},
-    {"Thread", 0xC19769, 0.36f, 0},   {"Outsole", 0x191719, 0.22f, 0},      {"Footbed", 0x824C32, 0.21f, 0},
-    {"Lining", 0x37251A, 0.17f, 0},   {"Sock", 0x293045, 0.159f, 0},
+    {"Laces", 0xA5714B, 0.454f, 0}, {"Antique", 0x895434, 0.614f, 0.74f}, {"Brass", 0xB38751, 0.56f, 0.86f},
+    {"Cap", 0x3F251F, 0.55f, 0},    {"Vamp", 0x492A21, 0.51f, 0},         {"Quarter", 0x512E23, 0.48f, 0},
+    {"Heel", 0x3C261D, 0.43f, 0},   {"Pull", 0x623728, 0.408f, 0},        {"Welt", 0x774527, 0.38f, 0},
+    {"Thread", 0xC19769, 0.36f, 0}, {"Outsole", 0x191719, 0.22f, 0},      {"Footbed", 0x824C32, 0.21f, 0},
+    {"Lining", 0x37251A, 0.17f, 0}, {"Sock", 0x293045, 0.159f, 0},
 };
 constexpr PartPaint otherPaint{"", 0x37231D, 0.39f, 0};
 
@@ -55,7 +51,8 @@ DerbyPair* DerbyPair::Make(platform::SceneObject* plainShoes, Vector3 stand) {
     if (!model || !plainShoes) return nullptr;
     platform::SceneObject* sources[2] = {model->Find("DerbyRight"), model->Find("DerbyLeft")};
     for (platform::SceneObject* s : sources)
-        if (!s || !s->GetComponent<platform::MeshFilter>() || !s->GetComponent<platform::MeshRenderer>()) return nullptr;
+        if (!s || !s->GetComponent<platform::MeshFilter>() || !s->GetComponent<platform::MeshRenderer>())
+            return nullptr;
     // The book is read before anything is made: a bad one leaves the plain shoes, with one warning.
     std::unique_ptr<Braiding> book;
     try {
@@ -73,7 +70,8 @@ DerbyPair* DerbyPair::Make(platform::SceneObject* plainShoes, Vector3 stand) {
     for (int index = 0; index < 2; ++index) {
         const float sigma = index == 0 ? 1.0f : -1.0f;
         Shoe& shoe = self->pair[static_cast<std::size_t>(index)];
-        platform::SceneObject* placement = scene.CreateObject(index == 0 ? "DerbyRight" : "DerbyLeft", &object->GetTransform());
+        platform::SceneObject* placement =
+            scene.CreateObject(index == 0 ? "DerbyRight" : "DerbyLeft", &object->GetTransform());
         Vector3 floor = stand + R * Vector3{0.101f * sigma, 0.075f, Depth};
         platform::RaycastHit hit;
         if (platform::Physics::Raycast(scene, floor + Vector3{0, 0.08f, 0}, Vector3::Down(), hit, 0.27f))
@@ -92,10 +90,12 @@ DerbyPair* DerbyPair::Make(platform::SceneObject* plainShoes, Vector3 stand) {
         shoe.fit = std::make_unique<Lasting>(*shoe.last, *own, index == 0 ? 1 : -1);
         auto* renderer = skin->AddComponent<platform::MeshRenderer>();
         std::vector<platform::Material*> materials;
-        for (platform::Material* m : template_->SharedMaterials()) materials.push_back(self->Paint(m ? m->GetName() : ""));
+        for (platform::Material* m : template_->SharedMaterials())
+            materials.push_back(self->Paint(m ? m->GetName() : ""));
         renderer->SetSharedMaterials(materials);
         RoomLight::Attach(renderer);
-        shoe.ties = std::make_unique<Ties>(*shoe.last, *self->book, self->Paint("Laces"), self->Paint("Antique"));
+        shoe.ties =
+            std::make_unique<Ties>(*shoe.last, *self->book, self->Paint("Laces"), self->Paint("Antique"));
     }
     plainShoes->SetActive(false);
     return self;
@@ -134,7 +134,8 @@ platform::Renderer* DerbyPair::Socks(platform::Transform& calf) {
             }
         for (int j = 1; j < 7; ++j)
             for (int k = 0; k < 80; ++k) {
-                const int a = (j - 1) * 80 + k, b = (j - 1) * 80 + (k + 1) % 80, c = j * 80 + (k + 1) % 80, d = j * 80 + k;
+                const int a = (j - 1) * 80 + k, b = (j - 1) * 80 + (k + 1) % 80, c = j * 80 + (k + 1) % 80,
+                          d = j * 80 + k;
                 triangles.insert(triangles.end(), {a, b, c, a, c, d});
             }
         rib->SetVertices(points);
@@ -170,7 +171,7 @@ void DerbyPair::Release() {
 
 int DerbyPair::Side(int step) { return step == 1 || step == 2 ? -1 : 1; }
 
-float DerbyPair::Ease(float a, float b, float t) { return a == b ? 0.0f : S((t - a) / (b - a)); }
+float DerbyPair::Ease(float a, float b, float t) { return a == b ? 0.0f : Smooth01((t - a) / (b - a)); }
 
 float DerbyPair::Crouch(int step, float t) {
     return step < 2 ? Ease(0.025f, 0.344f, t) * (1 - Ease(0.708f, 0.983f, t))
@@ -179,14 +180,17 @@ float DerbyPair::Crouch(int step, float t) {
 
 float DerbyPair::ShoulderBank(int step, float t) {
     if (step >= 2) return 0;
-    return 13.27f * (step == 0 ? 1.0f : -1.0f) * S((t - 0.086f) / 0.234f) * (1 - S((t - 0.672f) / 0.23f));
+    return 13.27f * (step == 0 ? 1.0f : -1.0f) * Smooth01((t - 0.086f) / 0.234f) *
+           (1 - Smooth01((t - 0.672f) / 0.23f));
 }
 
 float DerbyPair::KneeAngle(int side, int step, float t, float rest) {
     const bool acting = side == Side(step);
     float a;
-    if (step >= 2) a = acting ? -6.7f : 49.8f;
-    else a = acting ? -10.8f - 0.57f * S((t - 0.254f) / 0.124f) : 5.3f;
+    if (step >= 2)
+        a = acting ? -6.7f : 49.8f;
+    else
+        a = acting ? -10.8f - 0.57f * Smooth01((t - 0.254f) / 0.124f) : 5.3f;
     return -static_cast<float>(side) * (6.45f * rest + Crouch(step, t) * a);
 }
 
@@ -196,15 +200,16 @@ void DerbyPair::Step(int side, int step, float t, Vector3& target, float& pitch)
         Lasting::Insert(side, t, target, pitch);
         return;
     }
-    const float a0 = S((t - 0.012f) / 0.177f), a1 = S((t - 0.827f) / 0.158f), b = 1 - a1;
+    const float a0 = Smooth01((t - 0.012f) / 0.177f), a1 = Smooth01((t - 0.827f) / 0.158f), b = 1 - a1;
     target = target + Vector3{0.018f * static_cast<float>(side) * a0 * b,
-                              0.041f * (std::sin(platform::Pi * a0) + std::sin(platform::Pi * a1)), 0.219f * a0 * b};
+                              0.041f * (std::sin(platform::Pi * a0) + std::sin(platform::Pi * a1)),
+                              0.219f * a0 * b};
 }
 
 // --- One leg's shoe ------------------------------------------------------------------------------------
 
-void DerbyPair::Follow(const platform::Transform& ankle, platform::MeshFilter* sock, int side, int completed, int step,
-                       float t, float gait, float cycle, bool leftLead) {
+void DerbyPair::Follow(const platform::Transform& ankle, platform::MeshFilter* sock, int side, int completed,
+                       int step, float t, float gait, float cycle, bool leftLead) {
     Shoe& shoe = pair[side > 0 ? 0 : 1];
     if (!shoe.last) return;
     const bool active = t > 0 && side == Side(step);
@@ -212,18 +217,20 @@ void DerbyPair::Follow(const platform::Transform& ankle, platform::MeshFilter* s
     const bool second = (side < 0) != leftLead;
     const float on = completed >= (second ? 2 : 1) ? 1.0f : 0.0f;
     const float tied = completed >= (second ? 3 : 4) ? 1.0f : 0.0f;
-    const float c = putting ? S((t - 0.598f) / 0.071f) : on;
+    const float c = putting ? Smooth01((t - 0.598f) / 0.071f) : on;
     const Quaternion Q = ankle.Rotation() * Quaternion::Inverse(FromLast());
     const Vector3 target = ankle.Position() - (Q * Vector3::Up()) * Lasting::Insole;
     const float k = platform::Clamp01(c);
     shoe.last->SetPositionAndRotation(shoe.floorPosition + (target - shoe.floorPosition) * k,
                                       Quaternion::Slerp(shoe.floorRotation, Q, c));
     const float C = step >= 2 && active ? t : tied;
-    float D = Ties::Lying * (1 - S((C - 0.33f) / 0.128f));
-    if (putting) D += (1 - Ties::Lying) * S((t - 0.14f) / 0.189f) * (1 - S((t - 0.452f) / 0.203f));
+    float D = Ties::Lying * (1 - Smooth01((C - 0.33f) / 0.128f));
+    if (putting)
+        D += (1 - Ties::Lying) * Smooth01((t - 0.14f) / 0.189f) * (1 - Smooth01((t - 0.452f) / 0.203f));
     shoe.spread = D;
     if (shoe.fit) shoe.fit->Pose(sock, putting ? t : on, D);
-    if (shoe.ties) shoe.ties->Pose(C, gait, cycle, D, putting ? platform::Clamp01((t - 0.679f) / 0.298f) : on);
+    if (shoe.ties)
+        shoe.ties->Pose(C, gait, cycle, D, putting ? platform::Clamp01((t - 0.679f) / 0.298f) : on);
 }
 
 }  // namespace devezer

@@ -43,7 +43,9 @@ public:
     static constexpr float Depth = 0.295f;  // the shoes stand this far before the stand point
     static constexpr float Pitch = 4.0f;    // each shoe's turn on the floor (right +, left -)
     // Turns the shoe mesh into the last's frame: -90 degrees about x.
-    static platform::Quaternion FromLast() { return platform::Quaternion::AngleAxis(-90, platform::Vector3::Right()); }
+    static platform::Quaternion FromLast() {
+        return platform::Quaternion::AngleAxis(-90, platform::Vector3::Right());
+    }
 
     struct Shoe {
         platform::Transform* last = nullptr;  // "DerbyRight" or "DerbyLeft"
@@ -74,18 +76,19 @@ public:
     static float ShoulderBank(int step, float t);
     // Places the shoe of side on the ankle or the floor, opens it, fits the sock filter (may be
     // none) and poses its laces.
-    void Follow(const platform::Transform& ankle, platform::MeshFilter* sock, int side, int completed, int step, float t,
-                float gait, float cycle, bool leftLead);
+    void Follow(const platform::Transform& ankle, platform::MeshFilter* sock, int side, int completed,
+                int step, float t, float gait, float cycle, bool leftLead);
     // Poses one hand while the shoe gesture runs; knee is the top of the shin.
-    void Fingers(const ArmPose& hand, const platform::Transform& body, int step, float t, platform::Vector3 knee,
-                 int order) const;
+    void Fingers(const ArmPose& hand, const platform::Transform& body, int step, float t,
+                 platform::Vector3 knee, int order) const;
     // A hand braced on its knee: point, pole and the hand's rotation.
-    static platform::Quaternion Support(const ArmPose& hand, const platform::Transform& body, platform::Vector3 knee,
-                                        float load, float settle, platform::Vector3& point, platform::Vector3& pole);
+    static platform::Quaternion Support(const ArmPose& hand, const platform::Transform& body,
+                                        platform::Vector3 knee, float load, float settle,
+                                        platform::Vector3& point, platform::Vector3& pole);
     // The hand's travel between the knee and its pinch, and the pinch.
     static void Slide(const ArmPose& hand, const platform::Transform& body, int step, float t, int order,
-                      platform::Vector3 knee, platform::Vector3 point, platform::Vector3 pole, platform::Quaternion turn,
-                      float reach, float grip, float tucked);
+                      platform::Vector3 knee, platform::Vector3 point, platform::Vector3 pole,
+                      platform::Quaternion turn, float reach, float grip, float tucked);
 
     const Shoe& Pair(int index) const { return pair[static_cast<std::size_t>(index)]; }
     const Braiding& Book() const { return *book; }

@@ -9,14 +9,10 @@
 namespace devezer {
 
 using platform::Quaternion;
+using platform::Smooth01;
 using platform::Vector3;
 
 namespace {
-
-float S(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
 
 Quaternion Look(Vector3 forward, Vector3 up) { return Quaternion::LookRotation(forward, up); }
 
@@ -35,7 +31,8 @@ Quaternion DerbyPair::Support(const ArmPose& hand, const platform::Transform& bo
                                             0.111f - 0.033f * load - 0.006f * settle,
                                             -0.017f + 0.0025f * load - 0.006f * settle});
     pole = body.TransformDirection({0.831f * sigma, -0.139f, -0.671f});
-    const Quaternion rest = body.Rotation() * Look({0.437f * sigma, 0.613f, -1}, {0.34f * sigma, 0.96f, 0.225f});
+    const Quaternion rest =
+        body.Rotation() * Look({0.437f * sigma, 0.613f, -1}, {0.34f * sigma, 0.96f, 0.225f});
     return hand.FitDigit(point, pole, rest, {}, 42);
 }
 
@@ -53,30 +50,33 @@ void DerbyPair::Fingers(const ArmPose& hand, const platform::Transform& body, in
 
     if (putting && !acting) {
         // Braced on its knee.
-        float a = order >= 1 ? 1.0f : S((t - 0.036f) / 0.271f);
-        if (order < 0) a *= 1 - S((t - 0.65f) / 0.302f);
-        const float c = S((t - 0.237f) / 0.132f) * (1 - S((t - 0.626f) / 0.202f));
+        float a = order >= 1 ? 1.0f : Smooth01((t - 0.036f) / 0.271f);
+        if (order < 0) a *= 1 - Smooth01((t - 0.65f) / 0.302f);
+        const float c = Smooth01((t - 0.237f) / 0.132f) * (1 - Smooth01((t - 0.626f) / 0.202f));
         const float m = order > 0 ? 1.38f : 0.853f;
         const float x = order > 0 ? (sign > 0 ? 1.0f : 0.61f) : 0.0f;
-        const float settle = S((t - 0.051f) / 0.251f) * (1 - S((t - 0.782f) / 0.189f)) *
-                                 (1.373f - m * S((t - 0.183f) / 0.197f) * (1 - S((t - 0.62f) / 0.178f))) +
-                             x;
+        const float settle =
+            Smooth01((t - 0.051f) / 0.251f) * (1 - Smooth01((t - 0.782f) / 0.189f)) *
+                (1.373f - m * Smooth01((t - 0.183f) / 0.197f) * (1 - Smooth01((t - 0.62f) / 0.178f))) +
+            x;
         Vector3 point, pole;
         const Quaternion rotation = Support(hand, body, knee, c, settle, point, pole);
-        if (a < 1) point = point + body.TransformDirection({0.061f * sigma, 0.011f, 0.014f}) * (4 * a * (1 - a));
+        if (a < 1)
+            point = point + body.TransformDirection({0.061f * sigma, 0.011f, 0.014f}) * (4 * a * (1 - a));
         hand.Palm(point, pole, rotation, 0.242f + 0.079f * c, a, 0);
         return;
     }
     if (putting) {
         // The acting hand takes the heel's pull tab.
         const Vector3 pole = body.TransformDirection({1.21f * sigma, -0.03f, -0.314f});
-        const float reach = Ease(order <= 0 ? 0.103f : 0.016f, 0.317f, t) * (1 - Ease(0.643f, order >= 0 ? 0.959f : 0.864f, t));
-        const float grip = S((t - 0.292f) / 0.067f) * (1 - S((t - 0.589f) / 0.055f));
-        const float p = 1 - S((t - 0.277f) / 0.074f) * (1 - S((t - 0.615f) / 0.091f));
+        const float reach = Ease(order <= 0 ? 0.103f : 0.016f, 0.317f, t) *
+                            (1 - Ease(0.643f, order >= 0 ? 0.959f : 0.864f, t));
+        const float grip = Smooth01((t - 0.292f) / 0.067f) * (1 - Smooth01((t - 0.589f) / 0.055f));
+        const float p = 1 - Smooth01((t - 0.277f) / 0.074f) * (1 - Smooth01((t - 0.615f) / 0.091f));
         const Vector3 U = Lasting::Upper({16 * sigma, 102, -85});
         const float D = shoe.spread;
-        const Vector3 tab{16 * sigma + D * U.x + sigma * (53 * p - 2.61f), 102 + D * U.y + 7.3f * (1 - grip) + 6 * p - 0.658f,
-                          -85 + D * U.z + 1.17f - 3 * p};
+        const Vector3 tab{16 * sigma + D * U.x + sigma * (53 * p - 2.61f),
+                          102 + D * U.y + 7.3f * (1 - grip) + 6 * p - 0.658f, -85 + D * U.z + 1.17f - 3 * p};
         const Vector3 point = L.TransformPoint({tab.x / 1000, tab.y / 1000 - 0.075f, tab.z / 1000});
         Slide(hand, body, step, t, order, knee, point, pole, body.Rotation() * hold, reach, grip, 0);
         return;
@@ -84,17 +84,17 @@ void DerbyPair::Fingers(const ArmPose& hand, const platform::Transform& body, in
     // Tying: both hands pinch a lace.
     const Vector3 pole = acting ? body.TransformDirection({1.31f * sigma, -0.09f, 0.677f})
                                 : body.TransformDirection({0.202f * sigma, -0.184f, 1.29f});
-    const float g = S((t - 0.104f) / 0.098f) * (1 - S((t - 0.765f) / 0.087f)) *
-                    (1 - 0.29f * (S((t - 0.28f) / 0.04f) * (1 - S((t - 0.385f) / 0.042f)) +
-                                  S((t - 0.54f) / 0.048f) * (1 - S((t - 0.65f) / 0.041f))));
+    const float g = Smooth01((t - 0.104f) / 0.098f) * (1 - Smooth01((t - 0.765f) / 0.087f)) *
+                    (1 - 0.29f * (Smooth01((t - 0.28f) / 0.04f) * (1 - Smooth01((t - 0.385f) / 0.042f)) +
+                                  Smooth01((t - 0.54f) / 0.048f) * (1 - Smooth01((t - 0.65f) / 0.041f))));
     const Vector3 n{-0.065f * sigma, 1, 0.1014f};
     const Quaternion q0 = Quaternion::FromToRotation(n, shoe.ties->NormalOf(sigma));
     Quaternion twist = Quaternion::AngleAxis(
-        -sigma * (19 * S((t - 0.286f) / 0.046f) * (1 - S((t - 0.378f) / 0.049f)) +
-                  30 * S((t - 0.468f) / 0.09f) * (1 - S((t - 0.685f) / 0.132f))),
+        -sigma * (19 * Smooth01((t - 0.286f) / 0.046f) * (1 - Smooth01((t - 0.378f) / 0.049f)) +
+                  30 * Smooth01((t - 0.468f) / 0.09f) * (1 - Smooth01((t - 0.685f) / 0.132f))),
         n);
     const Vector3 fingerTip{-2.847f * sigma, -0.609f, 0.795f};
-    const float reach = S((t - 0.026f) / 0.125f) * (1 - S((t - 0.827f) / 0.157f));
+    const float reach = Smooth01((t - 0.026f) / 0.125f) * (1 - Smooth01((t - 0.827f) / 0.157f));
     HandContact contact;
     float grip = g;
     Quaternion contactRotation = q0;
@@ -106,18 +106,20 @@ void DerbyPair::Fingers(const ArmPose& hand, const platform::Transform& body, in
     } else {
         grip = g;
         const Vector3 v = q0 * (twist * fingerTip + Vector3{0, 6.82f * (1 - g), 0});
-        const float A = S((t - 0.764f) / 0.082f), b0 = 1 - S((t - 0.101f) / 0.1f), b1 = 1 - S((t - 0.066f) / 0.102f);
-        point = L.TransformPoint(shoe.ties->PadOf(sigma) +
-                                 Vector3{sigma * (28 * A + 30 * b0 + 67 * b1) + v.x, 26 * A + 10 * b0 + 47 * b1 + v.y,
-                                         26 * A - 9 * b0 + 3 * b1 + v.z} *
-                                     0.001f);
+        const float A = Smooth01((t - 0.764f) / 0.082f), b0 = 1 - Smooth01((t - 0.101f) / 0.1f),
+                    b1 = 1 - Smooth01((t - 0.066f) / 0.102f);
+        point = L.TransformPoint(shoe.ties->PadOf(sigma) + Vector3{sigma * (28 * A + 30 * b0 + 67 * b1) + v.x,
+                                                                   26 * A + 10 * b0 + 47 * b1 + v.y,
+                                                                   26 * A - 9 * b0 + 3 * b1 + v.z} *
+                                                               0.001f);
     }
     const Quaternion turn = L.Rotation() * contactRotation * twist * hold;
     Slide(hand, body, step, t, order, knee, point, pole, turn, reach, grip, 1);
 }
 
-void DerbyPair::Slide(const ArmPose& hand, const platform::Transform& body, int step, float t, int order, Vector3 knee,
-                      Vector3 point, Vector3 pole, Quaternion turn, float reach, float grip, float tucked) {
+void DerbyPair::Slide(const ArmPose& hand, const platform::Transform& body, int step, float t, int order,
+                      Vector3 knee, Vector3 point, Vector3 pole, Quaternion turn, float reach, float grip,
+                      float tucked) {
     const float sigma = static_cast<float>(hand.sign);
     const bool putting = step < 2;
     const bool acting = hand.sign == Side(step);
@@ -135,9 +137,10 @@ void DerbyPair::Slide(const ArmPose& hand, const platform::Transform& body, int 
     float a = 1;
     Vector3 brace = knee;
     if (putting) {
-        const float w = S((t - 0.004f) / 0.214f) * (1 - S((t - 0.718f) / 0.263f));
-        brace = body.TransformPoint(Vector3::LerpUnclamped(body.InverseTransformPoint(knee), {0.142f * sigma, 0.398f, 0.236f}, w));
-        a = S((t - 0.904f) / 0.091f);
+        const float w = Smooth01((t - 0.004f) / 0.214f) * (1 - Smooth01((t - 0.718f) / 0.263f));
+        brace = body.TransformPoint(
+            Vector3::LerpUnclamped(body.InverseTransformPoint(knee), {0.142f * sigma, 0.398f, 0.236f}, w));
+        a = Smooth01((t - 0.904f) / 0.091f);
     }
     Vector3 bp, bpole;
     const Quaternion brot = Support(hand, body, brace, 0, a * (sigma <= 0 ? 0.61f : 1.0f), bp, bpole);
@@ -165,17 +168,21 @@ void DerbyPair::Slide(const ArmPose& hand, const platform::Transform& body, int 
     const Vector3 lift = body.TransformDirection({h, 0.013f, d});
     Vector3 P = start + (point - o - start) * platform::Clamp01(reach) + lift * (4 * reach * (1 - reach));
     if (putting && t > 0.79f)
-        P = P + body.TransformDirection({0.006f * sigma, 0.004f, 0.008f}) * (S((t - 0.79f) / 0.1f) * (1 - S((t - 0.895f) / 0.062f)));
-    Vector3 bent = Vector3::Slerp(startPole, body.TransformDirection({0.923f * sigma, -0.127f, putting ? -0.276f : 0.479f}),
-                                  S(reach / 0.415f));
-    bent = Vector3::Slerp(bent, pole, S((reach - 0.381f) / 0.619f));
+        P = P + body.TransformDirection({0.006f * sigma, 0.004f, 0.008f}) *
+                    (Smooth01((t - 0.79f) / 0.1f) * (1 - Smooth01((t - 0.895f) / 0.062f)));
+    Vector3 bent = Vector3::Slerp(
+        startPole, body.TransformDirection({0.923f * sigma, -0.127f, putting ? -0.276f : 0.479f}),
+        Smooth01(reach / 0.415f));
+    bent = Vector3::Slerp(bent, pole, Smooth01((reach - 0.381f) / 0.619f));
     Quaternion r = Quaternion::Slerp(startRotation, turn, reach);
     if (acting && !putting && !leaving) {
-        const Quaternion m = body.Rotation() * Look({0.535f * sigma, 0.739f, -0.427f}, {0.87f * sigma, -0.357f, 0.245f});
-        r = Quaternion::Slerp(Quaternion::Slerp(startRotation, m, reach), Quaternion::Slerp(m, turn, reach), reach);
+        const Quaternion m =
+            body.Rotation() * Look({0.535f * sigma, 0.739f, -0.427f}, {0.87f * sigma, -0.357f, 0.245f});
+        r = Quaternion::Slerp(Quaternion::Slerp(startRotation, m, reach), Quaternion::Slerp(m, turn, reach),
+                              reach);
     }
-    r = Quaternion::Slerp(r, hand.FitDigit(P, bent, r, {}, 35), S(4 * reach * (1 - reach) / 0.814f));
-    hand.Pinch(P + r * offset, bent, r, leaving ? S(reach / 0.213f) : 1.0f, grip, tucked, -1);
+    r = Quaternion::Slerp(r, hand.FitDigit(P, bent, r, {}, 35), Smooth01(4 * reach * (1 - reach) / 0.814f));
+    hand.Pinch(P + r * offset, bent, r, leaving ? Smooth01(reach / 0.213f) : 1.0f, grip, tucked, -1);
     if (grip <= 1e-4f) {
         const float q = leaving ? 0.3f : 0.242f;
         hand.Curl(q + platform::Clamp01(reach) * (0.38f - q));

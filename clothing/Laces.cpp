@@ -28,11 +28,6 @@ Vector3 Unit(Vector3 v) {
     return m > 1e-5f ? v / m : Vector3{};
 }
 
-float Smoothstep(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
-
 std::vector<std::uint8_t> Required(const char* path) {
     auto bytes = platform::Resources::LoadBytes(path);
     if (!bytes) throw platform::InvalidDataError(std::string(path) + " is missing");
@@ -52,15 +47,18 @@ HandContact Exchange::Draw(float sample, float sign) const {
     const float f = sample - static_cast<float>(s);
     const HandContact& a = entries[e];
     const HandContact& b = entries[e + 2];
-    return {Vector3::LerpUnclamped(a.position, b.position, f), Quaternion::SlerpUnclamped(a.rotation, b.rotation, f),
-            a.squeeze + (b.squeeze - a.squeeze) * f};
+    return {Vector3::LerpUnclamped(a.position, b.position, f),
+            Quaternion::SlerpUnclamped(a.rotation, b.rotation, f), a.squeeze + (b.squeeze - a.squeeze) * f};
 }
 
 // --- The book ------------------------------------------------------------------------------------
 
-Braiding::Braiding() : Braiding(ReadLacingBook(Required("Character/Lacing")), ReadHandTracks(Required("Character/Exchange"))) {}
+Braiding::Braiding()
+    : Braiding(ReadLacingBook(Required("Character/Lacing")), ReadHandTracks(Required("Character/Exchange"))) {
+}
 
-Braiding::Braiding(LacingBook book, HandTracks tracks) : Knot(std::move(tracks.knot)), Bow(std::move(tracks.bow)) {
+Braiding::Braiding(LacingBook book, HandTracks tracks)
+    : Knot(std::move(tracks.knot)), Bow(std::move(tracks.bow)) {
     N = book.pointsPerLace;
     Frames = static_cast<int>(book.frames.size());
     Loose = std::move(book.loose);
@@ -81,7 +79,8 @@ Braiding::Braiding(LacingBook book, HandTracks tracks) : Knot(std::move(tracks.k
 
 // --- The laces of one shoe -------------------------------------------------------------------------
 
-Ties::Ties(platform::Transform& parent, const Braiding& book, platform::Material* thread, platform::Material* tips)
+Ties::Ties(platform::Transform& parent, const Braiding& book, platform::Material* thread,
+           platform::Material* tips)
     : source(book), N(book.N) {
     const std::size_t n = static_cast<std::size_t>(N);
     line.assign(2 * n, Vector3{});
@@ -101,9 +100,9 @@ Ties::Ties(platform::Transform& parent, const Braiding& book, platform::Material
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < N; ++j)
             for (int k = 0; k < Sides; ++k)
-                uv[static_cast<std::size_t>((i * N + j) * Sides + k)] = {book.Ring[static_cast<std::size_t>(k)].x,
-                                                                         book.Ring[static_cast<std::size_t>(k)].y,
-                                                                         1.75f * static_cast<float>(j)};
+                uv[static_cast<std::size_t>((i * N + j) * Sides + k)] = {
+                    book.Ring[static_cast<std::size_t>(k)].x, book.Ring[static_cast<std::size_t>(k)].y,
+                    1.75f * static_cast<float>(j)};
         for (int j = 0; j < N - 1; ++j)
             for (int k = 0; k < Sides; ++k) {
                 const int a = (i * N + j) * Sides + k, b = (i * N + j) * Sides + (k + 1) % Sides;
@@ -147,7 +146,8 @@ void Ties::Dispose() {
 }
 
 void Ties::Pose(float t, float gait, float cycle, float loosen, float back) {
-    if (t == prior && loosen == spread && back == step && (t == 0 || (gait < 0.001f && moving < 0.001f))) return;
+    if (t == prior && loosen == spread && back == step && (t == 0 || (gait < 0.001f && moving < 0.001f)))
+        return;
     moving = gait;
     step = back;
     prior = t;
@@ -162,14 +162,16 @@ void Ties::Pose(float t, float gait, float cycle, float loosen, float back) {
     const float l = platform::Clamp01((loosen - Lying) / (1 - Lying));
     const bool heel = t == 0 && back < 1;
     const std::size_t two = 2 * static_cast<std::size_t>(N);
-    const Vector3* from = heel ? &source.Heel[static_cast<std::size_t>(c) * two] : &source.Line[static_cast<std::size_t>(f) * two];
+    const Vector3* from = heel ? &source.Heel[static_cast<std::size_t>(c) * two]
+                               : &source.Line[static_cast<std::size_t>(f) * two];
     const Vector3* to = from + two;
     const float w = heel ? heelFraction : fraction;
     const bool swing = t == 1 && gait > 0.001f;
     for (int i = 0; i < 2; ++i) {
         const std::size_t p0 = static_cast<std::size_t>(2 * f + i), p1 = p0 + 2;
         pad[static_cast<std::size_t>(i)] = Vector3::LerpUnclamped(source.Pad[p0], source.Pad[p1], fraction);
-        axis[static_cast<std::size_t>(i)] = Unit(Vector3::LerpUnclamped(source.Normal[p0], source.Normal[p1], fraction));
+        axis[static_cast<std::size_t>(i)] =
+            Unit(Vector3::LerpUnclamped(source.Normal[p0], source.Normal[p1], fraction));
         const float s = 0.083f * gait * std::sin(2 * platform::Pi * cycle + (i == 0 ? 1.0f : -1.0f));
         const int start = i * N;
         for (int j = 0; j < N; ++j) {
@@ -177,7 +179,7 @@ void Ties::Pose(float t, float gait, float cycle, float loosen, float back) {
             Vector3 p = Vector3::LerpUnclamped(from[k], to[k], w);
             if (l > 0) p = p + (source.Loose[k] - p) * l;
             if (swing) {
-                const float sw = Smoothstep((std::fabs(p.x) - 0.012f) / 0.027f) * s;
+                const float sw = platform::Smooth01((std::fabs(p.x) - 0.012f) / 0.027f) * s;
                 const float x = p.x;
                 p.x = x - (p.y - 0.056f) * sw;
                 p.y = p.y + x * sw;
@@ -190,8 +192,10 @@ void Ties::Pose(float t, float gait, float cycle, float loosen, float back) {
     }
     ++revisions;
     if (!mesh) return;
-    if (ClothHistory* recorder = history.Get()) ClothHistory::Shape(recorder, vertices);
-    else mesh->SetVertices(vertices);
+    if (ClothHistory* recorder = history.Get())
+        ClothHistory::Shape(recorder, vertices);
+    else
+        mesh->SetVertices(vertices);
     mesh->SetNormals(normals);
 }
 
@@ -234,18 +238,25 @@ void Ties::Sweep(int start) {
     for (int i = 0; i < N; ++i) {
         const Vector3 T = Unit(p[std::min(i + 1, N - 1)] - p[std::max(i - 1, 0)]);
         Vector3 U = Vector3::Cross(T, reference);
-        if (U.SqrMagnitude() < 0.001f) U = std::fabs(T.y) < 0.86f ? Vector3::Cross(T, {0, 1, 0}) : Vector3::Cross(T, {1, 0, 0});
+        if (U.SqrMagnitude() < 0.001f)
+            U = std::fabs(T.y) < 0.86f ? Vector3::Cross(T, {0, 1, 0}) : Vector3::Cross(T, {1, 0, 0});
         U = Unit(U);
         const Vector3 W = Vector3::Cross(U, T);
         reference = W;
         float r, tilt = 0;
         const bool tipPart = i >= N - 9;
-        if (!tipPart) r = 0.001309f;
-        else if (i == N - 9 || i == N - 7) r = 0.00156f;
-        else if (i == N - 1) r = 0.00135f;
-        else r = 0.00146f;
-        if (i == N - 9) tilt = -0.35f;
-        else if (i == N - 1) tilt = 0.44f;
+        if (!tipPart)
+            r = 0.001309f;
+        else if (i == N - 9 || i == N - 7)
+            r = 0.00156f;
+        else if (i == N - 1)
+            r = 0.00135f;
+        else
+            r = 0.00146f;
+        if (i == N - 9)
+            tilt = -0.35f;
+        else if (i == N - 1)
+            tilt = 0.44f;
         for (int k = 0; k < Sides; ++k) {
             const Vector2 ring = source.Ring[static_cast<std::size_t>(k)];
             const Vector3 out = W * ring.x + U * ring.y;

@@ -58,8 +58,8 @@ public:
     // From books already read (the tests, the bake's checks).
     Braiding(LacingBook book, HandTracks tracks);
 
-    int N = 0;       // points per lace
-    int Frames = 0;  // lacing frames F
+    int N = 0;                              // points per lace
+    int Frames = 0;                         // lacing frames F
     std::vector<platform::Vector3> Line;    // F x 2N
     std::vector<platform::Vector3> Pad;     // 2F: index 2k + lace
     std::vector<platform::Vector3> Normal;  // 2F
@@ -77,7 +77,8 @@ public:
 
     // The tube under parent ("Waxed laces"), the lace in sub-mesh 0 with thread, the tips in
     // sub-mesh 1 with tips; posed once.
-    Ties(platform::Transform& parent, const Braiding& book, platform::Material* thread, platform::Material* tips);
+    Ties(platform::Transform& parent, const Braiding& book, platform::Material* thread,
+         platform::Material* tips);
     ~Ties();
     Ties(const Ties&) = delete;
     Ties& operator=(const Ties&) = delete;

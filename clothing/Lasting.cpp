@@ -13,15 +13,11 @@
 namespace devezer {
 
 using platform::Quaternion;
+using platform::Smooth01;
 using platform::Vector3;
 using platform::Vector4;
 
 namespace {
-
-float S(float x) {
-    x = platform::Clamp01(x);
-    return x * x * (3 - 2 * x);
-}
 
 // The job of one sock fit: the sock's rest points reshaped in place.
 struct ReshapeSock {
@@ -31,13 +27,14 @@ struct ReshapeSock {
     std::vector<Vector3>& knit;
 
     void Run() const {
-        const float a = S((t - 0.213f) / 0.091f);
+        const float a = Smooth01((t - 0.213f) / 0.091f);
         for (Vector3& v : knit) {
             const Vector3 l = local.MultiplyPoint3x4(v);
             const Vector3 p{1000 * l.x, 1000 * l.y + 75, 1000 * l.z};
             const Vector3 g = Lasting::Fit(p, open, side);
-            v = back.MultiplyPoint3x4(
-                {0.001f * (p.x + a * (g.x - p.x)), 0.001f * (p.y + a * (g.y - p.y) - 75), 0.001f * (p.z + a * (g.z - p.z))});
+            v = back.MultiplyPoint3x4({0.001f * (p.x + a * (g.x - p.x)),
+                                       0.001f * (p.y + a * (g.y - p.y) - 75),
+                                       0.001f * (p.z + a * (g.z - p.z))});
         }
     }
 };
@@ -63,11 +60,12 @@ float Lasting::Limit(float v, float L, float R) {
     return L - (L + R - v) * (L + R - v) / (4 * R);
 }
 
-float Lasting::Smooth(float lo, float hi, float value) { return S((value - lo) / (hi - lo)); }
+float Lasting::Smooth(float lo, float hi, float value) { return Smooth01((value - lo) / (hi - lo)); }
 
 Vector3 Lasting::Upper(Vector3 p) {
-    const float b = S((p.y - 33) / 66) * (1 - S((p.z - 82) / 57));
-    const float c = S((p.z - 56) / 50), d = S((p.z + 19) / 81), q = 1 - S((p.z + 59) / 47);
+    const float b = Smooth01((p.y - 33) / 66) * (1 - Smooth01((p.z - 82) / 57));
+    const float c = Smooth01((p.z - 56) / 50), d = Smooth01((p.z + 19) / 81),
+                q = 1 - Smooth01((p.z + 59) / 47);
     return {0.236f * p.x * (1 - 0.73f * c) * b, (18 * d - 22 * q) * b, (15 * d - 14 * q) * b};
 }
 
@@ -92,7 +90,9 @@ Vector4 Lasting::Interpolate(float t) {
     const float u = platform::Clamp01((t - a.x) / delta);
     const Vector4 ma = Slope(i), mb = Slope(i + 1);
     const float h = u * u * (3 - 2 * u), w = delta * u * (1 - u);
-    auto at = [&](float pa, float pb, float sa, float sb) { return pa + (pb - pa) * h + w * ((1 - u) * sa - u * sb); };
+    auto at = [&](float pa, float pb, float sa, float sb) {
+        return pa + (pb - pa) * h + w * ((1 - u) * sa - u * sb);
+    };
     return {at(a.x, b.x, 0, 0), at(a.y, b.y, ma.y, mb.y), at(a.z, b.z, ma.z, mb.z), at(a.w, b.w, ma.w, mb.w)};
 }
 
@@ -101,9 +101,10 @@ void Lasting::Insert(int side, float t, Vector3& target, float& pitch) {
     const Quaternion R = Quaternion::AngleAxis(4 * sigma, Vector3::Up());
     const Vector4 v = Interpolate(t);
     const Vector3 b = Quaternion::Inverse(R) * Vector3{-0.006f * sigma, 0, -0.295f};
-    const float c = S((t - 0.027f) / 0.236f), d = S(t / 0.24f);
-    const Vector3 p = R * Vector3{(1 - c) * b.x, (v.y - 75) * 0.001f, 0.001f * v.z + (1 - d) * (b.z + 0.295f)};
-    const float r = S((t - 0.679f) / 0.298f);
+    const float c = Smooth01((t - 0.027f) / 0.236f), d = Smooth01(t / 0.24f);
+    const Vector3 p =
+        R * Vector3{(1 - c) * b.x, (v.y - 75) * 0.001f, 0.001f * v.z + (1 - d) * (b.z + 0.295f)};
+    const float r = Smooth01((t - 0.679f) / 0.298f);
     target.x += (0.006f * sigma + p.x) * (1 - r);
     target.y += p.y * (1 - r) + Insole * r;
     target.z += (p.z + 0.295f) * (1 - r);
@@ -117,27 +118,29 @@ Vector3 Lasting::Fit(Vector3 p, float open, int side) {
     if (p.y > 170) return p;
     Vector3 q = p;
     for (int i = 0; i < 5; ++i) q = p - Upper(q) * open;
-    const float w = S((q.z - 18) / 28);
+    const float w = Smooth01((q.z - 18) / 28);
     const float lo = 106 + 15 * w, hi = 129 + 22 * w;
-    const float f = 1 - S((q.y - lo) / (hi - lo));
+    const float f = 1 - Smooth01((q.y - lo) / (hi - lo));
     if (f <= 0) return p;
-    q.z += platform::Clamp01(1 - S((q.y - 106) / 29)) * (-Limit(-q.z, 48, 10) - q.z);
-    q.z -= 6 * S((q.z - 112) / 90);
-    q.z += S((q.y - 96) / 19) * (Limit(q.z, 39, 12) - q.z);
+    q.z += platform::Clamp01(1 - Smooth01((q.y - 106) / 29)) * (-Limit(-q.z, 48, 10) - q.z);
+    q.z -= 6 * Smooth01((q.z - 112) / 90);
+    q.z += Smooth01((q.y - 96) / 19) * (Limit(q.z, 39, 12) - q.z);
     const float z = q.z;
-    const float B = 105 - 45 * S((z - 60) / 93) + 6 * S((z - 115) / 32) - 11 * S((z - 149) / 50) -
-                    2.55f * S((z - 62) / 23) * (1 - S((z - 106) / 24));
-    const float E = 22.3f + 11.7f * (1 - S((z + 15) / 124)) + 10.5f * S((z - 140) / 71);
-    const float G = S((z + 14) / 36) + 1.5f * S((z - 16) / 15) - 14 * S((z - 86) / 96);
-    q.y += S((z - 34) / 12) * (Limit(q.y, B - 4, 8) - q.y);
+    const float B = 105 - 45 * Smooth01((z - 60) / 93) + 6 * Smooth01((z - 115) / 32) -
+                    11 * Smooth01((z - 149) / 50) -
+                    2.55f * Smooth01((z - 62) / 23) * (1 - Smooth01((z - 106) / 24));
+    const float E = 22.3f + 11.7f * (1 - Smooth01((z + 15) / 124)) + 10.5f * Smooth01((z - 140) / 71);
+    const float G = Smooth01((z + 14) / 36) + 1.5f * Smooth01((z - 16) / 15) - 14 * Smooth01((z - 86) / 96);
+    q.y += Smooth01((z - 34) / 12) * (Limit(q.y, B - 4, 8) - q.y);
     const float h = -Limit(-q.y, -E, 4);
     const float m = std::pow(platform::Clamp01((h - E) / (B - E)), 3.18f);
-    float W = (37 + 11 * S((z - 58) / 57) - 8 * S((-33 - z) / 21) - 26 * S((z - 148) / 46) -
-               4 * S((z - 55) / 25) * (1 - S((z - 108) / 28))) *
+    float W = (37 + 11 * Smooth01((z - 58) / 57) - 8 * Smooth01((-33 - z) / 21) -
+               26 * Smooth01((z - 148) / 46) - 4 * Smooth01((z - 55) / 25) * (1 - Smooth01((z - 108) / 28))) *
               (1 - 0.644f * m);
     const float U = std::min(std::fabs(z + 2.5f) / 48.1f, 1.0f);
     const float cup = std::max(30.41f * std::sqrt(std::max(0.0f, 1 - U * U)), 9.0f);
-    const float k = (1 - S((z - 45) / 11)) * S((h - 53) / (30 * U + 11)) * (1 - S((h - 107) / 26));
+    const float k =
+        (1 - Smooth01((z - 45) / 11)) * Smooth01((h - 53) / (30 * U + 11)) * (1 - Smooth01((h - 107) / 26));
     W += (cup - W) * platform::Clamp01(k);
     const float sigma = static_cast<float>(side);
     const float a = q.x * sigma - G;
@@ -157,7 +160,8 @@ platform::Mesh* Lasting::Tailor(platform::MeshFilter& source, std::unique_ptr<pl
     return owned.get();
 }
 
-Lasting::Lasting(platform::Transform& root, platform::MeshFilter& source, int side_) : last(root), side(side_) {
+Lasting::Lasting(platform::Transform& root, platform::MeshFilter& source, int side_)
+    : last(root), side(side_) {
     if (!Tailor(source, shell)) return;
     upper = ClothHistory::Watch(source.Owner(), *shell);
     resting = shell->Vertices();
@@ -173,7 +177,8 @@ Lasting::Lasting(platform::Transform& root, platform::MeshFilter& source, int si
 Lasting::~Lasting() { Dispose(); }
 
 void Lasting::Dispose() {
-    if (platform::MeshFilter* filter = sockFilter.Get(); filter && stocking && filter->GetMesh() == stocking.get())
+    if (platform::MeshFilter* filter = sockFilter.Get();
+        filter && stocking && filter->GetMesh() == stocking.get())
         filter->SetMesh(nullptr);
     shell.reset();
     stocking.reset();
@@ -183,8 +188,10 @@ void Lasting::Pose(platform::MeshFilter* sock, float t, float open) {
     bool opened = false;  // the opening changed in this call
     if (shell && std::fabs(previous - open) > 1e-5f) {
         for (std::size_t i = 0; i < resting.size(); ++i) moving[i] = resting[i] + change[i] * open;
-        if (ClothHistory* recorder = upper.Get()) ClothHistory::Shape(recorder, moving);
-        else shell->SetVertices(moving);
+        if (ClothHistory* recorder = upper.Get())
+            ClothHistory::Shape(recorder, moving);
+        else
+            shell->SetVertices(moving);
         shell->RecalculateNormals();
         shell->RecalculateBounds();
         previous = open;
@@ -202,17 +209,22 @@ void Lasting::Pose(platform::MeshFilter* sock, float t, float open) {
             foot = stocking->Vertices();
             knit = foot;
         }
-        const platform::Matrix4x4 local = last.WorldToLocalMatrix() * sock->GetTransform().LocalToWorldMatrix();
+        const platform::Matrix4x4 local =
+            last.WorldToLocalMatrix() * sock->GetTransform().LocalToWorldMatrix();
         knit = foot;  // the same size: no allocation
         ReshapeSock{local, local.Inverse(), side, open, ts, knit}.Run();
-        if (ClothHistory* recorder = rib.Get()) ClothHistory::Shape(recorder, knit);
-        else stocking->SetVertices(knit);
+        if (ClothHistory* recorder = rib.Get())
+            ClothHistory::Shape(recorder, knit);
+        else
+            stocking->SetVertices(knit);
         stocking->RecalculateNormals();
         stocking->RecalculateBounds();
         ++fits;
     } else if (stocking) {
-        if (ClothHistory* recorder = rib.Get()) ClothHistory::Shape(recorder, foot);
-        else stocking->SetVertices(foot);
+        if (ClothHistory* recorder = rib.Get())
+            ClothHistory::Shape(recorder, foot);
+        else
+            stocking->SetVertices(foot);
         stocking->RecalculateNormals();
         stocking->RecalculateBounds();
     }

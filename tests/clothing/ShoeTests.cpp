@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +16,12 @@
 #include "clothing/Laces.h"
 #include "clothing/Lasting.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/io/Resources.h"
+#include "tests/TempFolder.h"
 
 namespace devezer {
 namespace {
@@ -32,18 +37,21 @@ LacingBook Straight(int frames, int n) {
     auto lace = [n](float y) {
         std::vector<Vector3> p;
         for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < n; ++j) p.push_back({i == 0 ? 0.02f : -0.02f, y, 0.00175f * static_cast<float>(j)});
+            for (int j = 0; j < n; ++j)
+                p.push_back({i == 0 ? 0.02f : -0.02f, y, 0.00175f * static_cast<float>(j)});
         return p;
     };
     b.loose = lace(0.05f);
     for (int k = 0; k < frames; ++k) {
         LacingFrame f;
         f.points = lace(0.001f * static_cast<float>(k));
-        f.pad = {Vector3{0.01f, 0.001f * static_cast<float>(k), 0}, Vector3{-0.01f, 0.001f * static_cast<float>(k), 0}};
+        f.pad = {Vector3{0.01f, 0.001f * static_cast<float>(k), 0},
+                 Vector3{-0.01f, 0.001f * static_cast<float>(k), 0}};
         f.normal = {Vector3{0, 1, 0}, Vector3{0, 1, 0}};
         b.frames.push_back(f);
     }
-    for (int h = 0; h < LacingHeelFrames; ++h) b.heel.push_back(lace(h == 48 ? 0 : 0.1f + 0.001f * static_cast<float>(h)));
+    for (int h = 0; h < LacingHeelFrames; ++h)
+        b.heel.push_back(lace(h == 48 ? 0 : 0.1f + 0.001f * static_cast<float>(h)));
     return b;
 }
 
@@ -51,7 +59,8 @@ HandTrack Track(int first, int count) {
     HandTrack t{first, count, {}};
     for (int m = 0; m < count; ++m)
         for (int hand = 0; hand < 2; ++hand)
-            t.entries.push_back({{static_cast<float>(m), static_cast<float>(hand), 0}, {0, 0, 0, 1}, 0.5f + 0.1f * m});
+            t.entries.push_back(
+                {{static_cast<float>(m), static_cast<float>(hand), 0}, {0, 0, 0, 1}, 0.5f + 0.1f * m});
     return t;
 }
 
@@ -111,8 +120,9 @@ TEST_F(Laced, TightenKeepsEverySegmentAndTheEyelet) {
 TEST(LacingBooks, RefuseWhatTheLacesCannotUse) {
     // One frame, nine points a lace, a track of one frame, and a book a byte too long.
     auto write = [](int frames, int n, int extra) {
-        std::vector<std::uint8_t> b(LacingBookBytes(static_cast<std::size_t>(frames), static_cast<std::size_t>(n)) +
-                                    static_cast<std::size_t>(extra));
+        std::vector<std::uint8_t> b(
+            LacingBookBytes(static_cast<std::size_t>(frames), static_cast<std::size_t>(n)) +
+            static_cast<std::size_t>(extra));
         std::memcpy(b.data(), &frames, 4);
         std::memcpy(b.data() + 4, &n, 4);
         return b;
@@ -185,6 +195,52 @@ TEST(ShoeSteps, SidesCrouchKneesAndShoulders) {
     DerbyPair::Step(-1, 2, 0.5f, foot, pitch);
     EXPECT_NEAR(foot.z, 0.219f, 1e-4f);
     EXPECT_NEAR(foot.x, -0.018f, 1e-4f);
+}
+
+// The pair is made from the generated model and books; a lacing book the laces cannot use
+// leaves the plain shoes standing, with one warning that names the file, and no half-made pair.
+TEST(LacedPair, IsMadeOrLeavesThePlainShoes) {
+    testing::TempFolder folder("lacing");
+    std::filesystem::create_directories(folder / "Character");
+    {
+        std::vector<std::uint8_t> bytes(LacingBookBytes(1, 10));
+        const std::int32_t sizes[2] = {1, 10};
+        std::memcpy(bytes.data(), sizes, 8);
+        std::ofstream(folder / "Character/Lacing", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    for (bool broken : {true, false}) {
+        SCOPED_TRACE(broken ? "a book of one frame" : "the generated book");
+        std::vector<std::filesystem::path> roots = {DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR};
+        if (broken) roots.insert(roots.begin(), folder.Path());
+        platform::Resources::SetRoots(roots);
+        platform::Scene scene;
+        platform::SceneObject* plain = scene.CreateObject("Shoes");
+        platform::Log::Clear();
+        DerbyPair* pair = DerbyPair::Make(plain, {-1.66f, 0, -0.336f});
+        int naming = 0;
+        for (const platform::LogEntry& e : platform::Log::Entries())
+            naming += e.message.find("Character/Lacing") != std::string::npos ? 1 : 0;
+        if (broken) {
+            EXPECT_EQ(pair, nullptr);
+            EXPECT_EQ(scene.Find("Laced shoes"), nullptr);
+            EXPECT_TRUE(plain->ActiveSelf()) << "the plain shoes stay";
+            EXPECT_EQ(naming, 1);
+        } else {
+            ASSERT_NE(pair, nullptr);
+            EXPECT_FALSE(plain->ActiveSelf()) << "the plain shoes give way";
+            EXPECT_EQ(naming, 0);
+            // The right shoe stands 0.101 m to his right of the stand point, 0.295 m ahead of it
+            // (he faces -z there), turned 4 degrees on the floor.
+            const DerbyPair::Shoe& right = pair->Pair(0);
+            EXPECT_NEAR(right.floorPosition.x, -1.66f - 0.101f, 1e-4f);
+            EXPECT_NEAR(right.floorPosition.z, -0.336f - 0.295f, 1e-4f);
+            EXPECT_NE(scene.Find("Laced shoes/DerbyRight/Waxed laces"), nullptr);
+            EXPECT_EQ(pair->Book().N, 160);
+            EXPECT_EQ(pair->Book().Frames, 61);
+        }
+    }
+    platform::Resources::SetRoots({DEVEZER_ASSETS_DIR, DEVEZER_GENERATED_DIR});
 }
 
 }  // namespace

@@ -78,11 +78,19 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
                     {{"wardrobe-shoes-waiting", Stage::CheckClothes, 0, false, 0.05f,
                       Vantage({-0.95f, 0.62f, -0.5f}, {-1.66f, 0.04f, -0.64f}, 40)},
                      {"wardrobe-shoe-right-going-on", Stage::Footwear, 0, false, 0.45f},
+                     {"wardrobe-shoe-left-tying-side", Stage::Footwear, 2, false, 0.35f,
+                      BodyView({-1.0f, 0.85f, 0.45f}, {-0.05f, 0.3f, 0.2f})},
                      {"wardrobe-shoe-right-on", Stage::Footwear, 0, false, 0.9f, feet},
                      {"wardrobe-shoe-left-on", Stage::Footwear, 1, false, 0.95f, feet},
                      {"wardrobe-shoe-left-bow", Stage::Footwear, 2, false, 0.6f},
                      {"wardrobe-shoe-both-tied", Stage::Footwear, 3, false, 0.99f, feet},
-                     {"hall-shoes-walking", Stage::Devezer, 0, false, 0, BodyView({0.9f, 0.6f, 1.2f}, {0, 0.1f, 0}), true,
+                     {"hall-shoes-walking",
+                      Stage::Devezer,
+                      0,
+                      false,
+                      0,
+                      BodyView({0.9f, 0.6f, 1.2f}, {0, 0.1f, 0}),
+                      true,
                       {-7.2f, 0, 1.7f}},
                      {"door-shoes", Stage::Door, 0, false, 0.3f, feet}});
     RuzuvodPlayer& p = m.Player();
@@ -102,7 +110,8 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
             const float off = Vector3::Distance(pair.Pair(i).last->Position(), expected);
             if (off < 0.01f && on[i] < 0) on[i] = frame;
             if (pair.Pair(i).spread < 0.005f && tied[i] < 0) tied[i] = frame;
-            if (body->CompletedShoes() >= (i == 0 ? 1 : 2) && p.stage != Stage::Footwear) worstOnFoot = std::max(worstOnFoot, off);
+            if (body->CompletedShoes() >= (i == 0 ? 1 : 2) && p.stage != Stage::Footwear)
+                worstOnFoot = std::max(worstOnFoot, off);
         }
     };
     while (p.stage != Stage::Ready) {
@@ -137,7 +146,8 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
         int shod = 0;
         for (const Vector3& ankle : s->ankles) {
             // The toe box, ahead of the trouser leg: 0.16 m ahead of the ankle, 0.035 m off the floor.
-            const Vector3 toe = ankle + s->fromBody({0, 0, 0.16f}) - s->fromBody({0, 0, 0}) + Vector3{0, -0.069f, 0};
+            const Vector3 toe =
+                ankle + s->fromBody({0, 0, 0.16f}) - s->fromBody({0, 0, 0}) + Vector3{0, -0.069f, 0};
             const Vector2 px = s->toPixel(toe);
             if (!InPicture(px)) continue;
             const Colour c = Around(s->image, px, 2);
@@ -146,8 +156,16 @@ TEST(PlayedMorning, TheLacedShoesGoOnInOrderAndStayOnToTheDoor) {
         }
         EXPECT_GE(shod, 1) << "no shoe at the toes";
     }
+    // Tying the left shoe, his left hand pinches its lace, at the shoe and in the picture.
+    const Still* tying = Find(m, "wardrobe-shoe-left-tying-side");
+    ASSERT_NE(tying, nullptr);
+    ASSERT_EQ(tying->shoes.size(), 2u);
+    EXPECT_LT(Vector3::Distance(tying->pinch, tying->shoes[1]), 0.16f)
+        << "the left hand away from the left shoe";
+    EXPECT_TRUE(InPicture(tying->toPixel(tying->pinch)));
     // The close views keep the foot at work in the picture: the right going in, the left tied.
-    const std::pair<const char*, int> working[] = {{"wardrobe-shoe-right-going-on", 0}, {"wardrobe-shoe-left-bow", 1}};
+    const std::pair<const char*, int> working[] = {{"wardrobe-shoe-right-going-on", 0},
+                                                   {"wardrobe-shoe-left-bow", 1}};
     for (const auto& [name, foot] : working) {
         const Still* s = Find(m, name);
         ASSERT_NE(s, nullptr);

@@ -26,10 +26,13 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 // The upper from z0 to z1 on both sides, grown by grow (negative: the lining inside).
 void Upper(MeshBuilder& mb, float z0, float z1, int along, int side, float grow) {
     for (float sx : {1.0f, -1.0f})
-        mb.Surface(I, 10, along, [=](float u, float v) {
-            const float z = Lerp(z0, z1, v);
-            return M(derby::Arch(z, u * derby::Cut(z), sx, side, grow));
-        }, true);
+        mb.Surface(
+            I, 10, along,
+            [=](float u, float v) {
+                const float z = Lerp(z0, z1, v);
+                return M(derby::Arch(z, u * derby::Cut(z), sx, side, grow));
+            },
+            true);
 }
 
 // A point of the shoe's outline at parameter u (0..1 round the shoe, from the heel along the
@@ -93,28 +96,37 @@ Mesh ShoeMesh(const std::string& name, int side) {
     }
     // The quarters' facings over the instep, laced over the tongue.
     for (float sx : {1.0f, -1.0f})
-        mb.Surface(I, 4, 12, [=](float u, float v) {
-            const float z = Lerp(26, 88, v);
-            const float x = derby::Centre(z, side) + sx * Lerp(7.5f, 25, u);
-            return M(x, derby::Surface(x, z, side) + 1.1f, z);
-        }, true);
+        mb.Surface(
+            I, 4, 12,
+            [=](float u, float v) {
+                const float z = Lerp(26, 88, v);
+                const float x = derby::Centre(z, side) + sx * Lerp(7.5f, 25, u);
+                return M(x, derby::Surface(x, z, side) + 1.1f, z);
+            },
+            true);
     // The tongue, rising out of the opening.
     mb.Material("Vamp");
-    mb.Surface(I, 6, 14, [=](float u, float v) {
-        const float z = Lerp(-4, 60, v);
-        const float x = derby::Centre(z, side) + 11 * (2 * u - 1);
-        const float rise = 12 * (1 - derby::Smooth((z + 4) / 30));
-        const float y = std::max(derby::Surface(x, z, side), derby::Crown(std::max(z, 30.0f)) - 1) + 0.5f + rise -
-                        1.5f * (2 * u - 1) * (2 * u - 1);
-        return M(x, y, z);
-    }, true);
+    mb.Surface(
+        I, 6, 14,
+        [=](float u, float v) {
+            const float z = Lerp(-4, 60, v);
+            const float x = derby::Centre(z, side) + 11 * (2 * u - 1);
+            const float rise = 12 * (1 - derby::Smooth((z + 4) / 30));
+            const float y = std::max(derby::Surface(x, z, side), derby::Crown(std::max(z, 30.0f)) - 1) +
+                            0.5f + rise - 1.5f * (2 * u - 1) * (2 * u - 1);
+            return M(x, y, z);
+        },
+        true);
     // The pull tab at the back of the heel.
     mb.Material("Pull");
     mb.BoxBetween(I, M(-6, 96, derby::Heel - 2.5f), M(6, 118, derby::Heel + 0.5f), 0.001f);
     // The welt with its stitching, the outsole and the footbed.
     mb.Material("Welt");
-    mb.Surface(I, 96, 2, [=](float u, float v) { return Outline(u, 3.2f, Lerp(11, derby::Welt, v), side); }, true);
-    mb.Surface(I, 96, 1, [=](float u, float v) { return Outline(u, Lerp(3.2f, -1.0f, v), derby::Welt, side); }, true);
+    mb.Surface(
+        I, 96, 2, [=](float u, float v) { return Outline(u, 3.2f, Lerp(11, derby::Welt, v), side); }, true);
+    mb.Surface(
+        I, 96, 1, [=](float u, float v) { return Outline(u, Lerp(3.2f, -1.0f, v), derby::Welt, side); },
+        true);
     mb.Material("Thread");
     {
         std::vector<Vector3> path;
@@ -131,18 +143,25 @@ Mesh ShoeMesh(const std::string& name, int side) {
         }
     }
     mb.Material("Outsole");
-    mb.Surface(I, 96, 2, [=](float u, float v) { return Outline(u, 3.2f, Lerp(0.2f, 11, v), side); }, true);
-    mb.Surface(I, 8, 40, [=](float u, float v) {
-        const float z = Lerp(derby::Heel - 3, derby::Toe + 3, v);
-        const float w = derby::HalfWidth(std::clamp(z, derby::Heel, derby::Toe)) + 3.2f;
-        return M(derby::Centre(z, side) + w * (2 * u - 1), 0.2f, z);
-    }, true);
+    mb.Surface(
+        I, 96, 2, [=](float u, float v) { return Outline(u, 3.2f, Lerp(0.2f, 11, v), side); }, true);
+    mb.Surface(
+        I, 8, 40,
+        [=](float u, float v) {
+            const float z = Lerp(derby::Heel - 3, derby::Toe + 3, v);
+            const float w = derby::HalfWidth(std::clamp(z, derby::Heel, derby::Toe)) + 3.2f;
+            return M(derby::Centre(z, side) + w * (2 * u - 1), 0.2f, z);
+        },
+        true);
     mb.Material("Footbed");
-    mb.Surface(I, 6, 30, [=](float u, float v) {
-        const float z = Lerp(derby::Heel + 3, derby::Toe - 8, v);
-        const float w = std::max(0.0f, derby::HalfWidth(z) - 3);
-        return M(derby::Centre(z, side) + w * (2 * u - 1), derby::Insole - 2, z);
-    }, true);
+    mb.Surface(
+        I, 6, 30,
+        [=](float u, float v) {
+            const float z = Lerp(derby::Heel + 3, derby::Toe - 8, v);
+            const float w = std::max(0.0f, derby::HalfWidth(z) - 3);
+            return M(derby::Centre(z, side) + w * (2 * u - 1), derby::Insole - 2, z);
+        },
+        true);
     // Five pairs of brass eyelets and the laces crossed between them.
     mb.Material("Brass");
     for (int k = 0; k < derby::Eyelets; ++k)
@@ -164,7 +183,8 @@ void AddDerby(Outputs& out) {
     SceneBuilder b(doc);
     const int root = b.Group("Derby");
     for (int side : {1, -1}) {
-        const int shoe = b.Renderer(side > 0 ? "DerbyRight" : "DerbyLeft", root, ShoeMesh(side > 0 ? "DerbyRight" : "DerbyLeft", side));
+        const int shoe = b.Renderer(side > 0 ? "DerbyRight" : "DerbyLeft", root,
+                                    ShoeMesh(side > 0 ? "DerbyRight" : "DerbyLeft", side));
         doc.Extras(shoe)["readable"] = true;
         b.Shadows(shoe, "on");
     }

@@ -66,7 +66,8 @@ struct Point {
 // grow millimetres.
 inline Point Arch(float z, float a, float sx, int side, float grow = 0) {
     const float c = std::max(0.0f, std::cos(a)), s = std::max(0.0f, std::sin(a));
-    return {Centre(z, side) + sx * (HalfWidth(z) + grow) * std::sqrt(c), Welt + (Crown(z) - Welt + grow) * std::sqrt(s), z};
+    return {Centre(z, side) + sx * (HalfWidth(z) + grow) * std::sqrt(c),
+            Welt + (Crown(z) - Welt + grow) * std::sqrt(s), z};
 }
 
 // The height of the upper's surface over the point (x, z); the welt height off the shoe.

@@ -46,7 +46,8 @@ std::vector<Vector3> Resample(const std::vector<Vector3>& path, int hold, int& h
     float holdAt = 0;
     std::size_t i = 0;
     Vector3 at = path.front();
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(hold) && k < path.size(); ++k) holdAt += (path[k] - path[k - 1]).Magnitude();
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(hold) && k < path.size(); ++k)
+        holdAt += (path[k] - path[k - 1]).Magnitude();
     while (static_cast<int>(out.size()) < LacePoints) {
         float left = Segment;
         while (left > 0) {
@@ -108,9 +109,15 @@ std::vector<Key> Keys() {
     };
     // Untied, the ends down the sides of the shoe and along the floor beside it.
     auto untied = [](std::vector<Vector3>& p, float sx, Vector3 e) {
-        p.insert(p.end(), {{sx * 28, e.y + 3, e.z + 2},   {sx * 47, 96, e.z - 1},       {sx * 56, 55, e.z - 4},
-                           {sx * 60, 12, e.z - 8},        {sx * 66, 1.6f, e.z - 22},    {sx * 80, 1.6f, e.z - 44},
-                           {sx * 78, 1.6f, e.z - 72},     {sx * 88, 1.6f, e.z - 98},    {sx * 104, 1.6f, e.z - 110},
+        p.insert(p.end(), {{sx * 28, e.y + 3, e.z + 2},
+                           {sx * 47, 96, e.z - 1},
+                           {sx * 56, 55, e.z - 4},
+                           {sx * 60, 12, e.z - 8},
+                           {sx * 66, 1.6f, e.z - 22},
+                           {sx * 80, 1.6f, e.z - 44},
+                           {sx * 78, 1.6f, e.z - 72},
+                           {sx * 88, 1.6f, e.z - 98},
+                           {sx * 104, 1.6f, e.z - 110},
                            {sx * 118, 1.6f, e.z - 104}});
         return 2;
     };
@@ -118,15 +125,23 @@ std::vector<Key> Keys() {
     make(7, untied);
     // Lifted in the fingers beside the instep.
     make(12, [](std::vector<Vector3>& p, float sx, Vector3 e) {
-        p.insert(p.end(), {{sx * 28, e.y + 26, e.z + 8}, {sx * 52, 160, 46}, {sx * 58, 120, 50}, {sx * 62, 60, 48},
-                           {sx * 66, 2, 42}, {sx * 72, 1.6f, -20}});
+        p.insert(p.end(), {{sx * 28, e.y + 26, e.z + 8},
+                           {sx * 52, 160, 46},
+                           {sx * 58, 120, 50},
+                           {sx * 62, 60, 48},
+                           {sx * 66, 2, 42},
+                           {sx * 72, 1.6f, -20}});
         return 2;
     });
     // Crossed over the instep, lace 0 over lace 1.
     make(21, [](std::vector<Vector3>& p, float sx, Vector3 e) {
         const float over = sx > 0 ? 6.0f : 0.0f;
-        p.insert(p.end(), {{sx * 8, e.y + 16 + over, e.z + 6}, {-sx * 24, 140 + over, 44}, {-sx * 34, 110, 52},
-                           {-sx * 50, 60, 50}, {-sx * 60, 2, 46}, {-sx * 70, 1.6f, -20}});
+        p.insert(p.end(), {{sx * 8, e.y + 16 + over, e.z + 6},
+                           {-sx * 24, 140 + over, 44},
+                           {-sx * 34, 110, 52},
+                           {-sx * 50, 60, 50},
+                           {-sx * 60, 2, 46},
+                           {-sx * 70, 1.6f, -20}});
         return 2;
     });
     // The half knot pulled, the ends drawn out to the sides.
@@ -135,8 +150,11 @@ std::vector<Key> Keys() {
             const Vector3 c{0, e.y + 4, e.z + 1};
             p.push_back(c);
             Wrap(p, c, sx);
-            p.insert(p.end(), {{sx * spread, 124, 36}, {sx * (spread + 6), 90, 40}, {sx * (spread + 10), 40, 42},
-                               {sx * (spread + 12), 2, 40}, {sx * (spread + 16), 1.6f, -30}});
+            p.insert(p.end(), {{sx * spread, 124, 36},
+                               {sx * (spread + 6), 90, 40},
+                               {sx * (spread + 10), 40, 42},
+                               {sx * (spread + 12), 2, 40},
+                               {sx * (spread + 16), 1.6f, -30}});
             return 8;
         };
     };
@@ -147,9 +165,15 @@ std::vector<Key> Keys() {
         const Vector3 c{0, e.y + 4, e.z + 1};
         p.push_back(c);
         Wrap(p, c, sx);
-        p.insert(p.end(), {{sx * 20, e.y + 22, e.z + 6}, {sx * 46, e.y + 40, e.z + 4}, {sx * 30, e.y + 14, e.z - 4}, c,
-                           {sx * 22, e.y + 2, e.z + 16}, {sx * 38, e.y - 10, e.z + 26}, {sx * 52, 80, e.z + 30},
-                           {sx * 56, 40, e.z + 32}, {sx * 58, 4, e.z + 34}});
+        p.insert(p.end(), {{sx * 20, e.y + 22, e.z + 6},
+                           {sx * 46, e.y + 40, e.z + 4},
+                           {sx * 30, e.y + 14, e.z - 4},
+                           c,
+                           {sx * 22, e.y + 2, e.z + 16},
+                           {sx * 38, e.y - 10, e.z + 26},
+                           {sx * 52, 80, e.z + 30},
+                           {sx * 56, 40, e.z + 32},
+                           {sx * 58, 4, e.z + 34}});
         return 9;
     });
     // The bow, its loops lying out to the sides and the ends hanging.
@@ -157,9 +181,15 @@ std::vector<Key> Keys() {
         const Vector3 c{0, e.y + 4, e.z + 1};
         p.push_back(c);
         Wrap(p, c, sx);
-        p.insert(p.end(), {{sx * 22, e.y + 9, e.z - 3}, {sx * 50, e.y + 6, e.z - 8}, {sx * 28, e.y + 3, e.z + 6}, c,
-                           {sx * 20, e.y + 1, e.z + 16}, {sx * 36, e.y - 9, e.z + 26}, {sx * 50, 80, e.z + 30},
-                           {sx * 55, 40, e.z + 32}, {sx * 58, 4, e.z + 34}});
+        p.insert(p.end(), {{sx * 22, e.y + 9, e.z - 3},
+                           {sx * 50, e.y + 6, e.z - 8},
+                           {sx * 28, e.y + 3, e.z + 6},
+                           c,
+                           {sx * 20, e.y + 1, e.z + 16},
+                           {sx * 36, e.y - 9, e.z + 26},
+                           {sx * 50, 80, e.z + 30},
+                           {sx * 55, 40, e.z + 32},
+                           {sx * 58, 4, e.z + 34}});
         return 10;
     };
     make(58, bow);
@@ -181,7 +211,8 @@ LacingRecipe Lacing() {
     std::vector<Shape> shapes;
     for (const Key& k : keys) {
         Shape s;
-        for (int lace = 0; lace < 2; ++lace) s.lace[lace] = Resample(k.path[lace], k.hold[lace], s.hold[lace]);
+        for (int lace = 0; lace < 2; ++lace)
+            s.lace[lace] = Resample(k.path[lace], k.hold[lace], s.hold[lace]);
         shapes.push_back(std::move(s));
     }
     LacingRecipe r;
@@ -192,7 +223,8 @@ LacingRecipe Lacing() {
     for (int f = 0; f < LaceFrames; ++f) {
         std::size_t a = 0;
         while (a + 2 < keys.size() && keys[a + 1].frame <= f) ++a;
-        const float w = Smooth(static_cast<float>(f - keys[a].frame) / static_cast<float>(keys[a + 1].frame - keys[a].frame));
+        const float w = Smooth(static_cast<float>(f - keys[a].frame) /
+                               static_cast<float>(keys[a + 1].frame - keys[a].frame));
         devezer::LacingFrame& frame = b.frames[static_cast<std::size_t>(f)];
         for (int lace = 0; lace < 2; ++lace) {
             std::vector<Vector3> points(LacePoints);
@@ -214,8 +246,18 @@ LacingRecipe Lacing() {
         const float sx = lace == 0 ? 1.0f : -1.0f;
         const Vector3 e = Eyelet(sx);
         int hold = 0;
-        std::vector<Vector3> p = Resample({e, {sx * 40, e.y + 14, e.z + 4}, {sx * 95, e.y + 4, e.z + 6}, {sx * 125, 60, e.z},
-                                           {sx * 135, 1.6f, e.z - 10}, {sx * 150, 1.6f, e.z - 120}},
+        // The untied shape opened out: the same fall to the floor and curl along it, wider, so
+        // that a blend of the two stays near the lace's length.
+        std::vector<Vector3> p = Resample({e,
+                                           {sx * 36, e.y + 8, e.z + 3},
+                                           {sx * 66, 96, e.z},
+                                           {sx * 82, 52, e.z - 4},
+                                           {sx * 88, 12, e.z - 8},
+                                           {sx * 96, 1.6f, e.z - 22},
+                                           {sx * 114, 1.6f, e.z - 44},
+                                           {sx * 116, 1.6f, e.z - 72},
+                                           {sx * 128, 1.6f, e.z - 96},
+                                           {sx * 146, 1.6f, e.z - 104}},
                                           0, hold);
         Relax(p);
         for (const Vector3& q : p) b.loose.push_back(Last(q));
@@ -223,13 +265,17 @@ LacingRecipe Lacing() {
     // Heel frames: the untied laces stir as the heel goes in, and settle on lacing frame 0.
     b.heel.resize(devezer::LacingHeelFrames);
     for (int h = 0; h < devezer::LacingHeelFrames; ++h) {
-        const float stir = 0.35f * std::sin(3.1415927f * static_cast<float>(h) / (devezer::LacingHeelFrames - 1));
+        const float stir =
+            0.35f * std::sin(3.1415927f * static_cast<float>(h) / (devezer::LacingHeelFrames - 1));
         for (int lace = 0; lace < 2; ++lace) {
             std::vector<Vector3> p = frames[0][lace];
             const float sx = lace == 0 ? 1.0f : -1.0f;
-            for (std::size_t j = 1; j < p.size(); ++j) p[j] = p[j] + Vector3{sx * 14, 12, 6} * (stir * Smooth(static_cast<float>(j) / 60));
-            if (h > 0 && h < devezer::LacingHeelFrames - 1) Relax(p);
-            else p = frames[0][lace];
+            for (std::size_t j = 1; j < p.size(); ++j)
+                p[j] = p[j] + Vector3{sx * 14, 12, 6} * (stir * Smooth(static_cast<float>(j) / 60));
+            if (h > 0 && h < devezer::LacingHeelFrames - 1)
+                Relax(p);
+            else
+                p = frames[0][lace];
             for (const Vector3& q : p) b.heel[static_cast<std::size_t>(h)].push_back(Last(q));
         }
     }
