@@ -93,7 +93,7 @@ TEST(BoardMeshReader, ChecksItsCountsLengthIndicesAndPositions) {
         {"no header", Bytes(5, 0)},
     };
     for (const auto& [what, file] : broken)
-        EXPECT_EQ(Failure([&] { ReadBoardMesh(file, "OakFloor"); }), "Invalid board mesh OakFloor") << what;
+        EXPECT_EQ(Failure([&bytes = file] { ReadBoardMesh(bytes, "OakFloor"); }), "Invalid board mesh OakFloor") << what;
     const Bytes good = bake::WriteBoardMesh(Board(4, {0, 1, 2, 2, 1, 3}));
     const BoardMesh m = ReadBoardMesh(good, "OakFloor");
     EXPECT_EQ(m.vertexCount, 4);

@@ -394,7 +394,9 @@ TEST(Generator, SurfacesFaceOutwardAtTheirPoles) {
 }
 
 // The curtain rail's joinery lies where the bay window is (within the 0.2 m the game allows), and
-// its panels hang inside the bay with room for their sway (14 mm) between them and its walls.
+// its panels hang inside the bay with room for their sway (14 mm) between them and its walls,
+// and clear of the armchair in it: the voiles by as much as they billow into the room (19 mm),
+// the cotton by as much as it swells along the rail (11 mm).
 TEST(Generator, TheCurtainRailFitsTheBayWindowWithinItsWalls) {
     const ImportedModel rail = ImportGltf(Generated().at("Interiors/CurtainRail.glb"), "CurtainRail");
     const int joinery = Find(rail, "BayJoinery");
@@ -402,6 +404,15 @@ TEST(Generator, TheCurtainRailFitsTheBayWindowWithinItsWalls) {
     const int window = Find(Apartment(), "SittingRoomWindow");
     ASSERT_GE(window, 0);
     EXPECT_LT((BoundsCentre(rail, joinery) - BoundsCentre(Apartment(), window)).Magnitude(), 0.2f);
+    // The armchair as it is drawn.
+    const int couch = Find(Apartment(), "Couch");
+    ASSERT_GE(couch, 0);
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (Vector3 p : Apartment().meshes[Apartment().nodes[couch].mesh].positions) {
+        const Vector3 w = World(Apartment(), couch).MultiplyPoint3x4(p);
+        lo = Vector3::Min(lo, w);
+        hi = Vector3::Max(hi, w);
+    }
     for (const char* panel : {"VoileWest", "VoileEast", "CottonWest", "CottonEast"}) {
         const int n = Find(rail, panel);
         ASSERT_GE(n, 0) << panel;
@@ -413,6 +424,10 @@ TEST(Generator, TheCurtainRailFitsTheBayWindowWithinItsWalls) {
             ASSERT_GT(w.z, 3.32f) << panel;   // inside the bay
             ASSERT_LT(w.z, 3.625f) << panel;  // before the window's inner sill
             ASSERT_GT(w.y, 0.02f) << panel;
+            const bool voile = panel[0] == 'V';
+            const float along = voile ? 0.014f : 0.011f, across = voile ? 0.019f : 0.014f;
+            const bool clear = w.y > hi.y || w.x < lo.x - along || w.x > hi.x + along || w.z > hi.z + across;
+            ASSERT_TRUE(clear) << panel << " through the armchair at " << w.x << ", " << w.y << ", " << w.z;
         }
     }
 }

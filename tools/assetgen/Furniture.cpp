@@ -420,11 +420,11 @@ void BuildHall(SceneBuilder& b, const ApartmentRoots& r) {
             if (box.name == "Mirror and fixtures") b.Collider(fix, box);
         (void)n;
     }
-    // The sitting corner: an armchair in the bay, shelves of books by the bedroom door, a
-    // sconce over them.
+    // The sitting corner: an armchair in the bay (its back clear of the curtains hanging in
+    // front of the window), shelves of books by the bedroom door, a sconce over them.
     {
         MeshBuilder mb("Armchair");
-        const Vector3 c{-4.88f, 0, 3.36f};
+        const Vector3 c{-4.88f, 0, 3.22f};
         mb.Material("walnut");
         Legs(mb, c + Vector3{0, 0, 0}, 0.34f, 0.26f, 0.16f, 0.02f);
         mb.Material("teal#velvet").UvScale(3);

@@ -110,7 +110,7 @@ constexpr float PoleY = 2.40f, PoleZ = 3.50f, WireY = 2.375f, WireZ = 3.615f;
 constexpr float VoileTop = 2.37f, VoileHem = 0.645f, CottonTop = 2.372f, CottonHem = 0.03f;
 constexpr float TieBack = 12.0f / 18.0f;
 constexpr float CottonEdge = 0.015f;  // the cotton's gap to the side wall
-constexpr float CottonWidth = 0.32f, GatheredWidth = 0.10f, HemWidth = 0.25f;
+constexpr float CottonWidth = 0.32f, GatheredWidth = 0.10f, HemWidth = 0.20f;
 constexpr float HoldbackY = CottonTop - (CottonTop - CottonHem) * TieBack;
 
 // A panel of columns by rows quads through at(across, down); uv 0 in metres of the flat cloth

@@ -166,7 +166,7 @@ std::vector<Box> FurnitureBoxes() {
     Add(b, "Tap", {-5.135f, 1.15f, HallSouthFace}, {-5.065f, 1.235f, -0.615f});
     Add(b, "Mirror and fixtures", {-5.48f, 1.24f, HallSouthFace}, {-4.72f, 2.0f, -0.845f});
     Add(b, "BookShelves", {-3.70f, 0, 2.88f}, {-2.60f, 2.05f, 3.20f});
-    Add(b, "Armchair", {-5.30f, 0, 3.05f}, {-4.45f, 0.95f, 3.68f});
+    Add(b, "Armchair", {-5.30f, 0, 2.91f}, {-4.45f, 0.95f, 3.54f});
     // Study and entry.
     // The desk's top overhangs its frame toward the reader, who stands 0.26 m from its edge:
     // the solid part starts 0.08 m behind the edge so the walking capsule fits at the stand.
