@@ -155,7 +155,11 @@ TEST_F(Apartment, ThePrayingWristsGiveTheHandsAJointAcrossTheCrease) {
         ASSERT_NE(arm.hand, nullptr);
         EXPECT_EQ(arm.hand->Bones(), (std::vector<platform::Transform*>{arm.fore, wrist->Joint()}));
         const platform::Mesh& mesh = *wrist->GetMesh();
-        EXPECT_EQ(arm.hand->SharedMesh(), &mesh);
+        // The hand draws the wrist's mesh, or the finger light's copy of it, weighted the same.
+        const platform::Mesh* drawn = arm.hand->SharedMesh();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->BoneWeights(), mesh.BoneWeights());
+        EXPECT_EQ(drawn->Bindposes().size(), 2u);
         EXPECT_GE(wrist->Palms(), 0);
         // The fingertips follow the joint wholly; the sleeve above the crease stays on the forearm.
         int tips = 0, sleeve = 0;
