@@ -12,7 +12,8 @@
 //              and at the washstand: every stage of the camera's rendering waited for and timed;
 //   first-passes  (only when asked for) the same for the first three frames of a start;
 //   keys       the pages and choices a key opens, each asked for once during the first prayer
-//              and closed again: the most game code of a frame from the key to 30 frames on.
+//              (in Hebrew) and closed again: the most game code of a frame from the key to 30
+//              frames on.
 // The timed parts run pinned to one processor (--core N, else the last one this process may
 // use); the drawn ones and the start leave the graphics driver its threads. A short table ends
 // the run.
@@ -375,11 +376,13 @@ void FirstPasses() {
     }
 }
 
-// The first opening of what a key opens, in the bedroom during the first prayer: the most game
-// code of a frame from the key to 30 frames on, then the page closed (the key again, or V).
+// The first opening of what a key opens, in the bedroom during the first prayer read in Hebrew
+// (so that B points it): the most game code of a frame from the key to 30 frames on, then the
+// page closed (the key again, or V).
 void Keys() {
     GameSession session;
     session.PlayTo(Stage::Thanks);
+    session.Send(Command::Hebrew);
     for (int i = 0; i < 30; ++i) session.Frame();
     struct Key {
         const char* name;

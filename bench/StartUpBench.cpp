@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "app/Game.h"
 #include "bench/GameSession.h"
@@ -29,14 +30,22 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The whole start as the executable does it: the time to the first frame.
+// The whole start as the executable does it: the time to the first drawn frame, with the
+// controller's creation steps each on its own.
 void Game(benchmark::State& state) {
     for (auto _ : state) {
         try {
             GameSession session;
-            state.SetIterationTime(session.LayerSeconds() + session.BuildSeconds());
+            const double begin = Now();
+            session.Frame(true);
+            const double first = Now() - begin;
+            state.SetIterationTime(session.LayerSeconds() + session.BuildSeconds() + first);
             state.counters["layers_ms"] = session.LayerSeconds() * 1e3;
             state.counters["build_ms"] = session.BuildSeconds() * 1e3;
+            state.counters["first_frame_ms"] = first * 1e3;
+            const RuzuvodPlayer& player = session.Player();
+            for (std::size_t i = 0; i < player.created.size() && i < player.createdSeconds.size(); ++i)
+                state.counters[std::string("step ") + player.created[i] + "_ms"] = player.createdSeconds[i] * 1e3;
             state.counters["objects"] = session.GetScene().ObjectCount();
             state.counters["components"] =
                 static_cast<double>(session.GetScene().FindComponents<platform::Component>(true).size());

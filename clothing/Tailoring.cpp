@@ -479,14 +479,7 @@ Vector3 Tailoring::Panel::Response(float dt) {
 // --- The bag against the leg ---------------------------------------------------------------------
 
 float Tailoring::Panel::BagContact(Vector3 bar, Quaternion orientation, bool refit) {
-    // Refitted now as the garments' own update would, by a worker while this thread waits.
-    if (refit) {
-        platform::JobSystem& jobs = platform::JobSystem::Shared();
-        if (Dispatch(0, jobs)) {
-            jobs.Flush();
-            Complete(jobs);
-        }
-    }
+    if (refit) Drape(0);
     Transform* o = origin.Get();
     if (!started || !o) return 0;
     const Quaternion qb = Quaternion::Inverse(orientation);

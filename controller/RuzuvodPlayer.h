@@ -207,6 +207,7 @@ public:
     void Disable();
 
     std::vector<const char*> created;  // the names of the steps that ran, in order
+    std::vector<double> createdSeconds;  // the wall-clock seconds each of them took, in that order
     bool failed = false;               // creation failed: no update, after-frame or GUI runs
     std::string failure;               // the message creation failed with
     // The first-run language choice was made; it lives with the process, so a restart does

@@ -3,6 +3,7 @@
 // Sections: the creation steps (data); creating; the look-ups creation makes; teardown and
 // disabling.
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "character/BedroomWalk.h"
@@ -226,6 +227,7 @@ bool RuzuvodPlayer::LacedShoes() const { return lacedShoes.Get() != nullptr; }
 void RuzuvodPlayer::Create() {
     for (const CreationStep& step : CreationSteps()) {
         if (!step.run) continue;
+        const auto begin = std::chrono::steady_clock::now();
         try {
             step.run(*this);
         } catch (const std::exception& e) {
@@ -238,6 +240,7 @@ void RuzuvodPlayer::Create() {
             throw;
         }
         created.push_back(step.name);
+        createdSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
     // The meshes creation copied or put others in place of are drawn and read no more.
     platform::SceneLoader::DiscardUnshownMeshes(GetScene());

@@ -1,19 +1,10 @@
 #include "platform/core/FrameLoop.h"
 
 #include <chrono>
-#include <ctime>
 
 #include "platform/core/Application.h"
 
 namespace platform {
-
-namespace {
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-}  // namespace
 
 FrameLoop::FrameLoop(SceneBuilder sceneBuilder) : builder(std::move(sceneBuilder)) { Time::Use(&clock); }
 
@@ -49,13 +40,13 @@ void FrameLoop::Unload() { scene.reset(); }
 void FrameLoop::RunFrame(double realSeconds) {
     using Steady = std::chrono::steady_clock;
     Steady::time_point mark = Steady::now();
-    double threadMark = measureThread ? ThreadSeconds() : 0;
+    double threadMark = measureThread ? Time::ThreadSeconds() : 0;
     auto lap = [&](double FrameTimings::*part) {
         const Steady::time_point now = Steady::now();
         timings.*part = std::chrono::duration<double>(now - mark).count();
         mark = now;
         if (!measureThread) return;
-        const double thread = ThreadSeconds();
+        const double thread = Time::ThreadSeconds();
         threadTimings.*part = thread - threadMark;
         threadMark = thread;
     };

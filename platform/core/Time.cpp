@@ -1,6 +1,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace platform {
 
@@ -8,6 +9,12 @@ namespace {
 Clock fallbackClock;
 Clock* currentClock = &fallbackClock;
 }  // namespace
+
+double Time::ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void Clock::Advance(double realSeconds) {
     realtime += realSeconds;

@@ -41,6 +41,9 @@ public:
     static Clock& Current();
     // Makes `clock` the one Time reads (the engine does this; tests may too).
     static void Use(Clock* clock);
+
+    // The processor seconds the calling thread has used so far (for measuring a part of a frame).
+    static double ThreadSeconds();
 };
 
 }  // namespace platform

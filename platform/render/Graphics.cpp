@@ -1,8 +1,9 @@
 #include "platform/render/Graphics.h"
 
 #include <algorithm>
-#include <ctime>
 
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CommandBuffer.h"
@@ -10,7 +11,6 @@
 #include "platform/render/Pipeline.h"
 #include "platform/render/PipelineInternal.h"
 #include "platform/render/Renderer.h"
-#include "platform/core/SceneObject.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/null/NullBackend.h"
@@ -190,22 +190,14 @@ void Graphics::ExecuteCommandBuffer(const CommandBuffer& commands) {
 
 CommandBuffer& Graphics::Deferred() { return S().deferred; }
 
-namespace {
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-}  // namespace
-
 void Graphics::RunDeferred() {
     State& s = S();
     if (s.running || s.deferred.Count() == 0) return;
     s.running = true;
-    const double began = ThreadSeconds();
+    const double began = Time::ThreadSeconds();
     pipeline::Execute(s.deferred, nullptr);
     s.deferred.Clear();
-    s.deferredSeconds += ThreadSeconds() - began;
+    s.deferredSeconds += Time::ThreadSeconds() - began;
     s.running = false;
 }
 
