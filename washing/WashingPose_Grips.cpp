@@ -35,6 +35,10 @@ Vector3 Lerp(Vector3 a, Vector3 b, float w) { return Vector3::LerpUnclamped(a, b
 // wrist's frame: back up, fingers along -z), metres.
 constexpr Vector3 barInRing{0, 0.0046f, -0.0028f};
 
+// Where the open right hand waits before it closes on the cup standing in the basin (rig frame):
+// above and outside the cup's right handle, on the hand's way to it, not out at the basin's side.
+constexpr Vector3 TakingRest{0.27f, 0.2f, 0.45f};
+
 // The lean spring of the water in the cup: stiffness and damping per second, its bounds.
 constexpr float leanStiffness = 233, leanDamping = 9.14f, leanTarget = 0.165f, leanMost = 0.186f;
 
@@ -119,7 +123,7 @@ void WashingPose::TakeFromChair(float t) {
         Hover(arm, turnTo);
         if (arm.sign > 0 && T > 0.322f) {
             const ArmPose::Snapshot hovering(arm);
-            HoldCup(arm, 1 - Smooth01((T - 0.397f) / 0.214f), RightRest, 0.085f * (1 - w), true,
+            HoldCup(arm, 1 - Smooth01((T - 0.397f) / 0.214f), TakingRest, 0.085f * (1 - w), true,
                     1 - Smooth01((T - 0.714f) / 0.2f), false, false, -1, 0, 0, {});
             hovering.Blend(arm, Smooth01((T - 0.322f) / 0.129f));
         }
