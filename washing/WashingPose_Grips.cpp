@@ -83,7 +83,9 @@ void WashingPose::Hover(const ArmPose& arm, float turn) const {
     const float y = s > 0 ? 0.135f * (1 - turn) - 0.409f : -0.296f;
     const Vector3 pole = frame->TransformDirection({0.78f * s, y, -0.479f});
     const float c = platform::Clamp01(turn);
-    const Vector3 pivot = frame->TransformPoint(s > 0 ? Vector3{0.274f + 0.231f * c, 0.386f - 0.154f * c, 0.315f - 0.054f * c}
+    // The right hand, which takes the cup, rises over the basin's rim toward the place where it
+    // waits above the cup's handle; the left one waits by the body.
+    const Vector3 pivot = frame->TransformPoint(s > 0 ? Vector3::Lerp({0.274f, 0.386f, 0.315f}, TakingRest, c)
                                                       : Vector3{-0.175f - 0.07f * c, 0.352f - 0.061f * c, 0.325f + 0.108f * c});
     arm.Palm(pivot, pole, rot, s > 0 ? 0.287f : 0.391f, 1, 0);
     if (arm.wrist) arm.wrist->SetRotation(Quaternion::Slerp(rot, arm.fore->Rotation(), 0.439f));
