@@ -35,6 +35,10 @@ Vector3 Lerp(Vector3 a, Vector3 b, float w) { return Vector3::LerpUnclamped(a, b
 // wrist's frame: back up, fingers along -z), metres.
 constexpr Vector3 barInRing{0, 0.0046f, -0.0028f};
 
+// Where the open right hand waits before it closes on the cup standing in the basin (rig frame):
+// above and outside the cup's right handle, on the hand's way to it, not out at the basin's side.
+constexpr Vector3 TakingRest{0.27f, 0.2f, 0.45f};
+
 // The lean spring of the water in the cup: stiffness and damping per second, its bounds.
 constexpr float leanStiffness = 233, leanDamping = 9.14f, leanTarget = 0.165f, leanMost = 0.186f;
 
@@ -79,7 +83,9 @@ void WashingPose::Hover(const ArmPose& arm, float turn) const {
     const float y = s > 0 ? 0.135f * (1 - turn) - 0.409f : -0.296f;
     const Vector3 pole = frame->TransformDirection({0.78f * s, y, -0.479f});
     const float c = platform::Clamp01(turn);
-    const Vector3 pivot = frame->TransformPoint(s > 0 ? Vector3{0.274f + 0.231f * c, 0.386f - 0.154f * c, 0.315f - 0.054f * c}
+    // The right hand, which takes the cup, rises over the basin's rim toward the place where it
+    // waits above the cup's handle; the left one waits by the body.
+    const Vector3 pivot = frame->TransformPoint(s > 0 ? Vector3::Lerp({0.274f, 0.386f, 0.315f}, TakingRest, c)
                                                       : Vector3{-0.175f - 0.07f * c, 0.352f - 0.061f * c, 0.325f + 0.108f * c});
     arm.Palm(pivot, pole, rot, s > 0 ? 0.287f : 0.391f, 1, 0);
     if (arm.wrist) arm.wrist->SetRotation(Quaternion::Slerp(rot, arm.fore->Rotation(), 0.439f));
@@ -119,7 +125,7 @@ void WashingPose::TakeFromChair(float t) {
         Hover(arm, turnTo);
         if (arm.sign > 0 && T > 0.322f) {
             const ArmPose::Snapshot hovering(arm);
-            HoldCup(arm, 1 - Smooth01((T - 0.397f) / 0.214f), RightRest, 0.085f * (1 - w), true,
+            HoldCup(arm, 1 - Smooth01((T - 0.397f) / 0.214f), TakingRest, 0.085f * (1 - w), true,
                     1 - Smooth01((T - 0.714f) / 0.2f), false, false, -1, 0, 0, {});
             hovering.Blend(arm, Smooth01((T - 0.322f) / 0.129f));
         }

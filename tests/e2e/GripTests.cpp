@@ -209,8 +209,21 @@ TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
             }
         };
     };
+    // Taking the cup: how far the right hand's index pad is from the cup's right handle as the
+    // step runs.
+    std::vector<float> reach;
+    const Shot reaching = [&reach](RuzuvodPlayer& p, platform::Camera&) {
+        const WashingPose* rig = p.bedside.get();
+        if (!rig || !rig->Cup()) return;
+        const ArmPose& arm = rig->Arm(0);
+        reach.push_back(Vector3::Distance(arm.IndexPad(), rig->Cup()->TransformPoint(CupShape::Bar(arm.sign))));
+    };
     PlayedMorning m(width, height, StillsFolder("grips"),
-                    {{"bedside-cup-lifted", Stage::BedCup, 0, false, 0.86f, onHandles(0)},
+                    {{"bedside-reach-1", Stage::BedCup, 0, false, 0.3f, reaching},
+                     {"bedside-lean-to-chair", Stage::BedCup, 0, false, 0.35f, reaching},
+                     {"bedside-reach-3", Stage::BedCup, 0, false, 0.42f, reaching},
+                     {"bedside-reach-4", Stage::BedCup, 0, false, 0.5f, reaching},
+                     {"bedside-cup-lifted", Stage::BedCup, 0, false, 0.86f, onHandles(0)},
                      {"bedside-cup-held", Stage::BedCup, 0, false, 0.99f, onHandles(1)},
                      {"bedside-pour-2", Stage::BedWash, 1, false, 0.5f, onHandles(2)},
                      {"bedside-pour-5", Stage::BedWash, 4, false, 0.5f, onHandles(3)},
@@ -218,7 +231,18 @@ TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
                      {"doorpost-touch", Stage::Door, 0, false, 0.55f, onCase}});
     RuzuvodPlayer& p = m.Player();
     while (p.stage != Stage::Ready) ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
-    ASSERT_EQ(m.Stills().size(), 6u);
+    ASSERT_EQ(m.Stills().size(), 10u);
+
+    // Asked to take the cup, the right hand goes to it: nearer its handle at every look, and
+    // within a hand's span of it before halfway.
+    ASSERT_EQ(reach.size(), 4u);
+    for (std::size_t i = 0; i < reach.size(); ++i) {
+        std::cout << "taking the cup: the index pad " << reach[i] << " m from the handle\n";
+        if (i > 0) {
+            EXPECT_LT(reach[i], reach[i - 1] + 0.005f) << "the hand moves away from the cup at look " << i;
+        }
+    }
+    EXPECT_LT(reach[2], 0.25f) << "the hand still far from the cup";
 
     // The hands on the cup's handles: the skin rings the bar and touches its tube, none of it
     // through; both hands as the cup is held up out of the basin, then the pouring hand at a
@@ -254,7 +278,7 @@ TEST(PlayedMorning, TheHandsMeetWhatTheyHold) {
         EXPECT_LT(c.x, assetgen::plan::EntryWestFace) << "the case off the reveal";
     }
     // And the close camera sees the case past his head, not through it.
-    const Still& door = m.Stills()[5];
+    const Still& door = m.Stills()[9];
     ASSERT_TRUE(door.fromNeck);
     const float line = FromSegment(door.fromNeck(headMiddle), door.eye, BuiltInTables::CaseMark);
     std::cout << "doorpost: his head " << line << " m from the camera's line to the case\n";
