@@ -3,8 +3,12 @@
 
 #include <string>
 
+#include "clothing/Dressing.h"
+#include "content/SourceLibrary.h"
 #include "interface/FoldPoint.h"
 #include "platform/core/Errors.h"
+#include "platform/io/Resources.h"
+#include "tests/interface/InterfaceHarness.h"
 
 namespace devezer::testing {
 namespace {
@@ -69,6 +73,40 @@ TEST(GarmentSteps, AMalformedTableFailsWithItsMessage) {
     EXPECT_EQ(Error(number, 15), "Not a whole number: \"ten\"");
     EXPECT_EQ(Error(noSource, 1), "Invalid garment note 0") << "at least one source";
     EXPECT_EQ(Error(gap, 1), "Not a whole number: \"\"");
+}
+
+}  // namespace
+}  // namespace devezer::testing
+
+namespace devezer::testing {
+namespace {
+
+// The game's own table: the four moments of each of the 15 garment steps in their order, each
+// citing rows of the source library, every English text with its Russian caption.
+TEST(GarmentSteps, TheGamesTableHoldsFourMomentsOfEachStep) {
+    Morning<> m;
+    RuzuvodPlayer& p = *m.player;
+    const std::optional<std::string> text = platform::Resources::LoadText("Study/GarmentSteps");
+    ASSERT_TRUE(text.has_value());
+    const std::vector<FoldPoint> points = FoldPoint::Read(*text, Dressing::Count);
+    ASSERT_EQ(points.size(), 60u);
+    ASSERT_NE(p.russian, nullptr);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const FoldPoint& f = points[i];
+        EXPECT_GE(f.at, 0);
+        EXPECT_LE(f.at, 1);
+        if (i % 4 != 0) {
+            EXPECT_GT(f.at, points[i - 1].at) << "the moments of a step in their order";
+        }
+        EXPECT_FALSE(f.refs.empty());
+        for (const int r : f.refs) {
+            EXPECT_GE(r, 0);
+            EXPECT_LT(r, LibrarySize);
+        }
+        for (const std::string* t : {&f.en, &f.step, &f.reason}) EXPECT_TRUE(p.russian->Has(*t)) << *t;
+        for (const std::string* t : {&f.he, &f.stepHe, &f.reasonHe}) EXPECT_FALSE(t->empty());
+    }
 }
 
 }  // namespace
