@@ -292,6 +292,15 @@ TEST(PracticeMorning, AStillTakenByF9IsZoomedRefocusedAndSaved) {
         m.Send(Command::Notes);
         EXPECT_TRUE(p.still->note);
         m.Snap("still-bedside-note");
+        // The note in Hebrew stands on the right, in Russian on the left again.
+        m.Send(Command::StudyLanguage);
+        ASSERT_TRUE(p.hebrewNotes);
+        m.Snap("still-bedside-note-hebrew");
+        m.Send(Command::StudyLanguage);
+        ASSERT_TRUE(p.russianNotes);
+        m.Snap("still-bedside-note-russian");
+        m.Send(Command::StudyLanguage);
+        ASSERT_FALSE(p.hebrewNotes || p.russianNotes);
         m.Send(Command::SaveStill);
         ASSERT_FALSE(p.still->image->Failed()) << p.still->image->Failure();
         EXPECT_FALSE(p.still->image->Saved().empty());
@@ -311,6 +320,13 @@ TEST(PracticeMorning, AStillTakenByF9IsZoomedRefocusedAndSaved) {
             << "zooming changed nothing";
         const Still& note = Named(m, "still-bedside-note");
         EXPECT_GT(Mean(note.image, u(40, u.height - 140)).Brightness(), 0.75f) << "no note card at the lower left";
+        const Still& he = Named(m, "still-bedside-note-hebrew");
+        EXPECT_GT(Mean(he.image, u(u.width - 40, u.height - 140)).Brightness(), 0.75f) << "no Hebrew note at the right";
+        EXPECT_LT(Mean(he.image, u(40, u.height - 140)).Brightness(), 0.75f) << "the Hebrew note still on the left";
+        const Still& ru = Named(m, "still-bedside-note-russian");
+        EXPECT_GT(Mean(ru.image, u(40, u.height - 140)).Brightness(), 0.75f) << "no Russian note at the lower left";
+        EXPECT_GT(Differs(note.image, ru.image, u, {40, u.height - 330, 280, 180}), 0.03f)
+            << "the Russian note as the English one";
     }
     unsetenv("XDG_DATA_HOME");
 }
