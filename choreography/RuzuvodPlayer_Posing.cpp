@@ -13,8 +13,11 @@
 #include "choreography/Bedding.h"
 #include "choreography/OutfitShelf.h"
 #include "choreography/PrayerWrist.h"
+#include "clothing/Dressing.h"
+#include "clothing/GarmentStudio.h"
 #include "controller/RuzuvodPlayer.h"
 #include "rendering/CameraPasses.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/math/MathUtil.h"
 #include "platform/render/Camera.h"
@@ -67,6 +70,32 @@ void RuzuvodPlayer::AfterFrame() {
     face.settle = dt;
     if (portrait) portrait->Settle(dt, view.Get(), picture);
     UpdateFold();
+    // The garment card's study picture, drawn again only when its step, time, quiz or outline
+    // changed.
+    if (WardrobeOpen() && EnsureStudio()) {
+        studio->Highlight = objectGlow && !Busy() && !journal && !watching && fade <= 0;
+        try {
+            studio->Render(std::clamp(count, 0, Dressing::Count - 1), Progress(), RecallQuestion());
+        } catch (const std::exception& e) {
+            platform::Log::Warning(std::string("The garment study picture could not be drawn: ") + e.what());
+            studio.reset();
+            studioFailed = true;
+        }
+    }
+}
+
+bool RuzuvodPlayer::EnsureStudio() {
+    if (studio) return true;
+    if (studioFailed) return false;
+    try {
+        studio = std::make_unique<GarmentStudio>();
+    } catch (const std::exception& e) {
+        // Remembered, so a missing or broken file is not read again every frame.
+        studioFailed = true;
+        platform::Log::Warning(std::string("The garment card is left out: ") + e.what());
+        return false;
+    }
+    return true;
 }
 
 // --- FrameCards --------------------------------------------------------------------------------
@@ -267,8 +296,10 @@ void RuzuvodPlayer::PoseUpright(float t, float s) {
             default: break;
         }
         avatar->Gesture(amount, pose, order, leftFirst);
-        // B4, B5: the changing pose behind the screen (still) and the foot toward the rack.
-        avatar->Changing = {};
+        // B4, B5: the changing pose behind the screen and the foot toward the rack.
+        avatar->Changing = WardrobeOpen() && bathroomRoute
+                               ? Dressing::BehindScreen(std::clamp(count, 0, Dressing::Count - 1), t)
+                               : Dressing::ChangePose{};
         avatar->LowerToRack = stage == Stage::Drain ? Ease(0.623f, 0.843f, t) * (1 - Ease(0.861f, 0.998f, t)) : 0;
         // B6, B7: free to look around, and where.
         avatar->Unoccupied = (!running || approach) && !(watching && AtSinkLesson()) && !Anchored() &&
@@ -286,6 +317,14 @@ void RuzuvodPlayer::PoseUpright(float t, float s) {
     AtTheBook(t);
     // B13: the washstand rig.
     PoseWashstand(neck, t, s);
+    // B14: the spine and the neck bent to the garment behind the screen.
+    if (WardrobeOpen() && bathroomRoute)
+        if (const WalkingAvatar* avatar = walk ? walk->Avatar() : nullptr) {
+            const Dressing::ChangePose& c = avatar->Changing;
+            if (platform::Transform* back = standingSpine.Get())
+                back->SetLocalRotation(back->LocalRotation() * platform::Quaternion::Euler(c.spine));
+            if (neck) neck->SetLocalRotation(neck->LocalRotation() * platform::Quaternion::Euler(c.neck));
+        }
     // B15: the stages' own posers.
     switch (stage) {
         case Stage::CheckClothes:

@@ -6,6 +6,7 @@
 // Sections: texts; the side note; the rise card and its offer; the study commands.
 #include <algorithm>
 
+#include "clothing/GarmentStudio.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/PreferenceKeys.h"
 #include "platform/gui/Gui.h"
@@ -22,7 +23,7 @@ namespace {
 
 // --- Texts -----------------------------------------------------------------------------------------
 
-bool RuzuvodPlayer::PassingGarment() const { return false; }
+bool RuzuvodPlayer::PassingGarment() const { return WardrobeOpen() && Busy() && studio && studio->Passing(); }
 
 std::string_view RuzuvodPlayer::RecallPrompt() const {
     if (stage == Stage::BedWash || stage == Stage::Wash)

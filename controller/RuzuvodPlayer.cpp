@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "character/BedroomWalk.h"
+#include "clothing/GarmentStudio.h"
 #include "choreography/Bedding.h"
 #include "choreography/Drape.h"
 #include "choreography/OutfitShelf.h"

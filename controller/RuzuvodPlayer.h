@@ -75,6 +75,7 @@ class BedsidePointer;
 class BedroomWalk;
 class ClothHistory;
 class Duvet;
+class GarmentStudio;
 class Linen;
 class Tailoring;
 class MirrorFinish;
@@ -235,6 +236,13 @@ public:
     std::vector<platform::Handle<platform::SceneObject>> daylight;  // the lights the daylight added
     std::optional<platform::PipelineSettings> pipelineFound;         // the pipeline before the daylight
     std::unique_ptr<OutfitShelf> outfit;        // none without a clothes shelf in the scene
+    // The wardrobe's garment study picture for the garment card, made in the first late update
+    // with the wardrobe open. When its meshes or shader cannot be had, the failure is logged
+    // once and remembered: the card is then left out and the studio is not asked for again.
+    std::unique_ptr<GarmentStudio> studio;
+    bool studioFailed = false;
+    // Makes the studio when it is missing and has not failed (false when there is none).
+    bool EnsureStudio();
     std::unique_ptr<Timepieces> clocks;
     platform::Handle<OpenSiddur> printed;  // the prayer book on the desk, or none
     std::unique_ptr<Linen> towel;

@@ -21,6 +21,7 @@
 #include "clothing/Tailoring.h"
 #include "content/OpenSiddur.h"
 #include "controller/ObjectGlow.h"
+#include "clothing/GarmentStudio.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -285,6 +286,8 @@ void RuzuvodPlayer::Destroy() {
     pipelineFound.reset();
     activeObjects.reset();
     objectPicker.reset();
+    if (studio) studio->Dispose();
+    studio.reset();
     portrait.reset();
     towel.reset();
     towelWeave.reset();

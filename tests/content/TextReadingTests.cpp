@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContentFixtures.h"
+#include "clothing/Dressing.h"
 #include "content/Commentary.h"
 #include "content/SourceLibrary.h"
 #include "content/StudyContent.h"
@@ -206,6 +207,10 @@ TEST(ShippedTexts, EachNameIsSpeltOneWayInEachLanguage) {
     for (const Row& row : TextRows("Study/SourcesRu")) join(russian, row[1]);
     for (auto t : MotionLessonTexts(false)) join(english, t);
     for (auto t : MotionLessonTexts(true)) join(hebrew, t);
+    for (int i = 0; i < Dressing::Count; ++i) {
+        join(english, Dressing::Teaching(i));
+        join(english, Dressing::Source(i));
+    }
 
     struct Spelling {
         const std::string* text;

@@ -676,8 +676,9 @@ TEST(PlayedMorning, ChangingBesideTheBed) {
                      {"bedside-stood-up", Stage::Rise, 0, false, (5.67f + 0.95f * 4.97f) / 10.64f},
                      {"bed-changing-under-cover", Stage::Dress, 6, true, 0.6f},
                      // The cup he set back on the chair as he rose, still there while he dresses.
+                     // Turned a little to the right, so the cup stands clear of the garment card.
                      {"bedside-cup-on-chair-dressing", Stage::Dress, 3, true, 0.7f,
-                      Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
+                      Vantage({0.25f, 1.25f, -0.05f}, {0.762f, 0.62f, -0.655f}, 40)},
                      // And as he stands up with the basin, once the bed's body has gone.
                      {"bedside-cup-on-chair-rising", Stage::Rise, 0, false, 0.9f,
                       Vantage({0.25f, 1.25f, -0.05f}, {0.85f, 0.62f, -0.55f}, 40)},
