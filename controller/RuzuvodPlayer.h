@@ -407,6 +407,7 @@ public:
     // The garment-step viewer's own study picture (made on first need) and its table of moments
     // (empty until it is read whole on the first opening).
     std::unique_ptr<GarmentStudio> journalStudio;
+    bool foldStudioFailed = false;  // its study resources could not be read: asked for once
     std::vector<FoldPoint> clothNotes;
     // Preferences and the settings panel.
     bool returnToBook = false;  // the study book was open when the settings panel opened

@@ -2,12 +2,14 @@
 // key moments of the step as tabs, its study picture at any instant, a slider and a slow
 // playback at 0.46 of the step's speed.
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "clothing/Dressing.h"
 #include "clothing/GarmentStudio.h"
 #include "controller/RuzuvodPlayer.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/io/Resources.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/RenderTexture.h"
@@ -168,7 +170,17 @@ bool RuzuvodPlayer::FoldControl(Command cmd) {
 
 void RuzuvodPlayer::UpdateFold() {
     if (!ViewingFold()) return;
-    if (!journalStudio) journalStudio = std::make_unique<GarmentStudio>();
+    if (!journalStudio) {
+        if (foldStudioFailed) return;
+        try {
+            journalStudio = std::make_unique<GarmentStudio>();
+        } catch (const std::exception& e) {
+            // The viewer keeps its tabs, texts and slider without the picture.
+            platform::Log::Warning(std::string("The garment viewer has no study picture. ") + e.what());
+            foldStudioFailed = true;
+            return;
+        }
+    }
     if (foldPlaying) {
         const float step = UnscaledStep();
         foldTime += step * slowRate / Dressing::Duration(FoldNumber());
