@@ -521,8 +521,9 @@ TEST(PracticeMorning, GarmentViewerAndClothPracticeInThreeLanguages) {
     input.FeedMouseButton(0, true);
     m.Frame();
     EXPECT_TRUE(p.pulling) << "the press took the pin";
-    for (int i = 0; i <= 32; i += 2) {
+    for (int i = 0; i <= 32; ++i) {
         input.FeedMouseMove(pixels(card(path[static_cast<std::size_t>(i)])));
+        m.Frame();
         m.Frame();
         if (i == 16) m.Snap("cloth-pulling");
     }
