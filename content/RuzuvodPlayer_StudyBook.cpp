@@ -44,11 +44,8 @@ std::span<const int> RuzuvodPlayer::CitedSources() const {
     return found->second;
 }
 
-RuzuvodPlayer::FoldCitation RuzuvodPlayer::ShownFold() const { return {}; }
 void RuzuvodPlayer::DrawCornerModel(float) {}
-void RuzuvodPlayer::DrawFold(float) {}
 bool RuzuvodPlayer::HasCornerModel() const { return false; }
-bool RuzuvodPlayer::HasFoldViewer() const { return false; }
 
 // --- The contents page --------------------------------------------------------------------------------
 

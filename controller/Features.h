@@ -26,6 +26,6 @@ constexpr bool StillPicture() { return true; }
 constexpr bool StillControls() { return true; }
 
 // The garment viewer: the study book's "Study four moments in 3D   I" on a garment step's page.
-constexpr bool GarmentViewer() { return false; }
+constexpr bool GarmentViewer() { return true; }
 
 }  // namespace devezer::Features

@@ -54,6 +54,7 @@
 #include "content/StudyContent.h"
 #include "controller/CaptureSettings.h"
 #include "controller/Enumerations.h"
+#include "interface/FoldPoint.h"
 #include "interface/HandPractice.h"
 #include "interface/StudyKit.h"
 #include "interface/WatchTexts.h"
@@ -404,6 +405,12 @@ public:
     bool foldPlaying = false;
     bool foldSliding = false;
     int foldLeaf = -1;
+    float foldTime = 0;  // the viewer's instant, normalised time of the garment step
+    // The garment-step viewer's own study picture (made on first need) and its table of moments
+    // (empty until it is read whole on the first opening).
+    std::unique_ptr<GarmentStudio> journalStudio;
+    bool foldStudioFailed = false;  // its study resources could not be read: asked for once
+    std::vector<FoldPoint> clothNotes;
     // Preferences and the settings panel.
     bool returnToBook = false;  // the study book was open when the settings panel opened
     bool aboutPhone = false;    // phones: the about page shows inside the settings panel
@@ -519,6 +526,17 @@ public:
     bool InFold() const;
     // The selected study-book entry is a garment step of Dress (step 0 or later).
     bool GarmentPage() const;
+    // The viewer shows its picture (neither the contents nor its sources page over it), the
+    // garment step it shows and the key moment 0..3 at its instant.
+    bool ViewingFold() const;
+    int FoldNumber() const;
+    int FoldIndex() const;
+    // Moment k of the shown step; the table must be loaded.
+    const FoldPoint& FoldAt(int k) const;
+    // Opens the viewer on the selected page at instant at (reads the table first when it is not
+    // loaded: a table that fails throws and leaves the viewer closed), and closes it.
+    void VisitFold(float at);
+    void CloseFold();
     // The recall question is open: practice on, the answer not revealed, a step that takes a
     // side, no action running, the character at the place and no retry hint showing.
     bool RecallQuestion() const;
@@ -727,6 +745,16 @@ public:
     float ClothStart() const;
     float ClothEnd() const;
     bool Sewing() const;
+    // A gathering step, which passes the garment from hand to hand half way (6 and 10).
+    bool Handoff() const;
+    // The side whose landmark the pin follows: -1 on the gathering steps, else the side acting.
+    int Leading() const;
+    // The pin follows the pointer at card point p along the drag path; the goal never goes back.
+    void SlideCloth(platform::Vector2 p);
+    // The mode key's rect on the garment card, card units.
+    static platform::Rect ClothSwitch(bool rightToLeft);
+    // The drag path from the pin to its end point, drawn over the card at origin and size.
+    void DrawStroke(platform::Vector2 origin, float size, platform::Vector2 pin, float start, float end) const;
 
     // --- Pause state ---------------------------------------------------------------------------
     // Re-applies the pause of walking, the action sounds and the recited voice from the hold
@@ -1069,8 +1097,7 @@ public:
     // lying body, the praying hands, the bed camera), RuzuvodPlayer_Bedding.cpp and Bedding.cpp
     // (the duvet and the throw), RuzuvodPlayer_Rising.cpp (the bedside washing and standing up),
     // RuzuvodPlayer_Changing.cpp and Drape.cpp (changing under the cover, the shower room's
-    // start and end), RuzuvodPlayer_Doors.cpp (the bathroom passage), RuzuvodPlayer_Later.cpp
-    // (the posing of the stages after the bathroom).
+    // start and end), RuzuvodPlayer_Doors.cpp (the bathroom passage).
     class PrayerWrist;  // choreography/PrayerWrist.h
     class Drape;        // choreography/Drape.h
 

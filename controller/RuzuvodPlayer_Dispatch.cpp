@@ -4,7 +4,11 @@
 // Handlers of study modes and panels that do not exist yet consume nothing, so their place in
 // the chain is kept by a handler that passes every command on.
 #include "controller/RuzuvodPlayer.h"
+#include <exception>
+#include <string>
+
 #include "platform/core/Application.h"
+#include "platform/core/Log.h"
 
 namespace devezer {
 
@@ -45,7 +49,14 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
     if (SelectPicture(cmd)) return;
     if (cmd == C::Review && InFold()) foldPlaying = foldSliding = false;
     if (ReviewCommand(cmd)) return;
-    if (FoldControl(cmd)) return;
+    try {
+        if (FoldControl(cmd)) return;
+    } catch (const std::exception& e) {
+        // A garment step table that cannot be read leaves the viewer closed, and the page as it is.
+        CloseFold();
+        platform::Log::Warning(std::string("The garment steps cannot be studied in 3D. ") + e.what());
+        return;
+    }
     if (InspectCommand(cmd)) return;
     StudyControls(cmd);
     if (LearningCommand(cmd)) return;
@@ -74,8 +85,6 @@ void RuzuvodPlayer::Dispatch(Command cmd) {
 
 // --- Handlers whose features are not built yet: they consume nothing -------------------------------
 
-bool RuzuvodPlayer::ClothingCommand(Command cmd) { return false; }
-bool RuzuvodPlayer::FoldControl(Command cmd) { return false; }
 bool RuzuvodPlayer::InspectCommand(Command cmd) { return false; }
 
 // --- What the handlers start, where its feature is not built yet: nothing ----------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/MotionLessons.h"
+#include "interface/DragPath.h"
 #include "platform/math/MathUtil.h"
 
 namespace devezer {
@@ -131,17 +132,7 @@ void HandPracticeState::Move(float seconds) {
 }
 
 void HandPracticeState::PointAlong(const std::array<Vector2, 33>& dots, Vector2 p) {
-    float best = 0, fraction = 0;
-    for (int i = 0; i < TraceSegments; ++i) {
-        const Vector2 a = dots[static_cast<std::size_t>(i)], b = dots[static_cast<std::size_t>(i + 1)];
-        const Vector2 ab = b - a;
-        const float t = std::clamp(Vector2::Dot(p - a, ab) / std::max(ab.SqrMagnitude(), 0.0001f), 0.0f, 1.0f);
-        const float d = (p - (a + ab * t)).SqrMagnitude();
-        if (i == 0 || d < best) {
-            best = d;
-            fraction = (static_cast<float>(i) + t) / TraceSegments;
-        }
-    }
+    const auto [best, fraction] = NearestOnPath(dots, p, 0.0001f);
     if (best > 2704) return;  // more than 52 units from the path
     const float snap = std::clamp(0.21f * Vector2::Distance(dots[0], dots[32]), 7.0f, 21.0f);
     const bool end = Vector2::Distance(p, dots[32]) <= snap || fraction > 0.982f;

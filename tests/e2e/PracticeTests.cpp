@@ -4,11 +4,16 @@
 // on the phone's Zoom tab, zoomed, refocused and saved. The stills land in practice/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "clothing/Dressing.h"
+#include "clothing/GarmentStudio.h"
 #include "controller/RuzuvodPlayer.h"
 #include "interface/HandPractice.h"
 #include "interface/StudyKit.h"
@@ -292,6 +297,15 @@ TEST(PracticeMorning, AStillTakenByF9IsZoomedRefocusedAndSaved) {
         m.Send(Command::Notes);
         EXPECT_TRUE(p.still->note);
         m.Snap("still-bedside-note");
+        // The note in Hebrew stands on the right, in Russian on the left again.
+        m.Send(Command::StudyLanguage);
+        ASSERT_TRUE(p.hebrewNotes);
+        m.Snap("still-bedside-note-hebrew");
+        m.Send(Command::StudyLanguage);
+        ASSERT_TRUE(p.russianNotes);
+        m.Snap("still-bedside-note-russian");
+        m.Send(Command::StudyLanguage);
+        ASSERT_FALSE(p.hebrewNotes || p.russianNotes);
         m.Send(Command::SaveStill);
         ASSERT_FALSE(p.still->image->Failed()) << p.still->image->Failure();
         EXPECT_FALSE(p.still->image->Saved().empty());
@@ -311,6 +325,13 @@ TEST(PracticeMorning, AStillTakenByF9IsZoomedRefocusedAndSaved) {
             << "zooming changed nothing";
         const Still& note = Named(m, "still-bedside-note");
         EXPECT_GT(Mean(note.image, u(40, u.height - 140)).Brightness(), 0.75f) << "no note card at the lower left";
+        const Still& he = Named(m, "still-bedside-note-hebrew");
+        EXPECT_GT(Mean(he.image, u(u.width - 40, u.height - 140)).Brightness(), 0.75f) << "no Hebrew note at the right";
+        EXPECT_LT(Mean(he.image, u(40, u.height - 140)).Brightness(), 0.75f) << "the Hebrew note still on the left";
+        const Still& ru = Named(m, "still-bedside-note-russian");
+        EXPECT_GT(Mean(ru.image, u(40, u.height - 140)).Brightness(), 0.75f) << "no Russian note at the lower left";
+        EXPECT_GT(Differs(note.image, ru.image, u, {40, u.height - 330, 280, 180}), 0.03f)
+            << "the Russian note as the English one";
     }
     unsetenv("XDG_DATA_HOME");
 }
@@ -375,6 +396,145 @@ TEST(PracticeMorning, APhoneTakesAStillByItsZoomTabAndPinchesIt) {
             << "the pinch changed nothing";
     }
     unsetenv("XDG_DATA_HOME");
+}
+
+// The garment-step viewer opened by I while changing, on the live step's page: its tabs, its
+// study picture on the card and the moment's texts, in English, Hebrew (mirrored) and Russian,
+// played slowly; then the cloth practice at the same step: in drag mode the step waits at its
+// window until the pin is pulled along the garment's path on the card.
+TEST(PracticeMorning, GarmentViewerAndClothPracticeInThreeLanguages) {
+    PlayedMorning m(width, height, StillsFolder("garments"), {});
+    RuzuvodPlayer& p = m.Player();
+    platform::InputState& input = m.GetEngine().GetInput();
+    const Units u(width, height, false);
+    constexpr int step = 2;
+    while (!(p.stage == Stage::Dress && p.WardrobeOpen() && p.count == step && p.duration <= 0)) {
+        ASSERT_LT(m.Frames(), 60 * 60 * 5);
+        ASSERT_TRUE(m.PlayStep(false)) << m.Failure();
+    }
+    ASSERT_TRUE(m.RunWhile([&] { return p.fade > 0; }, 240));
+    ASSERT_NE(p.studio, nullptr);
+
+    // The book's page, 1040 x 676 units centred with a margin; the viewer's columns on its leaf.
+    const float k = std::min({1.0f, (u.width - 30) / 1040, (u.height - 26) / 676});
+    const Vector2 book{(u.width - 1040 * k) / 2, (u.height - 676 * k) / 2};
+    const auto page = [&](float x, float y) { return u(book.x + x * k, book.y + y * k); };
+    struct Language {
+        const char* name;
+        Command command;
+        float x;  // the leaf's text edge
+    } languages[] = {{"english", Command::StudyEnglish, 291},
+                     {"hebrew", Command::StudyHebrew, 36},
+                     {"russian", Command::StudyRussian, 291}};
+
+    // The book opened once before, as a player reads it; the viewer's own opening is then timed.
+    const auto timed = [&](Command c) {
+        const auto started = std::chrono::steady_clock::now();
+        m.Send(c);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    const double reading = timed(Command::Journal);
+    ASSERT_TRUE(p.journal);
+    EXPECT_FALSE(p.InFold());
+    m.Send(Command::Journal);
+    ASSERT_FALSE(p.journal);
+    const double opening = timed(Command::Examine);
+    ASSERT_TRUE(p.journal);
+    ASSERT_TRUE(p.InFold()) << "I while changing opens the viewer on the live page";
+    EXPECT_EQ(p.FoldNumber(), step);
+    EXPECT_EQ(p.foldTime, 0) << "no action ran: it starts at the beginning";
+    std::printf("the frame opening the book: %.1f ms; the frame opening the garment viewer: %.1f ms\n", reading, opening);
+    m.Frame();
+    ASSERT_NE(p.journalStudio, nullptr);
+    for (const Language& l : languages) {
+        m.Send(l.command);
+        m.Snap(std::string("viewer-") + l.name);
+        const Still& s = m.Stills().back();
+        SCOPED_TRACE(s.name);
+        const bool he = l.command == Command::StudyHebrew;
+        const float x = l.x, picture = he ? x + 389 : x, text = he ? x : x + 343;
+        // The first tab is the current one, in jade; the others are pale.
+        const float first = he ? x + 540 : x, last = he ? x : x + 540;
+        const Rgb current = Mean(s.image, page(first + 60, 147)), other = Mean(s.image, page(last + 60, 147));
+        EXPECT_GT(current.g, current.r + 0.15f) << "the current tab is not jade";
+        EXPECT_GT(other.Brightness(), 0.8f) << "the other tab is not pale";
+        // The picture card: the dark card around the garment, the garment in it.
+        EXPECT_LT(Mean(s.image, page(picture + 8, 215)).Brightness(), 0.3f) << "no picture card";
+        int garment = 0, all = 0;
+        for (float y = 220; y < 430; y += 6)
+            for (float gx = picture + 40; gx < picture + 290; gx += 6, ++all)
+                garment += Mean(s.image, page(gx, y), 0).Brightness() > 0.35f ? 1 : 0;
+        EXPECT_GT(garment, all / 20) << "no garment in the picture";
+        // The moment's title and text on the paper of the text column.
+        int ink = 0, samples = 0;
+        for (float y = 240; y < 320; y += 3)
+            for (float tx = text; tx < text + 370; tx += 3, ++samples) ink += Mean(s.image, page(tx, y), 0).Brightness() < 0.45f;
+        EXPECT_GT(ink, samples / 100) << "no description";
+    }
+    const Still& english = Named(m, "viewer-english");
+    EXPECT_GT(Differs(english.image, Named(m, "viewer-hebrew").image, u, {book.x + 291 * k, book.y + 199 * k, 713 * k, 250 * k}), 0.03f);
+    EXPECT_GT(Differs(english.image, Named(m, "viewer-russian").image, u, {book.x + 634 * k, book.y + 199 * k, 370 * k, 250 * k}), 0.02f);
+    m.Send(Command::StudyEnglish);
+    // The slow playback runs the step on; the tab follows.
+    m.Send(Command::Guide);
+    ASSERT_TRUE(p.foldPlaying);
+    ASSERT_TRUE(m.RunWhile([&] { return p.FoldIndex() < 2; }, 60 * 30)) << "the playback never reached the third moment";
+    m.Snap("viewer-playing");
+    EXPECT_GT(Differs(english.image, m.Stills().back().image, u, {book.x + 312 * k, book.y + 206 * k, 282 * k, 235 * k}), 0.02f)
+        << "the picture did not move";
+    m.Send(Command::FocusFour);
+    EXPECT_FLOAT_EQ(p.foldTime, p.FoldAt(3).at);
+    m.Send(Command::Examine);
+    EXPECT_FALSE(p.InFold()) << "Lesson   I closes the viewer";
+    m.Send(Command::Journal);
+    ASSERT_FALSE(p.journal);
+
+    // The cloth practice: G for drag mode, then the side that acts next starts the step.
+    ASSERT_TRUE(p.studio->Tracks());
+    m.Send(Command::Follow);
+    ASSERT_TRUE(p.guideClothing);
+    m.Send(p.RightNext() ? Command::Right : Command::Left);
+    ASSERT_TRUE(p.manualCloth);
+    ASSERT_TRUE(m.RunWhile([&] { return !p.WaitingForCloth(); }, 600)) << "the step never waited for the drag";
+    for (int i = 0; i < 20; ++i) m.Frame();
+    EXPECT_NEAR(p.Progress(), 0.085f, 0.002f) << "it waits at the window's start";
+    const float size = Dressing::Size(u.width, u.height);
+    const Vector2 centre = Dressing::Centre(u.width, u.height);
+    const auto card = [&](Vector2 c) { return Vector2{centre.x + c.x * size, centre.y + c.y * size}; };
+    for (const Language& l : languages) {
+        m.Send(l.command);
+        m.Snap(std::string("cloth-wait-") + l.name);
+        const Still& s = m.Stills().back();
+        SCOPED_TRACE(s.name);
+        const Vector2 pin = p.studio->Point(step, p.Leading(), p.Progress());
+        EXPECT_TRUE(IsBrass(Mean(s.image, u(card(pin)), 1))) << "no brass pin";
+        const Vector2 tip = card(p.clothPath[32]);
+        const float kk = std::max(size, 0.78f);
+        EXPECT_GT(Mean(s.image, u(tip.x + 6.6f * kk, tip.y), 0).Brightness(), 0.7f) << "no end point";
+    }
+    m.Send(Command::StudyEnglish);
+    // Press on the pin, pull it point by point along the path and let go at its end.
+    auto pixels = [&](Vector2 units) { return Vector2{units.x * u.scale, height - units.y * u.scale}; };
+    const std::array<Vector2, 33> path = p.clothPath;
+    input.FeedMouseMove(pixels(card(path[0])));
+    m.Frame();
+    input.FeedMouseButton(0, true);
+    m.Frame();
+    EXPECT_TRUE(p.pulling) << "the press took the pin";
+    for (int i = 0; i <= 32; ++i) {
+        input.FeedMouseMove(pixels(card(path[static_cast<std::size_t>(i)])));
+        m.Frame();
+        m.Frame();
+        if (i == 16) m.Snap("cloth-pulling");
+    }
+    input.FeedMouseButton(0, false);
+    m.Frame();
+    EXPECT_FALSE(p.pulling);
+    EXPECT_FLOAT_EQ(p.clothGoal, p.ClothEnd());
+    ASSERT_TRUE(m.RunWhile([&] { return !p.clothFree; }, 900)) << "the garment never reached its window's end";
+    ASSERT_TRUE(m.RunWhile([&] { return p.count == step; }, 900)) << "the step never ended";
+    input.FeedMouseMove({0, 0});
+    EXPECT_TRUE(m.Logged(platform::LogLevel::Error).empty());
 }
 
 }  // namespace
