@@ -13,7 +13,7 @@ when a test fails; one that does not compile is reported apart and not counted.
 
     tools/mutation/mutate.py [--build build/dev] [--list tools/mutation/mutants.txt]
                              [--only ID ...] [--jobs 4] [--results results.tsv]
-                             [--exclude CTEST_REGEX]
+                             [--exclude CTEST_REGEX] [--labels FOLDER ...]
 
 The list has one mutant a line, fields separated by " | ":
     id | source file | text to find | text to put in its place | what goes wrong
@@ -126,7 +126,7 @@ def FailedTests(output):
     return sorted(set(failed))
 
 
-def Try(mutant, build, jobs, suites, exclude):
+def Try(mutant, build, jobs, suites, exclude, forced=None):
     source = ROOT / mutant["file"]
     original = source.read_bytes()
     text = original.decode("utf-8")
@@ -143,7 +143,10 @@ def Try(mutant, build, jobs, suites, exclude):
             return {"verdict": "no-test-links-it"}
         folder = mutant["file"].split("/", 1)[0]
         own = [t for t in targets if folder in suites.labels[t]]
-        if own:
+        if forced:
+            targets = [t for t in targets if suites.labels[t] & set(forced)]
+            labels = sorted(forced)
+        elif own:
             targets, labels = own, [folder]
         else:
             labels = sorted(set().union(*(suites.labels[t] for t in targets)))
@@ -176,6 +179,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--results", default=None, help="append one tab-separated line per mutant here")
     parser.add_argument("--exclude", default=None, help="a ctest -E pattern of tests left out of every run")
+    parser.add_argument("--labels", nargs="*", help="run these folders' suites instead of the file's own")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
@@ -186,7 +190,7 @@ def main():
 
     tally = {}
     for mutant in mutants:
-        result = Try(mutant, build, args.jobs, suites, args.exclude)
+        result = Try(mutant, build, args.jobs, suites, args.exclude, args.labels)
         verdict = result["verdict"]
         tally[verdict] = tally.get(verdict, 0) + 1
         failed = ",".join(result.get("failed", []))
