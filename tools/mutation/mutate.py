@@ -9,7 +9,8 @@ the file's folder (its ctest label), or, when none of them links the file (the c
 sources live in several folders), every program that does; the fuzz replays, which only read
 files, and the played morning (label e2e) are left out. It runs only the tests of those folders,
 stopping at the first failure, and puts the original back, whatever happened. A mutant is caught
-when a test fails; one that does not compile is reported apart and not counted.
+when a test fails; one that does not compile is reported apart and not counted. At the end the
+programs are built again from the sources as they are.
 
     tools/mutation/mutate.py [--build build/dev] [--list tools/mutation/mutants.txt]
                              [--only ID ...] [--jobs 4] [--results results.tsv]
@@ -67,6 +68,7 @@ class Suites:
             self.labels.setdefault(Path(command[0]).name, set()).update(
                 label for label in labels if label not in self.LEFT_OUT)
         self.build = build
+        self.built = set()  # the programs built with a mutant, to build again from the sources
 
     def Outputs(self, node):
         """What ninja builds directly from node (a source or an output of the build)."""
@@ -150,6 +152,7 @@ def Try(mutant, build, jobs, suites, exclude, forced=None):
             targets, labels = own, [folder]
         else:
             labels = sorted(set().union(*(suites.labels[t] for t in targets)))
+        suites.built.update(targets)
         code, out, built = Run(["cmake", "--build", str(build), "-j", str(jobs), "--target", *targets],
                                ROOT, 1800)
         if code != 0:
@@ -202,6 +205,9 @@ def main():
         if args.results:
             with open(args.results, "a", encoding="utf-8") as out:
                 out.write(line + "\n")
+    # The programs were last built with a mutant in them: build them again from the sources.
+    if suites.built:
+        Run(["cmake", "--build", str(build), "-j", str(args.jobs), "--target", *sorted(suites.built)], ROOT, 1800)
     counted = tally.get("caught", 0) + tally.get("survived", 0)
     print(f"caught {tally.get('caught', 0)} of {counted}; " +
           ", ".join(f"{k} {v}" for k, v in sorted(tally.items())), flush=True)
