@@ -253,6 +253,37 @@ TEST_F(Apartment, StandingUpTheCameraMovesWithoutAJumpAndEndsWhereWalkingTakesOv
     EXPECT_EQ(platform::Log::Count(platform::LogLevel::Error), 0);
 }
 
+TEST_F(Apartment, AViewFullyInLeavesTheOrbitOnItsHeading) {
+    // Up and walking, without a guided walk: once the washstand, shoe or desk view is fully in,
+    // the orbit's heading becomes the view's, 240, 232 (286 for the shoes' close detail) and -38
+    // degrees, so that the orbit resumes from there.
+    PoseAt(Stage::Rise, RuzuvodPlayer::StandSeconds, RuzuvodPlayer::StandSeconds);
+    p->EndStanding();
+    BedroomWalk& walk = *p->walk;
+    ASSERT_FALSE(walk.Guiding());
+    struct Case {
+        const char* view;
+        bool sink, shoes, detail, desk;
+        float heading;
+    } cases[] = {{"washstand", true, false, false, false, 240},
+                 {"shoes", false, true, false, false, 232},
+                 {"shoe detail", false, true, true, false, 286},
+                 {"desk", false, false, false, true, -38}};
+    for (const Case& c : cases) {
+        walk.SetInspectSink(c.sink);
+        walk.SetInspectShoes(c.shoes);
+        walk.SetShoeDetail(c.detail);
+        walk.SetReading(c.desk);
+        for (int i = 0; i < 90; ++i) walk.Frame(1.0f / 60);
+        EXPECT_NEAR(walk.Yaw(), c.heading, 1e-3f) << c.view;
+        walk.SetInspectSink(false);
+        walk.SetInspectShoes(false);
+        walk.SetShoeDetail(false);
+        walk.SetReading(false);
+        for (int i = 0; i < 90; ++i) walk.Frame(1.0f / 60);
+    }
+}
+
 TEST_F(Apartment, ThePullingHandHoldsTheHandleAsTheDoorSlides) {
     // Up and walking, at the passage's start in front of the bathroom doors.
     PoseAt(Stage::Rise, RuzuvodPlayer::StandSeconds, RuzuvodPlayer::StandSeconds);

@@ -146,6 +146,10 @@ TEST(Passage, TheDoorsAndTheWalkRampAsTheirTimelineSays) {
     EXPECT_NEAR(RuzuvodPlayer::Pace(2.0545f, 1.418f, 2.691f), 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(RuzuvodPlayer::Pace(2.691f, 1.418f, 2.691f), 1);
     EXPECT_FLOAT_EQ(RuzuvodPlayer::Pace(3.0f, 1.418f, 2.691f), 1);
+    // The pace speeds up evenly for its first 0.252 s: over a walk of L = 1.273 s it has come
+    // c^2 / (0.504 (L - 0.252)) of the way c seconds in, while c <= 0.252.
+    for (const float c : {0.1f, 0.2f, 0.252f})
+        EXPECT_NEAR(RuzuvodPlayer::Pace(1.418f + c, 1.418f, 2.691f), c * c / (0.504f * (1.273f - 0.252f)), 1e-5f) << c;
     // Continuous in value across the ends of the acceleration.
     const float a = 1.418f + 0.252f;
     EXPECT_NEAR(RuzuvodPlayer::Pace(a - 1e-4f, 1.418f, 2.691f), RuzuvodPlayer::Pace(a + 1e-4f, 1.418f, 2.691f), 3e-4f);

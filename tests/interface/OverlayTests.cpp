@@ -201,6 +201,13 @@ TEST_F(Overlay, ACloseUpPressMovedMoreThanFourUnitsIsADragAndPicksNothing) {
         Press({at.x + moved, at.y}, GuiEventType::MouseUp);
         EXPECT_EQ(p.pending, moved <= 4 ? Command::AtBedside : Command::None) << "moved " << moved;
     }
+    // Once a drag, always a drag: brought back to where it began, it still picks nothing.
+    p.pending = Command::None;
+    Press({700, 400});
+    Press({720, 400}, GuiEventType::MouseDrag);
+    Press({701, 400}, GuiEventType::MouseDrag);
+    Press({701, 400}, GuiEventType::MouseUp);
+    EXPECT_EQ(p.pending, Command::None) << "a drag brought back";
 }
 
 TEST_F(Overlay, ScenePressesAreTakenBetweenTheHeaderAndTheBar) {

@@ -36,6 +36,18 @@ TEST(WashingPoseWarps, ChairTakePourPhaseAndPitchMeetTheirEdges) {
     EXPECT_FLOAT_EQ(WashingPose::Roll(0.7f), 0);
 }
 
+TEST(WashingPoseWarps, TheBasinEmptiesOverThreePoint89Seconds) {
+    // Time 0 is the moment the water starts to run; the emptying's phase then moves on by 1/3.89
+    // a second from 0.306, and the basin's pitch is that of its pour curve at the phase.
+    for (const float time : {0.0f, 0.5f, 1.2f, 2.0f, 2.8f}) {
+        const float phase = time / 3.89f + 0.306f;
+        EXPECT_NEAR(Quaternion::Angle(WashingPose::EmptyPose(time).rotation,
+                                      Quaternion::Euler(WashingPose::PourBasin(phase), 0, 0)),
+                    0, 0.01f)
+            << time;
+    }
+}
+
 TEST(WashingPoseGrips, LiftPathPickUpAndOverRimAtTheirBoundaries) {
     ExpectNear(WashingPose::LiftPath(-1), WashChair::Ready, 1e-6f, "lift before it starts");
     ExpectNear(WashingPose::LiftPath(0), {-0.047f, -0.02068f, 0.62991f}, 2e-5f, "lift at 0");

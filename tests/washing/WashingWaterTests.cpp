@@ -200,6 +200,27 @@ TEST_F(WaterTest, RingsAreCirclesWithOutwardNormalsAndRipplesLieFlat) {
 
 // A drop keeps its volume: stretched along its motion and narrowed across it, at most by 1.42,
 // relaxing to a sphere; one too small adds nothing.
+TEST_F(WaterTest, TheRinseWaterLeavesTheMouthAt4Point0866Seconds) {
+    // Rinsing the mouth, the water is spat out 4.0866 s into the rinse (0.735 of its 5.56 s):
+    // nothing of it before, its stream just after.
+    WashingWater* w = Make();
+    platform::Transform& right = scene.CreateObject("Right hand")->GetTransform();
+    platform::Transform& left = scene.CreateObject("Left hand")->GetTransform();
+    platform::Transform& neck = scene.CreateObject("Neck")->GetTransform();
+    right.SetPosition({0.1f, 1.2f, 0.3f});
+    left.SetPosition({-0.2f, 1.0f, 0.1f});
+    neck.SetPosition({0, 1.55f, 0});
+    struct Case {
+        float seconds;
+        bool spat;
+    } cases[] = {{4.06f, false}, {4.08f, false}, {4.1f, true}, {4.2f, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(w->StartJet(0, c.seconds));
+        w->SecondMotion(right, left, neck, c.seconds / 5.56f, c.seconds, true);
+        EXPECT_EQ(!w->Points().empty(), c.spat) << c.seconds;
+    }
+}
+
 TEST_F(WaterTest, DropsStretchAlongTheirMotionAndRelax) {
     WashingWater* w = Make();
     auto stretch = [&](Vector3 motion, float age) {

@@ -9,11 +9,12 @@ the file's folder (its ctest label), or, when none of them links the file (the c
 sources live in several folders), every program that does; the fuzz replays, which only read
 files, and the played morning (label e2e) are left out. It runs only the tests of those folders,
 stopping at the first failure, and puts the original back, whatever happened. A mutant is caught
-when a test fails; one that does not compile is reported apart and not counted.
+when a test fails; one that does not compile is reported apart and not counted. At the end the
+programs are built again from the sources as they are.
 
     tools/mutation/mutate.py [--build build/dev] [--list tools/mutation/mutants.txt]
                              [--only ID ...] [--jobs 4] [--results results.tsv]
-                             [--exclude CTEST_REGEX]
+                             [--exclude CTEST_REGEX] [--labels FOLDER ...]
 
 The list has one mutant a line, fields separated by " | ":
     id | source file | text to find | text to put in its place | what goes wrong
@@ -67,6 +68,7 @@ class Suites:
             self.labels.setdefault(Path(command[0]).name, set()).update(
                 label for label in labels if label not in self.LEFT_OUT)
         self.build = build
+        self.built = set()  # the programs built with a mutant, to build again from the sources
 
     def Outputs(self, node):
         """What ninja builds directly from node (a source or an output of the build)."""
@@ -126,7 +128,7 @@ def FailedTests(output):
     return sorted(set(failed))
 
 
-def Try(mutant, build, jobs, suites, exclude):
+def Try(mutant, build, jobs, suites, exclude, forced=None):
     source = ROOT / mutant["file"]
     original = source.read_bytes()
     text = original.decode("utf-8")
@@ -143,10 +145,14 @@ def Try(mutant, build, jobs, suites, exclude):
             return {"verdict": "no-test-links-it"}
         folder = mutant["file"].split("/", 1)[0]
         own = [t for t in targets if folder in suites.labels[t]]
-        if own:
+        if forced:
+            targets = [t for t in targets if suites.labels[t] & set(forced)]
+            labels = sorted(forced)
+        elif own:
             targets, labels = own, [folder]
         else:
             labels = sorted(set().union(*(suites.labels[t] for t in targets)))
+        suites.built.update(targets)
         code, out, built = Run(["cmake", "--build", str(build), "-j", str(jobs), "--target", *targets],
                                ROOT, 1800)
         if code != 0:
@@ -176,6 +182,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--results", default=None, help="append one tab-separated line per mutant here")
     parser.add_argument("--exclude", default=None, help="a ctest -E pattern of tests left out of every run")
+    parser.add_argument("--labels", nargs="*", help="run these folders' suites instead of the file's own")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
@@ -186,7 +193,7 @@ def main():
 
     tally = {}
     for mutant in mutants:
-        result = Try(mutant, build, args.jobs, suites, args.exclude)
+        result = Try(mutant, build, args.jobs, suites, args.exclude, args.labels)
         verdict = result["verdict"]
         tally[verdict] = tally.get(verdict, 0) + 1
         failed = ",".join(result.get("failed", []))
@@ -198,6 +205,9 @@ def main():
         if args.results:
             with open(args.results, "a", encoding="utf-8") as out:
                 out.write(line + "\n")
+    # The programs were last built with a mutant in them: build them again from the sources.
+    if suites.built:
+        Run(["cmake", "--build", str(build), "-j", str(args.jobs), "--target", *sorted(suites.built)], ROOT, 1800)
     counted = tally.get("caught", 0) + tally.get("survived", 0)
     print(f"caught {tally.get('caught', 0)} of {counted}; " +
           ", ".join(f"{k} {v}" for k, v in sorted(tally.items())), flush=True)
