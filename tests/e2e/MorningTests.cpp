@@ -47,6 +47,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "tests/e2e/PlayedMorning.h"
+#include "tests/e2e/StillColour.h"
 #include "washing/WashChair.h"
 #include "washing/WashingPose.h"
 #include "washing/WashingWater.h"
@@ -67,27 +68,9 @@ const platform::Scene* scene = nullptr;  // the played morning's, for the checks
 // shows up long before five.
 constexpr int frameBudget = 60 * 60 * 5;
 
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    float Brightness() const { return (r + g + b) / 3; }
-};
-
-// The mean colour of the pixels within half pixels of centre.
-Rgb Mean(const platform::Image& image, Vector2 centre, int half = 1) {
-    Rgb sum;
-    int n = 0;
-    for (int y = static_cast<int>(centre.y) - half; y <= static_cast<int>(centre.y) + half; ++y)
-        for (int x = static_cast<int>(centre.x) - half; x <= static_cast<int>(centre.x) + half; ++x) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            const std::uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
-            sum.r += px[0] / 255.0f;
-            sum.g += px[1] / 255.0f;
-            sum.b += px[2] / 255.0f;
-            ++n;
-        }
-    if (n > 0) sum = {sum.r / n, sum.g / n, sum.b / n};
-    return sum;
-}
+using e2e::Mean;
+// The mean colour of the pixels within 1 of centre, unless told.
+Rgb Mean(const platform::Image& image, Vector2 centre) { return Mean(image, centre, 1); }
 
 // Where points of his head (in the neck's frame) fall in a still: the box round them.
 platform::Rect NeckBox(const Still& s, std::initializer_list<Vector3> points) {
